@@ -1,0 +1,23 @@
+#pragma once
+// Brazilian number formats: decimal comma, point for thousands, whatever the machine's locale.
+#include <QString>
+
+namespace Formatacao {
+// The masks the screens use: "#,##0.00", "#,###,##0.00", "#,0.00", "0.00" (and any mask of the form
+// [#,]...0[.0...]: ',' anywhere before the point asks for thousands separators, the count of '0'/'#'
+// after the point gives the decimals, all of them shown as '0'). Rounds half away from zero on the
+// decimal value of the double, as a cashier would. Negative values get a leading '-'.
+QString FormatFloat(const QString &mascara, double valor);
+// Format("%w.dn") equivalent: thousands separators, d decimals, right-aligned in at least w characters.
+QString FormatN(double valor, int decimais = 2, int largura = 0);
+// The shortest general notation with up to 15 significant digits: 12.5 -> "12,5", 3 -> "3",
+// 0.0001 -> "0,0001", 0.00001 -> "1E-5", 1e20 -> "1E20".
+QString FloatToStr(double valor);
+// Parses a number with the decimal comma, thousands points allowed ("1.234,56", "-0,5", "12"); also
+// accepts a lone point as the decimal separator when there is no comma and the text is not a valid
+// thousands grouping ("12.5"). Surrounding spaces ignored. False when malformed or empty.
+bool StrToFloat(const QString &texto, double &valor);
+double StrToFloatDef(const QString &texto, double padrao);
+// Money as the receipts print it: "1.234,56".
+QString FormatarMoeda(double valor);
+} // namespace Formatacao

@@ -1,0 +1,28 @@
+#pragma once
+// Money: a 64-bit count of ten-thousandths (four decimal places).
+#include <QString>
+#include <cstdint>
+#include <compare>
+
+class TMoeda {
+public:
+    constexpr TMoeda() = default;
+    // Rounds to the nearest ten-thousandth, ties to even (12.34567 -> 12.3457, 0.00005 -> 0.0000... as the
+    // binary value of the double decides; an exact tie such as 0.5 ten-thousandths goes to the even count).
+    static TMoeda FromDouble(double v);
+    static constexpr TMoeda FromRaw(std::int64_t decimilesimos) { TMoeda m; m.FValor = decimilesimos; return m; }
+    // Parses a decimal text with a point (as the database sends DECIMAL), e.g. "-12.3400"; false when malformed.
+    static bool FromDecimalText(const QString &texto, TMoeda &saida);
+
+    constexpr std::int64_t Raw() const { return FValor; }
+    double ToDouble() const;
+    // Decimal text with a point and exactly four decimals, e.g. "-12.3457" (what the database receives).
+    QString ToDecimalText() const;
+
+    friend constexpr TMoeda operator+(TMoeda a, TMoeda b) { return FromRaw(a.FValor + b.FValor); }
+    friend constexpr TMoeda operator-(TMoeda a, TMoeda b) { return FromRaw(a.FValor - b.FValor); }
+    friend constexpr auto operator<=>(TMoeda, TMoeda) = default;
+
+private:
+    std::int64_t FValor = 0;
+};
