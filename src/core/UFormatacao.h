@@ -13,9 +13,9 @@ QString FormatN(double valor, int decimais = 2, int largura = 0);
 // The shortest general notation with up to 15 significant digits: 12.5 -> "12,5", 3 -> "3",
 // 0.0001 -> "0,0001", 0.00001 -> "1E-5", 1e20 -> "1E20".
 QString FloatToStr(double valor);
-// Parses a number with the decimal comma, thousands points allowed ("1.234,56", "-0,5", "12"); also
-// accepts a lone point as the decimal separator when there is no comma and the text is not a valid
-// thousands grouping ("12.5"). Surrounding spaces ignored. False when malformed or empty.
+// Parses a number with the decimal comma; thousands points are allowed only in proper groups of three
+// ("1.234,56", "-0,5", "12", "1.234" = 1234); "12.5" and "1,2,3" are malformed. Surrounding spaces are
+// ignored. False when malformed or empty.
 bool StrToFloat(const QString &texto, double &valor);
 double StrToFloatDef(const QString &texto, double padrao);
 // Money as the receipts print it: "1.234,56".
