@@ -33,7 +33,7 @@ case "$cmd" in
     if [[ ! -d "$datadir/data/mysql" ]]; then
       mkdir -p "$datadir/data"
       mariadb-install-db --no-defaults --user="$me" --datadir="$datadir/data" \
-        --auth-root-authentication-method=socket --skip-test-db --skip-auth-anonymous-user >"$datadir/install.log" 2>&1 \
+        --auth-root-authentication-method=socket --skip-test-db >"$datadir/install.log" 2>&1 \
         || { cat "$datadir/install.log" >&2; exit 1; }
     fi
     net=(--skip-networking)

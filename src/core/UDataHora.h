@@ -15,6 +15,9 @@ double Encode(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segun
 bool TemHora(double dias);                     // the time of day is not zero
 // "dd/mm/yyyy", followed by " hh:nn:ss" only when the time is not zero (0 gives "30/12/1899").
 QString ToText(double dias);
+// Always "dd/mm/yyyy" (the short date), and always "dd/mm/yyyy hh:nn:ss" (short date and long time).
+QString ToDateText(double dias);
+QString ToDateTimeText(double dias);
 // Parses "dd/mm/yyyy" or "dd/mm/yyyy hh:nn[:ss]"; false when malformed or not a real date.
 bool FromText(const QString &texto, double &dias);
 // Report periods: 00:00:00 of the day, and 23:59:59 of the day.

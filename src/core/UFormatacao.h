@@ -2,12 +2,17 @@
 // Brazilian number formats: decimal comma, point for thousands, whatever the machine's locale.
 #include <QString>
 
+class TMoeda;
+
 namespace Formatacao {
 // The masks the screens use: "#,##0.00", "#,###,##0.00", "#,0.00", "0.00" (and any mask of the form
 // [#,]...0[.0...]: ',' anywhere before the point asks for thousands separators, the count of '0'/'#'
 // after the point gives the decimals, all of them shown as '0'). Rounds half away from zero on the
 // decimal value of the double, as a cashier would. Negative values get a leading '-'.
+// An empty mask gives FloatToStr. NaN and infinities give "NAN", "INF" and "-INF".
 QString FormatFloat(const QString &mascara, double valor);
+// The same on the exact decimal value of a money amount (1.005 as money gives "1,01" with two decimals).
+QString FormatFloat(const QString &mascara, TMoeda valor);
 // Format("%w.dn") equivalent: thousands separators, d decimals, right-aligned in at least w characters.
 QString FormatN(double valor, int decimais = 2, int largura = 0);
 // The shortest general notation with up to 15 significant digits: 12.5 -> "12,5", 3 -> "3",
@@ -20,4 +25,5 @@ bool StrToFloat(const QString &texto, double &valor);
 double StrToFloatDef(const QString &texto, double padrao);
 // Money as the receipts print it: "1.234,56".
 QString FormatarMoeda(double valor);
+QString FormatarMoeda(TMoeda valor);
 } // namespace Formatacao

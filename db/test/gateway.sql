@@ -1,0 +1,57 @@
+-- Procedures that exist only on test servers, to exercise the gateway.
+DELIMITER $$
+CREATE OR REPLACE PROCEDURE SP_TesteErro(pTexto VARCHAR(100))
+BEGIN
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Falha de teste.';
+END$$
+
+CREATE OR REPLACE PROCEDURE SP_TesteVazio()
+BEGIN
+  SELECT CAST(1 AS SIGNED) AS Codigo, CAST('x' AS CHAR(40)) AS Nome, CAST(0 AS DECIMAL(18,4)) AS Valor
+   WHERE 1 = 0;
+END$$
+
+-- Returns its parameters as they arrived, with their kinds.
+CREATE OR REPLACE PROCEDURE SP_TesteEco(pNome VARCHAR(200), pInteiro INT, pValor DECIMAL(18,4),
+                                        pReal DOUBLE, pData DATETIME)
+BEGIN
+  SELECT pNome AS Nome, pInteiro AS Inteiro, pValor AS Valor, pReal AS `Real`, pData AS Data,
+         pNome IS NULL AS NomeNulo, pData IS NULL AS DataNula, CHAR_LENGTH(pNome) AS Tamanho,
+         CAST(pValor AS CHAR) AS ValorTexto;
+END$$
+
+-- n rows of several kinds (the benchmark's ten-row call and the large loads).
+CREATE OR REPLACE PROCEDURE SP_TesteLinhas(pQuantidade INT)
+BEGIN
+  SET SESSION max_recursive_iterations = GREATEST(pQuantidade + 1, 1000);
+  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < pQuantidade)
+  SELECT i AS Codigo, CONCAT('Produto de teste número ', i) AS Descricao, CAST(i * 1.2345 AS DECIMAL(18,4)) AS Valor,
+         i / 7 AS Fator, TIMESTAMP('2026-12-01 08:00:00') + INTERVAL i MINUTE AS Data,
+         LPAD(i, 13, '7') AS CodBarras, IF(i % 2 = 0, 'S', 'N') AS Ativo, i % 100 AS Quantidade
+    FROM n;
+END$$
+
+CREATE OR REPLACE PROCEDURE SP_TesteGravar(pTexto VARCHAR(500))
+BEGIN
+  INSERT INTO TesteRegistro (Texto) VALUES (pTexto);
+END$$
+
+-- Writes, then fails: inside the one transaction, nothing of it may stay.
+CREATE OR REPLACE PROCEDURE SP_TesteGravarFalhar(pTexto VARCHAR(500))
+BEGIN
+  INSERT INTO TesteRegistro (Texto) VALUES (pTexto);
+  SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Falha depois de gravar.';
+END$$
+
+CREATE OR REPLACE PROCEDURE SP_TesteContar(pTexto VARCHAR(500))
+BEGIN
+  SELECT COUNT(*) AS Quantidade FROM TesteRegistro WHERE Texto = pTexto;
+END$$
+
+-- Takes a while, so a test can show that another caller waits for the connection.
+CREATE OR REPLACE PROCEDURE SP_TesteDemorar(pSegundos DOUBLE)
+BEGIN
+  DO SLEEP(pSegundos);
+  SELECT 1 AS Pronto;
+END$$
+DELIMITER ;

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the whole test suite: installs what is missing, builds (with AddressSanitizer and
+# UndefinedBehaviorSanitizer unless --plain), starts a throwaway MariaDB server in a temporary
+# folder (its own socket, no network), runs ctest and stops the server whatever happened.
+#   scripts/test.sh [--plain] [ctest arguments...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+sanitize=ON; build="$here/build-test"
+if [[ "${1:-}" == "--plain" ]]; then sanitize=OFF; build="$here/build-test-plain"; shift; fi
+
+"$here/scripts/deps.sh"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREKO_SANITIZE=$sanitize -DVAREKO_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-test.XXXXXX")
+cleanup() { "$here/scripts/db-server.sh" stop "$tmp/db" >/dev/null 2>&1 || true; rm -rf "$tmp"; }
+trap cleanup EXIT INT TERM
+"$here/scripts/db-server.sh" start "$tmp/db"
+
+rnd() { tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1"; }
+export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock"
+export VAREKO_TESTE_SENHA="$(rnd 24)"
+export VAREKO_TESTE_PREFIXO="$(rnd 28)"
+export VAREKO_TESTE_SENHA_GERENTE="gerente-teste"
+export VAREKO_TESTE_SENHA_CAIXA="caixa-teste"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,106 @@
+#include "UInicio.h"
+
+#include "UEstilo.h"
+#include "UMensagem.h"
+#include "U_Dm.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao) {
+    AplicarEstiloTabletLight(app);
+    QApplication::setApplicationName(QStringLiteral("Vareko"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vareko"));
+    try {
+        const TConfiguracao configuracao = lerConfiguracao();
+        DM = new TDM(configuracao);
+        return true;
+    } catch (const std::exception &e) {
+        delete DM;
+        DM = nullptr;
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void Finalizar() {
+    delete DM;
+    DM = nullptr;
+}
+
+namespace {
+
+void Ajuda() {
+    std::cout << "uso: vareko                      abre o programa\n"
+                 "     vareko --gravar-senha        lê a senha do banco na entrada padrão e a grava cifrada\n"
+                 "     vareko --configurar CHAVE=VALOR ...  grava configurações da instalação\n"
+                 "configurações: "
+              << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString()
+              << "\narquivo: " << TConfiguracao::Arquivo().toStdString() << "\n";
+}
+
+std::string LerSenha() {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios antigo{};
+    if (terminal) {
+        std::cerr << "Senha do banco de dados: " << std::flush;
+        tcgetattr(STDIN_FILENO, &antigo);
+        termios sem = antigo;
+        sem.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sem);
+    }
+    std::string senha;
+    std::getline(std::cin, senha);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &antigo);
+        std::cerr << "\n";
+    }
+    if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+    return senha;
+}
+
+} // namespace
+
+int ExecutarFerramenta(int argc, char **argv) {
+    if (argc < 2) return -1;
+    const std::string opcao = argv[1];
+    try {
+        if (opcao == "--ajuda" || opcao == "--help") {
+            Ajuda();
+            return 0;
+        }
+        if (opcao == "--gravar-senha") {
+            std::string senha = LerSenha();
+            TConfiguracao::GravarSenha(TConfiguracao::Arquivo(), QString::fromStdString(senha));
+            std::fill(senha.begin(), senha.end(), '\0');
+            std::cout << "Senha gravada (cifrada) em " << TConfiguracao::Arquivo().toStdString() << "\n";
+            return 0;
+        }
+        if (opcao == "--configurar") {
+            for (int i = 2; i < argc; ++i) {
+                const QString par = QString::fromLocal8Bit(argv[i]);
+                const qsizetype igual = par.indexOf(u'=');
+                if (igual <= 0) {
+                    std::cerr << "esperado CHAVE=VALOR: " << argv[i] << "\n";
+                    return 2;
+                }
+                TConfiguracao::Gravar(TConfiguracao::Arquivo(), par.left(igual), par.mid(igual + 1));
+            }
+            return 0;
+        }
+    } catch (const std::exception &e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    if (opcao.rfind("--", 0) == 0) {
+        std::cerr << "opção desconhecida: " << opcao << "\n";
+        Ajuda();
+        return 2;
+    }
+    return -1;
+}

@@ -1,0 +1,37 @@
+#include "U_Dm.h"
+
+TDM *DM = nullptr;
+QString usuariologado;
+QString senhalogada;
+
+TParametrosConexao TDM::ParametrosDe(const TConfiguracao &configuracao) {
+    TParametrosConexao p;
+    p.Servidor = configuracao.Servidor;
+    p.Socket = configuracao.Socket;
+    // The password stays enciphered here; it is deciphered only while connecting.
+    p.Senha = [cifrada = configuracao.SenhaCifrada, chave = configuracao.ArquivoDaChave] {
+        TConfiguracao c;
+        c.SenhaCifrada = cifrada;
+        c.ArquivoDaChave = chave;
+        return c.Senha();
+    };
+    return p;
+}
+
+TDM::TDM(const TConfiguracao &configuracao) : TDM(configuracao, ParametrosDe(configuracao)) {}
+
+TDM::TDM(const TConfiguracao &configuracao, TParametrosConexao parametros) : Configuracao(configuracao) {
+    Conn.Configurar(std::move(parametros));
+    Conn.Conectar();
+}
+
+TDM::~TDM() {
+    usuariologado.fill(QChar(u'\0'));
+    usuariologado.clear();
+    senhalogada.fill(QChar(u'\0'));
+    senhalogada.clear();
+}
+
+int TDM::CodEmpresa() const { return static_cast<int>(CdsEmpresa.FieldByName(QStringLiteral("CodigoEmpresa")).AsInteger()); }
+
+QString TDM::CodCnpj() const { return CdsEmpresa.FieldByName(QStringLiteral("Cnpj")).AsString(); }

@@ -1,0 +1,578 @@
+#include "U_Gateway.h"
+
+#include "UDataHora.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <cstring>
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+std::atomic<int> TQuery::FVivas{0};
+
+namespace {
+
+bool ErroDeConexao(unsigned erro) {
+    return erro == CR_SERVER_GONE_ERROR || erro == CR_SERVER_LOST || erro == CR_CONN_HOST_ERROR ||
+           erro == CR_CONNECTION_ERROR || erro == CR_SERVER_LOST_EXTENDED || erro == CR_COMMANDS_OUT_OF_SYNC ||
+           erro == ER_CONNECTION_KILLED || erro == ER_SERVER_SHUTDOWN || erro == ER_NET_READ_INTERRUPTED ||
+           erro == ER_NET_WRITE_INTERRUPTED || erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR;
+}
+
+MYSQL_TIME ParaMysqlTime(double dias) {
+    MYSQL_TIME t;
+    std::memset(&t, 0, sizeof t);
+    const QDateTime dt = DataHora::ToQDateTime(dias);
+    t.year = static_cast<unsigned>(dt.date().year());
+    t.month = static_cast<unsigned>(dt.date().month());
+    t.day = static_cast<unsigned>(dt.date().day());
+    t.hour = static_cast<unsigned>(dt.time().hour());
+    t.minute = static_cast<unsigned>(dt.time().minute());
+    t.second = static_cast<unsigned>(dt.time().second());
+    t.second_part = static_cast<unsigned long>(dt.time().msec()) * 1000UL;
+    t.time_type = MYSQL_TIMESTAMP_DATETIME;
+    return t;
+}
+
+QVariant DeMysqlTime(const MYSQL_TIME &t) {
+    double dias = 0;
+    if (t.time_type == MYSQL_TIMESTAMP_TIME) {
+        dias = (t.hour * 3600.0 + t.minute * 60.0 + t.second + t.second_part / 1e6) / 86400.0;
+        return t.neg ? -dias : dias;
+    }
+    if (t.year == 0 && t.month == 0 && t.day == 0) return 0.0; // the zero date: no date
+    dias = DataHora::Encode(static_cast<int>(t.year), static_cast<int>(t.month), static_cast<int>(t.day),
+                            static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second),
+                            static_cast<int>(t.second_part / 1000));
+    return dias;
+}
+
+TTipoCampo TipoDoCampo(const MYSQL_FIELD &f) {
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+    case MYSQL_TYPE_BIT: return TTipoCampo::Inteiro;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE: return TTipoCampo::Real;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return f.decimals <= 4 ? TTipoCampo::Moeda : TTipoCampo::Real;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIME:
+    case MYSQL_TYPE_NEWDATE: return TTipoCampo::DataHora;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_VARCHAR: return f.charsetnr == 63 && (f.flags & BINARY_FLAG) && f.type != MYSQL_TYPE_STRING
+                                        ? TTipoCampo::Bytes
+                                        : TTipoCampo::Texto;
+    default: return TTipoCampo::Texto;
+    }
+}
+
+// One column's fetch buffer.
+struct TBuffer {
+    TTipoCampo Tipo = TTipoCampo::Texto;
+    bool Bit = false;
+    bool SemSinal = false;
+    long long Inteiro = 0;
+    double Real = 0;
+    MYSQL_TIME Tempo{};
+    QByteArray Bytes;
+    unsigned long Comprimento = 0;
+    my_bool Nulo = 0;
+    my_bool Erro = 0;
+};
+
+} // namespace
+
+// --- TConexao ------------------------------------------------------------------------------------
+
+TConexao::TConexao() = default;
+
+TConexao::~TConexao() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    FecharInterno();
+}
+
+void TConexao::Configurar(TParametrosConexao parametros) {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    FecharInterno();
+    FParametros = std::move(parametros);
+}
+
+void TConexao::Conectar() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    FecharInterno();
+    GarantirConexao();
+}
+
+void TConexao::Desconectar() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    FecharInterno();
+}
+
+bool TConexao::Conectado() const { return FMysql && !FPerdida; }
+
+void TConexao::FecharInterno() {
+    for (auto &[sql, stmt] : FPreparados) mysql_stmt_close(stmt);
+    FPreparados.clear();
+    if (FMysql) mysql_close(FMysql);
+    FMysql = nullptr;
+    FPerdida = false;
+    FEmTransacao = false;
+}
+
+void TConexao::GarantirConexao() {
+    if (FMysql && !FPerdida) return;
+    if (FEmTransacao) {
+        // The server rolled the transaction back with the old connection; the caller must learn it.
+        FecharInterno();
+        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."), CR_SERVER_LOST, true);
+    }
+    FecharInterno();
+    FMysql = mysql_init(nullptr);
+    if (!FMysql) throw EBancoDados(QStringLiteral("Memória insuficiente para a conexão."));
+    const unsigned int tc = FParametros.TimeoutConexao, tl = FParametros.TimeoutLeitura, te = FParametros.TimeoutEscrita;
+    mysql_optionsv(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &tc);
+    mysql_optionsv(FMysql, MYSQL_OPT_READ_TIMEOUT, &tl);
+    mysql_optionsv(FMysql, MYSQL_OPT_WRITE_TIMEOUT, &te);
+    mysql_optionsv(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const my_bool naoReconectar = 0;
+    mysql_optionsv(FMysql, MYSQL_OPT_RECONNECT, &naoReconectar);
+    QString senha;
+    try {
+        senha = FParametros.Senha ? FParametros.Senha() : QString();
+    } catch (const std::exception &e) {
+        FecharInterno();
+        throw EBancoDados(QString::fromUtf8(e.what()));
+    }
+    const QByteArray host = FParametros.Servidor.toUtf8(), usuario = FParametros.Usuario.toUtf8(),
+                     banco = FParametros.Banco.toUtf8(), socket = FParametros.Socket.toUtf8();
+    QByteArray senhaBytes = senha.toUtf8();
+    senha.fill(QChar(u'\0'));
+    const bool porSocket = !FParametros.Socket.isEmpty();
+    MYSQL *ok = mysql_real_connect(FMysql, porSocket ? "localhost" : host.constData(), usuario.constData(),
+                                   senhaBytes.constData(), banco.constData(), porSocket ? 0 : FParametros.Porta,
+                                   porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
+    senhaBytes.fill('\0');
+    if (!ok) {
+        const unsigned erro = mysql_errno(FMysql);
+        const QString msg = QString::fromUtf8(mysql_error(FMysql));
+        FecharInterno();
+        throw EBancoDados(msg, erro, true);
+    }
+}
+
+[[noreturn]] void TConexao::FalharConexao() {
+    const unsigned erro = mysql_errno(FMysql);
+    const QString msg = QString::fromUtf8(mysql_error(FMysql));
+    if (ErroDeConexao(erro)) FPerdida = true;
+    throw EBancoDados(msg, erro, ErroDeConexao(erro));
+}
+
+[[noreturn]] void TConexao::Falhar(st_mysql_stmt *stmt) {
+    const unsigned erro = mysql_stmt_errno(stmt);
+    const QString msg = QString::fromUtf8(mysql_stmt_error(stmt));
+    const bool perdida = ErroDeConexao(erro);
+    if (perdida) {
+        FPerdida = true;
+    } else {
+        // Leave the statement ready for its next use.
+        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0) mysql_stmt_free_result(stmt);
+        mysql_stmt_free_result(stmt);
+        mysql_stmt_reset(stmt);
+    }
+    throw EBancoDados(msg.isEmpty() ? QStringLiteral("Erro desconhecido do banco de dados.") : msg, erro, perdida);
+}
+
+st_mysql_stmt *TConexao::Preparar(const QByteArray &sql) {
+    GarantirConexao();
+    if (auto it = FPreparados.find(sql); it != FPreparados.end()) return it->second;
+    MYSQL_STMT *stmt = mysql_stmt_init(FMysql);
+    if (!stmt) FalharConexao();
+    const my_bool atualizarMax = 1;
+    mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &atualizarMax);
+    if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) != 0) {
+        const unsigned erro = mysql_stmt_errno(stmt);
+        const QString msg = QString::fromUtf8(mysql_stmt_error(stmt));
+        mysql_stmt_close(stmt);
+        if (ErroDeConexao(erro)) FPerdida = true;
+        throw EBancoDados(msg, erro, ErroDeConexao(erro));
+    }
+    if (FPreparados.size() >= 128) { // a bounded cache: the program has about sixty call texts
+        mysql_stmt_close(FPreparados.begin()->second);
+        FPreparados.erase(FPreparados.begin());
+    }
+    FPreparados.emplace(sql, stmt);
+    return stmt;
+}
+
+void TConexao::ExecutarSemTrava(const QString &sql) {
+    GarantirConexao();
+    const QByteArray texto = sql.toUtf8();
+    if (mysql_real_query(FMysql, texto.constData(), texto.size()) != 0) FalharConexao();
+    do {
+        if (MYSQL_RES *res = mysql_store_result(FMysql)) mysql_free_result(res);
+        else if (mysql_field_count(FMysql) != 0) FalharConexao();
+    } while (mysql_next_result(FMysql) == 0);
+    if (mysql_errno(FMysql) != 0) FalharConexao();
+}
+
+void TConexao::ExecutarDireto(const QString &sql) {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    ExecutarSemTrava(sql);
+}
+
+bool TConexao::TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera) {
+    std::unique_lock<std::timed_mutex> trava(FTrava, std::defer_lock);
+    if (!trava.try_lock_for(espera)) return false;
+    try {
+        ExecutarSemTrava(sql);
+        return true;
+    } catch (const EBancoDados &) {
+        return false;
+    }
+}
+
+void TConexao::StartTransaction() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    if (FEmTransacao) throw EBancoDados(QStringLiteral("Já existe uma transação em andamento."));
+    ExecutarSemTrava(QStringLiteral("START TRANSACTION"));
+    FEmTransacao = true;
+}
+
+void TConexao::Commit() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    if (!FEmTransacao) throw EBancoDados(QStringLiteral("Não há transação em andamento."));
+    if (!FMysql || FPerdida) {
+        FEmTransacao = false;
+        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."), CR_SERVER_LOST, true);
+    }
+    const bool falhou = mysql_commit(FMysql) != 0;
+    FEmTransacao = false;
+    if (falhou) FalharConexao();
+}
+
+void TConexao::Rollback() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    if (!FEmTransacao) return;
+    FEmTransacao = false;
+    if (FMysql && !FPerdida && mysql_rollback(FMysql) != 0 && ErroDeConexao(mysql_errno(FMysql))) FPerdida = true;
+}
+
+// --- TParametro ----------------------------------------------------------------------------------
+
+void TParametro::SetAsString(const QString &v) {
+    FTipo = TTipoParametro::Texto;
+    FValor = v;
+}
+void TParametro::SetAsInteger(qint64 v) {
+    FTipo = TTipoParametro::Inteiro;
+    FValor = QVariant::fromValue<qlonglong>(v);
+}
+void TParametro::SetAsFloat(double v) {
+    FTipo = TTipoParametro::Real;
+    FValor = v;
+}
+void TParametro::SetAsCurrency(double v) { SetAsMoeda(TMoeda::FromDouble(v)); }
+void TParametro::SetAsMoeda(TMoeda v) {
+    FTipo = TTipoParametro::Moeda;
+    FValor = QVariant::fromValue<qlonglong>(v.Raw());
+}
+void TParametro::SetAsDateTime(double dias) {
+    FTipo = TTipoParametro::DataHora;
+    FValor = dias;
+}
+void TParametro::Clear() {
+    FTipo = TTipoParametro::Nulo;
+    FValor = QVariant();
+}
+
+// --- TQuery --------------------------------------------------------------------------------------
+
+TQuery::TQuery(TConexao &conexao) : FConexao(conexao) { ++FVivas; }
+TQuery::~TQuery() { --FVivas; }
+
+void TQuery::SetSQL(const QString &texto) {
+    FTexto = texto;
+    FParametros.clear();
+    FPosicoes.clear();
+    QString saida;
+    saida.reserve(texto.size());
+    QChar aspas;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (!aspas.isNull()) {
+            saida += c;
+            if (c == aspas) aspas = QChar();
+            else if (c == u'\\' && i + 1 < texto.size()) saida += texto[++i];
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            aspas = c;
+            saida += c;
+            continue;
+        }
+        if (c == u':' && i + 1 < texto.size() && texto[i + 1] == u':') {
+            saida += c;
+            ++i;
+            continue;
+        }
+        if (c == u':' && i + 1 < texto.size() && (texto[i + 1].isLetter() || texto[i + 1] == u'_')) {
+            qsizetype fim = i + 1;
+            while (fim < texto.size() && (texto[fim].isLetterOrNumber() || texto[fim] == u'_')) ++fim;
+            const QString nome = texto.mid(i + 1, fim - i - 1);
+            int indice = -1;
+            for (size_t p = 0; p < FParametros.size(); ++p)
+                if (FParametros[p].Nome().compare(nome, Qt::CaseInsensitive) == 0) indice = static_cast<int>(p);
+            if (indice < 0) {
+                FParametros.emplace_back(nome);
+                indice = static_cast<int>(FParametros.size()) - 1;
+            }
+            FPosicoes.push_back(indice);
+            saida += u'?';
+            i = fim - 1;
+            continue;
+        }
+        saida += c;
+    }
+    FPreparado = saida.toUtf8();
+}
+
+TParametro &TQuery::ParamByName(const QString &nome) {
+    for (TParametro &p : FParametros)
+        if (p.Nome().compare(nome, Qt::CaseInsensitive) == 0) return p;
+    throw EBancoDados(QStringLiteral("Parâmetro '%1' não encontrado.").arg(nome));
+}
+
+void TQuery::ExecSQL() { Executar(false); }
+void TQuery::Open() { Executar(true); }
+
+void TQuery::CopiarPara(TMemTable &destino) { destino.CarregarDe(FResultado); }
+
+void TQuery::Executar(bool lerResultado) {
+    if (FPreparado.trimmed().isEmpty()) throw EBancoDados(QStringLiteral("Comando SQL vazio."));
+    auto trava = FConexao.Travar();
+    MYSQL_STMT *stmt = FConexao.Preparar(FPreparado);
+
+    // Parameters, in placeholder order.
+    const size_t n = FPosicoes.size();
+    if (mysql_stmt_param_count(stmt) != n)
+        throw EBancoDados(QStringLiteral("O comando tem %1 parâmetros e o servidor espera %2.")
+                              .arg(n).arg(mysql_stmt_param_count(stmt)));
+    std::vector<MYSQL_BIND> binds(n);
+    std::vector<QByteArray> textos(n);
+    std::vector<long long> inteiros(n);
+    std::vector<double> reais(n);
+    std::vector<MYSQL_TIME> tempos(n);
+    std::vector<unsigned long> comprimentos(n);
+    for (size_t i = 0; i < n; ++i) {
+        const TParametro &p = FParametros[static_cast<size_t>(FPosicoes[i])];
+        MYSQL_BIND &b = binds[i];
+        std::memset(&b, 0, sizeof b);
+        switch (p.Tipo()) {
+        case TTipoParametro::Nulo: b.buffer_type = MYSQL_TYPE_NULL; break;
+        case TTipoParametro::Texto:
+        case TTipoParametro::Moeda:
+            textos[i] = p.Tipo() == TTipoParametro::Texto ? p.Valor().toString().toUtf8()
+                                                          : TMoeda::FromRaw(p.Valor().toLongLong()).ToDecimalText().toLatin1();
+            comprimentos[i] = static_cast<unsigned long>(textos[i].size());
+            b.buffer_type = p.Tipo() == TTipoParametro::Texto ? MYSQL_TYPE_STRING : MYSQL_TYPE_NEWDECIMAL;
+            b.buffer = textos[i].data();
+            b.buffer_length = comprimentos[i];
+            b.length = &comprimentos[i];
+            break;
+        case TTipoParametro::Inteiro:
+            inteiros[i] = p.Valor().toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &inteiros[i];
+            break;
+        case TTipoParametro::Real:
+            reais[i] = p.Valor().toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &reais[i];
+            break;
+        case TTipoParametro::DataHora:
+            tempos[i] = ParaMysqlTime(p.Valor().toDouble());
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &tempos[i];
+            break;
+        }
+    }
+    if (n > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0) FConexao.Falhar(stmt);
+    if (mysql_stmt_execute(stmt) != 0) FConexao.Falhar(stmt);
+
+    // The first result set (kept for an Open), then whatever else the call returns (dropped).
+    bool lido = !lerResultado;
+    std::vector<TColuna> colunas;
+    std::vector<QVariant> celulas;
+    for (;;) {
+        const unsigned campos = mysql_stmt_field_count(stmt);
+        if (campos > 0) {
+            if (!lido) {
+                if (mysql_stmt_store_result(stmt) != 0) FConexao.Falhar(stmt);
+                MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
+                if (!meta) FConexao.Falhar(stmt);
+                MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+                std::vector<TBuffer> buffers(campos);
+                std::vector<MYSQL_BIND> saida(campos);
+                colunas.reserve(campos);
+                for (unsigned c = 0; c < campos; ++c) {
+                    const MYSQL_FIELD &f = fields[c];
+                    TBuffer &buf = buffers[c];
+                    MYSQL_BIND &b = saida[c];
+                    std::memset(&b, 0, sizeof b);
+                    buf.Tipo = TipoDoCampo(f);
+                    buf.Bit = f.type == MYSQL_TYPE_BIT;
+                    buf.SemSinal = (f.flags & UNSIGNED_FLAG) != 0;
+                    colunas.push_back({QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), buf.Tipo,
+                                       buf.Tipo == TTipoCampo::Texto ? static_cast<int>(f.length / 4) : 0});
+                    b.is_null = &buf.Nulo;
+                    b.error = &buf.Erro;
+                    b.length = &buf.Comprimento;
+                    if (buf.Tipo == TTipoCampo::Inteiro && !buf.Bit) {
+                        b.buffer_type = MYSQL_TYPE_LONGLONG;
+                        b.buffer = &buf.Inteiro;
+                        b.is_unsigned = buf.SemSinal;
+                    } else if (buf.Tipo == TTipoCampo::Real && (f.type == MYSQL_TYPE_DOUBLE || f.type == MYSQL_TYPE_FLOAT)) {
+                        b.buffer_type = MYSQL_TYPE_DOUBLE;
+                        b.buffer = &buf.Real;
+                    } else if (buf.Tipo == TTipoCampo::DataHora) {
+                        b.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+                        b.buffer = &buf.Tempo;
+                    } else {
+                        buf.Bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 64)) + 1);
+                        b.buffer_type = MYSQL_TYPE_STRING;
+                        b.buffer = buf.Bytes.data();
+                        b.buffer_length = static_cast<unsigned long>(buf.Bytes.size());
+                    }
+                }
+                mysql_free_result(meta);
+                if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
+                celulas.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
+                for (;;) {
+                    const int r = mysql_stmt_fetch(stmt);
+                    if (r == MYSQL_NO_DATA) break;
+                    if (r == 1) FConexao.Falhar(stmt);
+                    for (unsigned c = 0; c < campos; ++c) {
+                        TBuffer &buf = buffers[c];
+                        if (buf.Nulo) {
+                            celulas.emplace_back();
+                            continue;
+                        }
+                        const bool ehTexto = saida[c].buffer_type == MYSQL_TYPE_STRING;
+                        if (ehTexto && buf.Comprimento > static_cast<unsigned long>(buf.Bytes.size())) {
+                            // Longer than the buffer: fetch this column again, whole.
+                            QByteArray inteiro(static_cast<qsizetype>(buf.Comprimento), '\0');
+                            MYSQL_BIND extra;
+                            std::memset(&extra, 0, sizeof extra);
+                            unsigned long len = 0;
+                            extra.buffer_type = MYSQL_TYPE_STRING;
+                            extra.buffer = inteiro.data();
+                            extra.buffer_length = buf.Comprimento;
+                            extra.length = &len;
+                            if (mysql_stmt_fetch_column(stmt, &extra, c, 0) != 0) FConexao.Falhar(stmt);
+                            buf.Comprimento = len;
+                            celulas.emplace_back(buf.Tipo == TTipoCampo::Bytes ? QVariant(inteiro)
+                                                                               : QVariant(QString::fromUtf8(inteiro)));
+                            continue;
+                        }
+                        switch (buf.Tipo) {
+                        case TTipoCampo::Inteiro:
+                            if (buf.Bit) {
+                                long long v = 0;
+                                for (unsigned long k = 0; k < buf.Comprimento; ++k)
+                                    v = (v << 8) | static_cast<unsigned char>(buf.Bytes[static_cast<qsizetype>(k)]);
+                                celulas.emplace_back(QVariant::fromValue<qlonglong>(v));
+                            } else {
+                                celulas.emplace_back(QVariant::fromValue<qlonglong>(buf.Inteiro));
+                            }
+                            break;
+                        case TTipoCampo::Real:
+                            if (ehTexto) {
+                                celulas.emplace_back(QByteArray(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)).toDouble());
+                            } else {
+                                celulas.emplace_back(buf.Real);
+                            }
+                            break;
+                        case TTipoCampo::Moeda: {
+                            TMoeda m;
+                            const QString t = QString::fromLatin1(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento));
+                            if (!TMoeda::FromDecimalText(t, m)) m = TMoeda::FromDouble(t.toDouble());
+                            celulas.emplace_back(QVariant::fromValue<qlonglong>(m.Raw()));
+                            break;
+                        }
+                        case TTipoCampo::DataHora: celulas.push_back(DeMysqlTime(buf.Tempo)); break;
+                        case TTipoCampo::Bytes:
+                            celulas.emplace_back(QByteArray(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
+                            break;
+                        case TTipoCampo::Texto:
+                            celulas.emplace_back(QString::fromUtf8(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
+                            break;
+                        }
+                    }
+                }
+                lido = true;
+            }
+            mysql_stmt_free_result(stmt);
+        }
+        const int proximo = mysql_stmt_next_result(stmt);
+        if (proximo == -1) break;
+        if (proximo > 0) FConexao.Falhar(stmt);
+    }
+    mysql_stmt_free_result(stmt);
+    if (!lido) {
+        throw EBancoDados(QStringLiteral("O comando não retornou um conjunto de resultados."));
+    }
+    if (lerResultado) FResultado.Carregar(std::move(colunas), std::move(celulas));
+}
+
+// --- Gateway -------------------------------------------------------------------------------------
+
+namespace Gateway {
+
+void Executar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) {
+    TQuery q(conexao);
+    q.SetSQL(texto);
+    if (parametros) parametros(q);
+    q.ExecSQL();
+}
+
+void AbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto, const TParametrizar &parametros) {
+    TQuery q(conexao);
+    q.SetSQL(texto);
+    if (parametros) parametros(q);
+    q.Open();
+    q.CopiarPara(destino);
+}
+
+bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) noexcept {
+    try {
+        Executar(conexao, texto, parametros);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
+                   const TParametrizar &parametros) noexcept {
+    try {
+        AbrirEm(conexao, destino, texto, parametros);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace Gateway

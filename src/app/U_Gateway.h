@@ -1,0 +1,163 @@
+#pragma once
+// The stored-procedure gateway on MariaDB Connector/C.
+//
+// TConexao is the program's one connection (DM->Conn). TQuery is created for one call and freed at its
+// end: its text is a call text such as "Call SP_ConsultaUsuario (:Codigo,:CodEmpresa,:CodCnpj) ", whose
+// :Name placeholders become a server-side prepared statement; values are bound by name (names match
+// without regard to case), never spliced into the SQL. Every call holds the connection's lock for its
+// whole run, so a call from another thread (the till's connection probe) can never overlap it.
+// Errors are thrown as EBancoDados; a lost connection fails the call and the next call reconnects.
+#include "UMemTable.h"
+#include "UMoeda.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_stmt;
+
+class EBancoDados : public std::runtime_error {
+public:
+    EBancoDados(const QString &mensagem, unsigned codigo = 0, bool conexaoPerdida = false)
+        : std::runtime_error(mensagem.toStdString()), Codigo(codigo), ConexaoPerdida(conexaoPerdida) {}
+    unsigned Codigo;     // the server's or client's error number, 0 for the gateway's own errors
+    bool ConexaoPerdida; // the connection went away (the next call reconnects)
+    QString Mensagem() const { return QString::fromStdString(what()); }
+};
+
+struct TParametrosConexao {
+    QString Servidor = QStringLiteral("localhost");
+    unsigned Porta = 3306;
+    QString Socket; // a local socket instead of host and port, when set
+    QString Banco = QStringLiteral("lumetra");
+    QString Usuario = QStringLiteral("lumetra");
+    std::function<QString()> Senha; // asked at every (re)connection; the password is not kept
+    unsigned TimeoutConexao = 5;    // seconds
+    unsigned TimeoutLeitura = 60;
+    unsigned TimeoutEscrita = 60;
+};
+
+class TConexao {
+public:
+    TConexao();
+    ~TConexao();
+    TConexao(const TConexao &) = delete;
+    TConexao &operator=(const TConexao &) = delete;
+
+    void Configurar(TParametrosConexao parametros);
+    void Conectar(); // EBancoDados when the server cannot be reached or refuses
+    void Desconectar();
+    bool Conectado() const;
+
+    // The one transaction: start, commit, roll back. A connection lost inside a transaction makes
+    // Commit fail (the server has rolled the work back).
+    void StartTransaction();
+    void Commit();
+    void Rollback(); // never throws
+    bool InTransaction() const { return FEmTransacao; }
+
+    // A direct statement without parameters or result (the till's "SELECT 1" probe reads and drops it).
+    void ExecutarDireto(const QString &sql);
+    // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.
+    bool TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera);
+
+    // --- for TQuery ---
+    std::unique_lock<std::timed_mutex> Travar() { return std::unique_lock<std::timed_mutex>(FTrava); }
+    // The prepared statement of `sql`, prepared once per connection; the lock must be held.
+    st_mysql_stmt *Preparar(const QByteArray &sql);
+    // Records an error of the connection or of a statement; throws EBancoDados.
+    [[noreturn]] void Falhar(st_mysql_stmt *stmt);
+
+private:
+    void GarantirConexao();
+    void FecharInterno();
+    [[noreturn]] void FalharConexao();
+    void ExecutarSemTrava(const QString &sql);
+
+    TParametrosConexao FParametros;
+    st_mysql *FMysql = nullptr;
+    bool FPerdida = false;
+    bool FEmTransacao = false;
+    std::map<QByteArray, st_mysql_stmt *> FPreparados;
+    std::timed_mutex FTrava;
+};
+
+enum class TTipoParametro { Nulo, Texto, Inteiro, Real, Moeda, DataHora };
+
+class TParametro {
+public:
+    explicit TParametro(QString nome) : FNome(std::move(nome)) {}
+    const QString &Nome() const { return FNome; }
+    TTipoParametro Tipo() const { return FTipo; }
+    const QVariant &Valor() const { return FValor; }
+
+    void SetAsString(const QString &v);
+    void SetAsInteger(qint64 v);
+    void SetAsFloat(double v);
+    void SetAsCurrency(double v); // rounded to four decimals, ties to even
+    void SetAsMoeda(TMoeda v);
+    void SetAsDateTime(double dias); // days since 30/12/1899
+    void Clear();                    // null
+
+private:
+    QString FNome;
+    TTipoParametro FTipo = TTipoParametro::Nulo;
+    QVariant FValor;
+};
+
+class TQuery {
+public:
+    explicit TQuery(TConexao &conexao);
+    ~TQuery();
+    TQuery(const TQuery &) = delete;
+    TQuery &operator=(const TQuery &) = delete;
+
+    // Sets the text and finds its :Name placeholders (outside quotes; "::" is a literal colon).
+    void SetSQL(const QString &texto);
+    const QString &SQL() const { return FTexto; }
+    const QByteArray &SQLPreparado() const { return FPreparado; }
+    // The parameter of that name, matched without regard to case; EBancoDados when the text has none.
+    TParametro &ParamByName(const QString &nome);
+    int ParamCount() const { return static_cast<int>(FParametros.size()); }
+
+    void ExecSQL(); // runs the call; any result sets are read and dropped
+    void Open();    // runs the call and keeps its first result set (columns even when it has no row)
+
+    // The result of Open, read in place (first row current) ...
+    TMemTable &Resultado() { return FResultado; }
+    TCampo FieldByName(const QString &nome) const { return FResultado.FieldByName(nome); }
+    bool IsEmpty() const { return FResultado.IsEmpty(); }
+    // ... or moved into a memory table, which it replaces structure and rows (first row current).
+    void CopiarPara(TMemTable &destino);
+
+    static int Vivas() { return FVivas.load(); } // query objects alive now (tests check they are freed)
+
+private:
+    void Executar(bool lerResultado);
+    TConexao &FConexao;
+    QString FTexto;
+    QByteArray FPreparado;
+    std::vector<TParametro> FParametros;    // one per distinct name
+    std::vector<int> FPosicoes;             // parameter index of each '?', in order
+    TMemTable FResultado;
+    static std::atomic<int> FVivas;
+};
+
+// The shapes every model operation takes: set the parameters, run, and for an Open load the result.
+namespace Gateway {
+using TParametrizar = std::function<void(TQuery &)>;
+void Executar(TConexao &conexao, const QString &texto, const TParametrizar &parametros);
+void AbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto, const TParametrizar &parametros);
+// The caught forms: false on any error, the memory table left as it was.
+bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) noexcept;
+bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
+                   const TParametrizar &parametros) noexcept;
+} // namespace Gateway

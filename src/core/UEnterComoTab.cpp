@@ -1,0 +1,41 @@
+#include "UEnterComoTab.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+const char *const PropriedadeAceitaEnter = "varekoAceitaEnter";
+}
+
+TEnterComoTab::TEnterComoTab(QWidget *janela) : QObject(janela), FJanela(janela) {
+    // A filter on the application sees key presses of every control before they do; it acts only
+    // on the controls of its own window.
+    qApp->installEventFilter(this);
+}
+
+void TEnterComoTab::AceitaEnter(QWidget *controle, bool aceita) {
+    controle->setProperty(PropriedadeAceitaEnter, aceita);
+}
+
+bool TEnterComoTab::eventFilter(QObject *alvo, QEvent *evento) {
+    if (!Ativo || evento->type() != QEvent::KeyPress) return false;
+    auto *tecla = static_cast<QKeyEvent *>(evento);
+    if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter) return false;
+    if (tecla->modifiers() & ~Qt::KeypadModifier) return false;
+    auto *controle = qobject_cast<QWidget *>(alvo);
+    if (!controle || controle->window() != FJanela || controle == FJanela) return false;
+    if (controle->property(PropriedadeAceitaEnter).toBool()) return false;
+    if (qobject_cast<QPlainTextEdit *>(controle) || qobject_cast<QTextEdit *>(controle)) return false;
+    if (auto *botao = qobject_cast<QAbstractButton *>(controle)) {
+        botao->click();
+        return true;
+    }
+    // Tab, as if the operator had pressed it.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(controle, &tab);
+    return true;
+}

@@ -1,0 +1,245 @@
+#include "UMemTable.h"
+
+#include "UDataHora.h"
+#include "UFormatacao.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QVariant Nulo;
+
+qint64 ArredondarInteiro(double v) {
+    if (!std::isfinite(v) || v >= 9.2e18 || v <= -9.2e18)
+        throw EConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(Formatacao::FloatToStr(v)));
+    return static_cast<qint64>(std::nearbyint(v));
+}
+
+double TextoParaReal(const QString &texto) {
+    double v = 0;
+    if (texto.trimmed().isEmpty()) return 0;
+    if (!Formatacao::StrToFloat(texto, v))
+        throw EConversao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+    return v;
+}
+} // namespace
+
+// --- TCampo --------------------------------------------------------------------------------------
+
+const QVariant &TCampo::Valor() const {
+    if (FLinha < 0 || FLinha >= FTabela->RecordCount()) return Nulo;
+    return FTabela->Celula(FLinha, FColuna);
+}
+
+const QString &TCampo::Nome() const { return FTabela->Colunas()[FColuna].Nome; }
+TTipoCampo TCampo::Tipo() const { return FTabela->Colunas()[FColuna].Tipo; }
+bool TCampo::IsNull() const { return !Valor().isValid(); }
+QVariant TCampo::AsVariant() const { return Valor(); }
+
+qint64 TCampo::AsInteger() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return 0;
+    switch (Tipo()) {
+    case TTipoCampo::Inteiro: return v.toLongLong();
+    case TTipoCampo::Real:
+    case TTipoCampo::DataHora: return ArredondarInteiro(v.toDouble());
+    case TTipoCampo::Moeda: return ArredondarInteiro(TMoeda::FromRaw(v.toLongLong()).ToDouble());
+    case TTipoCampo::Texto:
+    case TTipoCampo::Bytes: {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return 0;
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        if (!ok) throw EConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(t));
+        return n;
+    }
+    }
+    return 0;
+}
+
+QString TCampo::AsString() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return QString();
+    switch (Tipo()) {
+    case TTipoCampo::Texto: return v.toString();
+    case TTipoCampo::Inteiro: return QString::number(v.toLongLong());
+    case TTipoCampo::Real: return Formatacao::FloatToStr(v.toDouble());
+    case TTipoCampo::Moeda: return Formatacao::FloatToStr(TMoeda::FromRaw(v.toLongLong()).ToDouble());
+    case TTipoCampo::DataHora: return DataHora::ToText(v.toDouble());
+    case TTipoCampo::Bytes: return QString::fromUtf8(v.toByteArray());
+    }
+    return QString();
+}
+
+double TCampo::AsFloat() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return 0;
+    switch (Tipo()) {
+    case TTipoCampo::Inteiro: return static_cast<double>(v.toLongLong());
+    case TTipoCampo::Real:
+    case TTipoCampo::DataHora: return v.toDouble();
+    case TTipoCampo::Moeda: return TMoeda::FromRaw(v.toLongLong()).ToDouble();
+    case TTipoCampo::Texto:
+    case TTipoCampo::Bytes: return TextoParaReal(v.toString());
+    }
+    return 0;
+}
+
+TMoeda TCampo::AsCurrency() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return TMoeda();
+    if (Tipo() == TTipoCampo::Moeda) return TMoeda::FromRaw(v.toLongLong());
+    if (Tipo() == TTipoCampo::Inteiro) return TMoeda::FromRaw(v.toLongLong() * 10000);
+    return TMoeda::FromDouble(AsFloat());
+}
+
+double TCampo::AsDateTime() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return 0;
+    if (Tipo() == TTipoCampo::Texto || Tipo() == TTipoCampo::Bytes) {
+        const QString t = v.toString().trimmed();
+        if (t.isEmpty()) return 0;
+        double dias = 0;
+        if (!DataHora::FromText(t, dias))
+            throw EConversao(QStringLiteral("'%1' não é uma data válida").arg(t));
+        return dias;
+    }
+    return AsFloat();
+}
+
+bool TCampo::AsBoolean() const {
+    const QVariant &v = Valor();
+    if (!v.isValid()) return false;
+    switch (Tipo()) {
+    case TTipoCampo::Inteiro: return v.toLongLong() != 0;
+    case TTipoCampo::Moeda: return v.toLongLong() != 0;
+    case TTipoCampo::Real:
+    case TTipoCampo::DataHora: return v.toDouble() != 0;
+    case TTipoCampo::Texto:
+    case TTipoCampo::Bytes: {
+        const QString t = v.toString().trimmed().toLower();
+        if (t == u"true" || t == u"t" || t == u"s" || t == u"sim" || t == u"verdadeiro") return true;
+        if (t.isEmpty() || t == u"false" || t == u"f" || t == u"n" || t == u"não" || t == u"nao" ||
+            t == u"falso")
+            return false;
+        double n = 0;
+        if (Formatacao::StrToFloat(t, n)) return n != 0;
+        throw EConversao(QStringLiteral("'%1' não é um valor lógico válido").arg(v.toString()));
+    }
+    }
+    return false;
+}
+
+// --- TMemTable -----------------------------------------------------------------------------------
+
+TMemTable::TMemTable(const QString &nome, QObject *pai) : QObject(pai), FNome(nome) { setObjectName(nome); }
+
+void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> celulas) {
+    const size_t n = colunas.size();
+    if (n == 0 ? !celulas.empty() : celulas.size() % n != 0)
+        throw std::invalid_argument("TMemTable::Carregar: células não formam linhas inteiras");
+    FColunas = std::move(colunas);
+    FCelulas = std::move(celulas);
+    FIndice.clear();
+    for (int i = static_cast<int>(n) - 1; i >= 0; --i) FIndice.insert(FColunas[i].Nome.toLower(), i);
+    FLinhas = n == 0 ? 0 : static_cast<int>(FCelulas.size() / n);
+    FAtiva = true;
+    FAtual = FLinhas > 0 ? 0 : -1;
+    FBof = true;
+    FEof = FLinhas == 0;
+    emit Recarregada();
+    emit LinhaAtualMudou(FAtual);
+}
+
+void TMemTable::CarregarDe(TMemTable &origem) {
+    if (&origem == this) return;
+    std::vector<TColuna> colunas = std::move(origem.FColunas);
+    std::vector<QVariant> celulas = std::move(origem.FCelulas);
+    origem.Close();
+    Carregar(std::move(colunas), std::move(celulas));
+}
+
+void TMemTable::Close() {
+    FColunas.clear();
+    FCelulas.clear();
+    FIndice.clear();
+    FLinhas = 0;
+    FAtiva = false;
+    FAtual = -1;
+    FBof = FEof = true;
+    emit Recarregada();
+    emit LinhaAtualMudou(FAtual);
+}
+
+void TMemTable::MudarLinha(int linha) {
+    if (linha == FAtual) return;
+    FAtual = linha;
+    emit LinhaAtualMudou(FAtual);
+}
+
+void TMemTable::First() {
+    FBof = true;
+    FEof = FLinhas == 0;
+    MudarLinha(FLinhas > 0 ? 0 : -1);
+}
+
+void TMemTable::Last() {
+    FEof = true;
+    FBof = FLinhas == 0;
+    MudarLinha(FLinhas - 1);
+}
+
+void TMemTable::Next() {
+    if (FAtual + 1 < FLinhas) {
+        FBof = false;
+        FEof = false;
+        MudarLinha(FAtual + 1);
+    } else {
+        FEof = true;
+    }
+}
+
+void TMemTable::Prior() {
+    if (FAtual > 0) {
+        FEof = false;
+        FBof = false;
+        MudarLinha(FAtual - 1);
+    } else {
+        FBof = true;
+    }
+}
+
+void TMemTable::SetRecNo(int linha) {
+    if (linha < 0 || linha >= FLinhas) return;
+    FBof = FEof = false;
+    MudarLinha(linha);
+}
+
+int TMemTable::IndiceCampo(const QString &nome) const { return FIndice.value(nome.toLower(), -1); }
+
+TCampo TMemTable::FieldByName(const QString &nome) const { return Campo(FAtual, nome); }
+
+TCampo TMemTable::Campo(int linha, const QString &nome) const {
+    const int coluna = IndiceCampo(nome);
+    if (coluna < 0)
+        throw EConversao(QStringLiteral("%1: campo '%2' não encontrado").arg(FNome.isEmpty() ? QStringLiteral("Tabela") : FNome, nome));
+    return TCampo(this, coluna, linha);
+}
+
+const QVariant &TMemTable::Celula(int linha, int coluna) const {
+    if (linha < 0 || linha >= FLinhas || coluna < 0 || coluna >= FieldCount()) return Nulo;
+    return FCelulas[static_cast<size_t>(linha) * FColunas.size() + static_cast<size_t>(coluna)];
+}
+
+bool TMemTable::Locate(const QString &campo, const QString &texto) {
+    const int coluna = IndiceCampo(campo);
+    if (coluna < 0) return false;
+    for (int linha = 0; linha < FLinhas; ++linha) {
+        if (TCampo(this, coluna, linha).AsString().startsWith(texto, Qt::CaseInsensitive)) {
+            FBof = FEof = false;
+            MudarLinha(linha);
+            return true;
+        }
+    }
+    return false;
+}

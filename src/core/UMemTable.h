@@ -1,0 +1,112 @@
+#pragma once
+// The in-memory table: a read-only working copy of one result set (columns, rows, a current row).
+// Each refill replaces structure and rows as a whole; the table is never edited row by row.
+// Field names are matched without regard to case ("Cnpj" and "CNPJ" are one column).
+#include "UMoeda.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+enum class TTipoCampo { Texto, Inteiro, Real, Moeda, DataHora, Bytes };
+
+struct TColuna {
+    QString Nome;
+    TTipoCampo Tipo = TTipoCampo::Texto;
+    int Tamanho = 0; // declared size of a text column, 0 when unknown
+};
+
+// A value that cannot be read as asked (text "abc" as an integer, an unknown field).
+class EConversao : public std::runtime_error {
+public:
+    explicit EConversao(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
+};
+
+class TMemTable;
+
+// One field of the current row (or of a given row). Database nulls read as 0, "" and false.
+// Cells hold: Texto QString, Inteiro qlonglong, Real double, Moeda qlonglong (ten-thousandths),
+// DataHora double (days since 30/12/1899), Bytes QByteArray; a null cell is an invalid QVariant.
+class TCampo {
+public:
+    TCampo(const TMemTable *tabela, int coluna, int linha) : FTabela(tabela), FColuna(coluna), FLinha(linha) {}
+    bool IsNull() const;
+    qint64 AsInteger() const;
+    QString AsString() const; // a date-time as "dd/mm/yyyy" plus " hh:nn:ss" when the time is not 0
+    double AsFloat() const;
+    TMoeda AsCurrency() const;
+    double AsDateTime() const;
+    bool AsBoolean() const;
+    QVariant AsVariant() const;
+    const QString &Nome() const;
+    TTipoCampo Tipo() const;
+
+private:
+    const QVariant &Valor() const;
+    const TMemTable *FTabela;
+    int FColuna;
+    int FLinha;
+};
+
+class TMemTable : public QObject {
+    Q_OBJECT
+public:
+    explicit TMemTable(const QString &nome = QString(), QObject *pai = nullptr);
+
+    // Replaces structure and rows; `celulas` holds the rows one after another (row-major) and its size
+    // must be a multiple of the column count. The table is then open and on its first row.
+    void Carregar(std::vector<TColuna> colunas, std::vector<QVariant> celulas);
+    // Takes structure and rows of `origem` (which is left closed), as a copy-mode load does.
+    void CarregarDe(TMemTable &origem);
+    void Close(); // empty and unstructured, closed
+    bool Active() const { return FAtiva; }
+
+    const std::vector<TColuna> &Colunas() const { return FColunas; }
+    int FieldCount() const { return static_cast<int>(FColunas.size()); }
+    int RecordCount() const { return FLinhas; }
+    bool IsEmpty() const { return FLinhas == 0; }
+
+    // Navigation. Eof is true on an empty table and after Next from the last row (which stays current).
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    int RecNo() const { return FAtual; } // 0-based current row, -1 when empty
+    void SetRecNo(int linha);
+
+    // -1 when the table has no such column.
+    int IndiceCampo(const QString &nome) const;
+    bool TemCampo(const QString &nome) const { return IndiceCampo(nome) >= 0; }
+    // The field of the current row; EConversao when there is no such column. With no current row
+    // every reader gives its null value.
+    TCampo FieldByName(const QString &nome) const;
+    TCampo Campo(int linha, const QString &nome) const;
+    const QVariant &Celula(int linha, int coluna) const;
+
+    // Moves to the first row whose column begins with `texto`, ignoring case; false (and the current row
+    // unchanged) when there is none.
+    bool Locate(const QString &campo, const QString &texto);
+
+    const QString &Nome() const { return FNome; }
+
+signals:
+    void Recarregada();           // structure and rows replaced, or the table closed
+    void LinhaAtualMudou(int linha);
+
+private:
+    void MudarLinha(int linha);
+    QString FNome;
+    bool FAtiva = false;
+    std::vector<TColuna> FColunas;
+    std::vector<QVariant> FCelulas;
+    QHash<QString, int> FIndice; // lower-case name -> column
+    int FLinhas = 0;
+    int FAtual = -1;
+    bool FEof = true;
+    bool FBof = true;
+};

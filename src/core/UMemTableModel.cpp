@@ -1,0 +1,69 @@
+#include "UMemTableModel.h"
+
+#include "UFormatacao.h"
+
+TMemTableModel::TMemTableModel(TMemTable *tabela, QObject *pai) : QAbstractTableModel(pai), FTabela(tabela) {
+    connect(tabela, &TMemTable::Recarregada, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+void TMemTableModel::DefinirColunas(std::vector<TColunaGrade> colunas) {
+    beginResetModel();
+    FColunas = std::move(colunas);
+    endResetModel();
+}
+
+int TMemTableModel::rowCount(const QModelIndex &pai) const {
+    return pai.isValid() || !FTabela ? 0 : FTabela->RecordCount();
+}
+
+int TMemTableModel::columnCount(const QModelIndex &pai) const {
+    if (pai.isValid() || !FTabela) return 0;
+    return FColunas.empty() ? FTabela->FieldCount() : static_cast<int>(FColunas.size());
+}
+
+int TMemTableModel::ColunaDaTabela(int coluna) const {
+    if (FColunas.empty()) return coluna;
+    return FTabela->IndiceCampo(FColunas[static_cast<size_t>(coluna)].Campo);
+}
+
+QVariant TMemTableModel::data(const QModelIndex &indice, int papel) const {
+    if (!FTabela || !indice.isValid() || indice.row() >= FTabela->RecordCount()) return {};
+    const int coluna = ColunaDaTabela(indice.column());
+    if (coluna < 0) return {};
+    const TColuna &def = FTabela->Colunas()[static_cast<size_t>(coluna)];
+    const TCampo campo(FTabela, coluna, indice.row());
+    if (papel == Qt::TextAlignmentRole) {
+        if (!FColunas.empty() && FColunas[static_cast<size_t>(indice.column())].Alinhamento)
+            return QVariant::fromValue(FColunas[static_cast<size_t>(indice.column())].Alinhamento);
+        const bool numero = def.Tipo == TTipoCampo::Inteiro || def.Tipo == TTipoCampo::Real ||
+                            def.Tipo == TTipoCampo::Moeda;
+        return QVariant::fromValue(Qt::AlignVCenter | (numero ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (papel != Qt::DisplayRole) return {};
+    try {
+        if (!FColunas.empty()) {
+            const TColunaGrade &grade = FColunas[static_cast<size_t>(indice.column())];
+            if (grade.Formatador) return grade.Formatador(campo);
+            if (!grade.Mascara.isEmpty() && !campo.IsNull())
+                return Formatacao::FormatFloat(grade.Mascara, campo.AsFloat());
+        }
+        return campo.AsString();
+    } catch (const EConversao &) {
+        return campo.AsVariant().toString();
+    }
+}
+
+QVariant TMemTableModel::headerData(int secao, Qt::Orientation orientacao, int papel) const {
+    if (papel != Qt::DisplayRole || !FTabela) return {};
+    if (orientacao == Qt::Vertical) return secao + 1;
+    if (!FColunas.empty()) {
+        if (secao < 0 || secao >= static_cast<int>(FColunas.size())) return {};
+        const TColunaGrade &grade = FColunas[static_cast<size_t>(secao)];
+        return grade.Titulo.isEmpty() ? grade.Campo : grade.Titulo;
+    }
+    if (secao < 0 || secao >= FTabela->FieldCount()) return {};
+    return FTabela->Colunas()[static_cast<size_t>(secao)].Nome;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// A Qt item model over a memory table, so grids show it and follow its refills.
+// By default every column is shown with its name as title and its text reading; a screen may choose
+// the columns, their titles and a display format each (a number mask such as "#,##0.00").
+#include "UMemTable.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <functional>
+
+class TMemTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using TFormatador = std::function<QString(const TCampo &)>;
+    struct TColunaGrade {
+        QString Campo;
+        QString Titulo;
+        QString Mascara;        // number mask; empty: the field's text reading
+        TFormatador Formatador; // wins over Mascara when set
+        Qt::Alignment Alinhamento = {};
+    };
+
+    explicit TMemTableModel(TMemTable *tabela, QObject *pai = nullptr);
+    // Chooses the columns shown (empty: every column of the table, as loaded).
+    void DefinirColunas(std::vector<TColunaGrade> colunas);
+    TMemTable *Tabela() const { return FTabela; }
+
+    int rowCount(const QModelIndex &pai = QModelIndex()) const override;
+    int columnCount(const QModelIndex &pai = QModelIndex()) const override;
+    QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+
+private:
+    int ColunaDaTabela(int coluna) const;
+    QPointer<TMemTable> FTabela;
+    std::vector<TColunaGrade> FColunas;
+};

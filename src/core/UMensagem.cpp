@@ -1,0 +1,85 @@
+#include "UMensagem.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon IconeQt(TIcone icone) {
+    switch (icone) {
+    case TIcone::Informacao: return QMessageBox::Information;
+    case TIcone::Aviso: return QMessageBox::Warning;
+    case TIcone::Erro: return QMessageBox::Critical;
+    case TIcone::Pergunta: return QMessageBox::Question;
+    case TIcone::Nenhum: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class TMensageiroQt final : public TMensageiro {
+public:
+    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        QMessageBox caixa(IconeQt(icone), titulo, texto, QMessageBox::NoButton, dono);
+        caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        caixa.exec();
+    }
+    bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        QMessageBox caixa(IconeQt(icone), titulo, texto, QMessageBox::NoButton, dono);
+        QPushButton *sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+        QPushButton *nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+        caixa.setDefaultButton(nao);
+        caixa.setEscapeButton(nao);
+        caixa.exec();
+        return caixa.clickedButton() == sim;
+    }
+    bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool senha,
+                 QWidget *dono) override {
+        QInputDialog dialogo(dono);
+        dialogo.setWindowTitle(titulo);
+        dialogo.setLabelText(rotulo);
+        dialogo.setTextValue(valor);
+        dialogo.setTextEchoMode(senha ? QLineEdit::Password : QLineEdit::Normal);
+        dialogo.setOkButtonText(QStringLiteral("OK"));
+        dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+        if (dialogo.exec() != QDialog::Accepted) return false;
+        valor = dialogo.textValue();
+        return true;
+    }
+};
+
+std::unique_ptr<TMensageiro> &Atual() {
+    static std::unique_ptr<TMensageiro> atual = std::make_unique<TMensageiroQt>();
+    return atual;
+}
+
+} // namespace
+
+namespace Mensagem {
+
+void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) {
+    Atual()->Mostrar(texto, titulo, icone, dono);
+}
+
+bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) {
+    return Atual()->Perguntar(texto, titulo, icone, dono);
+}
+
+bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool senha, QWidget *dono) {
+    return Atual()->Entrada(titulo, rotulo, valor, senha, dono);
+}
+
+void ErroPadrao(const QString &texto, QWidget *dono) {
+    // The application's title is always "Vareko".
+    Atual()->Mostrar(texto, QStringLiteral("Vareko"), TIcone::Erro, dono);
+}
+
+std::unique_ptr<TMensageiro> Instalar(std::unique_ptr<TMensageiro> novo) {
+    std::unique_ptr<TMensageiro> anterior = std::move(Atual());
+    Atual() = novo ? std::move(novo) : std::make_unique<TMensageiroQt>();
+    return anterior;
+}
+
+} // namespace Mensagem

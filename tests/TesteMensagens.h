@@ -1,0 +1,68 @@
+#pragma once
+// Records every message box, question and input box shown while it is installed, and answers
+// questions and input boxes from queues (a question with no queued answer gets No, as the default
+// button; an input box with no queued answer is cancelled).
+#include "UMensagem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+struct TMensagemVista {
+    enum TTipo { Mensagem, Pergunta, Entrada } Tipo;
+    QString Texto;
+    QString Titulo;
+    TIcone Icone;
+};
+
+class TMensageiroTeste : public TMensageiro {
+public:
+    QList<TMensagemVista> Vistas;
+    std::deque<bool> Respostas;
+    std::deque<QString> Entradas; // a null QString cancels
+
+    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *) override {
+        Vistas.append({TMensagemVista::Mensagem, texto, titulo, icone});
+    }
+    bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *) override {
+        Vistas.append({TMensagemVista::Pergunta, texto, titulo, icone});
+        if (Respostas.empty()) return false;
+        const bool r = Respostas.front();
+        Respostas.pop_front();
+        return r;
+    }
+    bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool, QWidget *) override {
+        Vistas.append({TMensagemVista::Entrada, rotulo, titulo, TIcone::Nenhum});
+        if (Entradas.empty() || Entradas.front().isNull()) {
+            if (!Entradas.empty()) Entradas.pop_front();
+            return false;
+        }
+        valor = Entradas.front();
+        Entradas.pop_front();
+        return true;
+    }
+    QStringList Textos() const {
+        QStringList t;
+        for (const auto &m : Vistas) t << m.Texto;
+        return t;
+    }
+};
+
+// Installs a recorder for the life of the object and restores the previous messenger after.
+class TGravadorMensagens {
+public:
+    TGravadorMensagens() {
+        auto novo = std::make_unique<TMensageiroTeste>();
+        FAtual = novo.get();
+        FAnterior = Mensagem::Instalar(std::move(novo));
+    }
+    ~TGravadorMensagens() { Mensagem::Instalar(std::move(FAnterior)); }
+    TMensageiroTeste *operator->() const { return FAtual; }
+    TMensageiroTeste &operator*() const { return *FAtual; }
+
+private:
+    TMensageiroTeste *FAtual;
+    std::unique_ptr<TMensageiro> FAnterior;
+};

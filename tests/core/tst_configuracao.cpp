@@ -1,0 +1,111 @@
+// Installation settings: the enciphered password and clear messages for bad files.
+#include "UConfiguracao.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstConfiguracao : public QObject {
+    Q_OBJECT
+
+    static void Escrever(const QString &arquivo, const QByteArray &conteudo) {
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+    }
+    static QString ErroAo(const QString &arquivo) {
+        try {
+            TConfiguracao::Carregar(arquivo);
+        } catch (const EConfiguracao &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return {};
+    }
+
+private slots:
+    void passwordIsEncipheredAndReadBack() {
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vareko.conf"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Banco/Servidor"), QStringLiteral("servidor.loja"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Empresa/Codigo"), QStringLiteral("1"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Empresa/Cnpj"), QStringLiteral("11.222.333/0001-81"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Seguranca/PrefixoSenha"), QString(28, u'p'));
+        const QString senha = QStringLiteral("s3gr3d0 çom acento");
+        TConfiguracao::GravarSenha(arq, senha);
+
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = f.readAll();
+        QVERIFY(!conteudo.contains(senha.toUtf8()));
+        QVERIFY(!conteudo.contains("s3gr3d0"));
+        const QFile::Permissions chave = QFile::permissions(dir.filePath(QStringLiteral("vareko.chave")));
+        QCOMPARE(chave & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+
+        const TConfiguracao c = TConfiguracao::Carregar(arq);
+        QCOMPARE(c.Servidor, QStringLiteral("servidor.loja"));
+        QCOMPARE(c.Senha(), senha);
+        QCOMPARE(c.CodigoEmpresa, QStringLiteral("1"));
+        QCOMPARE(c.DispositivoImpressora, QStringLiteral("/dev/usb/lp0"));
+        QVERIFY(c.SenhaCifrada.startsWith(QStringLiteral("v1:")));
+
+        // The same password enciphers differently each time (random nonce).
+        TConfiguracao::GravarSenha(arq, senha);
+        QVERIFY(TConfiguracao::Carregar(arq).SenhaCifrada != c.SenhaCifrada);
+        QCOMPARE(TConfiguracao::Carregar(arq).Senha(), senha);
+    }
+
+    void forgedOrForeignCipherTextIsRefused() {
+        const QByteArray chave(32, 'k'), outra(32, 'o');
+        const QString cifrado = TConfiguracao::Cifrar(chave, QStringLiteral("senha"));
+        QCOMPARE(TConfiguracao::Decifrar(chave, cifrado), QStringLiteral("senha"));
+        QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Decifrar(outra, cifrado));
+        QString adulterado = cifrado;
+        adulterado[10] = adulterado[10] == u'A' ? u'B' : u'A';
+        QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Decifrar(chave, adulterado));
+        QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Decifrar(chave, QStringLiteral("senha em claro")));
+    }
+
+    void badFilesNameTheProblem_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("citado");
+        const QByteArray base = "[Banco]\nServidor=s\n[Empresa]\nCnpj=1\n[Seguranca]\nPrefixoSenha=" + QByteArray(28, 'p') + "\n";
+        QTest::newRow("non-numeric company code") << base + "[Empresa]\nCodigo=abc\n" << QStringLiteral("Empresa/Codigo");
+        QTest::newRow("no company code") << base << QStringLiteral("Empresa/Codigo");
+        QTest::newRow("no server") << QByteArray("[Empresa]\nCodigo=1\n") << QStringLiteral("Banco/Servidor");
+        QTest::newRow("short prefix") << QByteArray("[Banco]\nServidor=s\n[Empresa]\nCodigo=1\nCnpj=1\n[Seguranca]\nPrefixoSenha=curto\n")
+                                      << QStringLiteral("Seguranca/PrefixoSenha");
+    }
+    void badFilesNameTheProblem() {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, citado);
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vareko.conf"));
+        TConfiguracao::GravarSenha(arq, QStringLiteral("x"));
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::Append));
+        // Settings after the password line; QSettings merges repeated sections.
+        f.write("\n" + conteudo);
+        f.close();
+        const QString erro = ErroAo(arq);
+        QVERIFY2(erro.contains(citado), qPrintable(erro));
+    }
+
+    void missingFileOrKey() {
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vareko.conf"));
+        QVERIFY(ErroAo(arq).contains(arq));
+        TConfiguracao::GravarSenha(arq, QStringLiteral("x"));
+        for (const char *k : {"Banco/Servidor=s", "Empresa/Codigo=1", "Empresa/Cnpj=c"}) {
+            const QStringList kv = QString::fromLatin1(k).split(u'=');
+            TConfiguracao::Gravar(arq, kv[0], kv[1]);
+        }
+        TConfiguracao::Gravar(arq, QStringLiteral("Seguranca/PrefixoSenha"), QString(28, u'p'));
+        QVERIFY(ErroAo(arq).isEmpty());
+        QFile::remove(dir.filePath(QStringLiteral("vareko.chave")));
+        QVERIFY(ErroAo(arq).contains(QStringLiteral("vareko.chave")));
+        QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Gravar(arq, QStringLiteral("Banco/Outra"), QStringLiteral("x")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConfiguracao)
+#include "tst_configuracao.moc"

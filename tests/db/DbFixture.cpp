@@ -1,0 +1,94 @@
+#include "DbFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace DbFixture {
+
+QString Ambiente() {
+    for (const char *v : {"VAREKO_TESTE_SOCKET", "VAREKO_TESTE_SENHA", "VAREKO_TESTE_PREFIXO"})
+        if (qEnvironmentVariableIsEmpty(v))
+            return QStringLiteral("%1 não definida: rode os testes com scripts/test.sh").arg(QLatin1String(v));
+    return {};
+}
+
+bool CriarBanco(const QString &banco, QString *erro) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMETRA_SENHA"), qEnvironmentVariable("VAREKO_TESTE_SENHA"));
+    env.insert(QStringLiteral("VAREKO_PREFIXO_SENHA"), qEnvironmentVariable("VAREKO_TESTE_PREFIXO"));
+    env.insert(QStringLiteral("VAREKO_SENHA_GERENTE"), qEnvironmentVariable("VAREKO_TESTE_SENHA_GERENTE"));
+    env.insert(QStringLiteral("VAREKO_SENHA_CAIXA"), qEnvironmentVariable("VAREKO_TESTE_SENHA_CAIXA"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString socket = qEnvironmentVariable("VAREKO_TESTE_SOCKET");
+    const QString script = QStringLiteral(VAREKO_FONTES "/scripts/db-apply.sh");
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral("mariadb --no-defaults --socket=\"$1\" -e \"DROP DATABASE IF EXISTS \\`$2\\`\" && "
+                            "\"$3\" --socket \"$1\" --database \"$2\" --demo --test"),
+             QStringLiteral("criar-banco"), socket, banco, script});
+    const bool terminou = p.waitForFinished(180000);
+    const bool ok = terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok && erro) *erro = QString::fromUtf8(p.readAll());
+    return ok;
+}
+
+TParametrosConexao Lumetra(const QString &banco) {
+    TParametrosConexao p;
+    p.Socket = qEnvironmentVariable("VAREKO_TESTE_SOCKET");
+    p.Banco = banco;
+    p.Usuario = QStringLiteral("lumetra");
+    p.Senha = [] { return qEnvironmentVariable("VAREKO_TESTE_SENHA"); };
+    return p;
+}
+
+TParametrosConexao Admin(const QString &banco) {
+    TParametrosConexao p = Lumetra(banco);
+    const passwd *pw = getpwuid(geteuid());
+    p.Usuario = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("root");
+    p.Senha = [] { return QString(); };
+    return p;
+}
+
+TConfiguracao Configuracao() {
+    TConfiguracao c;
+    c.Socket = qEnvironmentVariable("VAREKO_TESTE_SOCKET");
+    c.CodigoEmpresa = QString::number(Empresa1);
+    c.Cnpj = QString::fromLatin1(Cnpj1);
+    c.PrefixoSenha = qEnvironmentVariable("VAREKO_TESTE_PREFIXO");
+    return c;
+}
+
+TDmTeste::~TDmTeste() {
+    if (DM == Dm.get()) DM = nullptr;
+}
+
+std::unique_ptr<TDmTeste> CriarDM(const QString &banco, bool carregarEmpresa) {
+    auto t = std::make_unique<TDmTeste>();
+    t->Dm = std::make_unique<TDM>(Configuracao(), Lumetra(banco));
+    DM = t->Dm.get();
+    if (carregarEmpresa) {
+        Gateway::AbrirEm(DM->Conn, DM->CdsEmpresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
+                         [](TQuery &q) {
+                             q.ParamByName(QStringLiteral("CodigoEmpresa")).SetAsInteger(Empresa1);
+                             q.ParamByName(QStringLiteral("Cnpj")).SetAsString(QString::fromLatin1(Cnpj1));
+                             q.ParamByName(QStringLiteral("Estatus")).SetAsString(QStringLiteral("ATIVO"));
+                         });
+    }
+    return t;
+}
+
+QVariant Escalar(TConexao &conexao, const QString &sql) {
+    TQuery q(conexao);
+    q.SetSQL(sql);
+    q.Open();
+    if (q.IsEmpty() || q.Resultado().FieldCount() == 0) return {};
+    return q.Resultado().Celula(0, 0);
+}
+
+void Executar(TConexao &conexao, const QString &sql) { conexao.ExecutarDireto(sql); }
+
+} // namespace DbFixture

@@ -1,0 +1,44 @@
+#pragma once
+// Tests against the real MariaDB server that scripts/test.sh starts for the run.
+// Each test program creates its own database on that server (migrations, procedures, demo data and
+// the test data of db/test), so test programs can run side by side without seeing each other's rows.
+//
+// Environment (set by scripts/test.sh): VAREKO_TESTE_SOCKET (the server's socket), VAREKO_TESTE_SENHA
+// (password of the program's user "lumetra"), VAREKO_TESTE_PREFIXO (the password-hash prefix),
+// VAREKO_TESTE_SENHA_GERENTE / VAREKO_TESTE_SENHA_CAIXA (the demo users' passwords).
+#include "UConfiguracao.h"
+#include "U_Dm.h"
+#include "U_Gateway.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace DbFixture {
+// The demo company, and a second one for isolation checks.
+inline constexpr int Empresa1 = 1;
+inline const char *const Cnpj1 = "11.222.333/0001-81";
+inline constexpr int Empresa2 = 2;
+inline const char *const Cnpj2 = "22.333.444/0001-90";
+
+// Empty when the environment is complete, else what is missing (use with QVERIFY2).
+QString Ambiente();
+// Drops and creates database `banco` and applies everything; the script's output on failure.
+bool CriarBanco(const QString &banco, QString *erro = nullptr);
+
+TParametrosConexao Lumetra(const QString &banco); // the program's user (EXECUTE only)
+TParametrosConexao Admin(const QString &banco);   // the server's administrator
+// The installation settings a data module needs on the test server (company 1).
+TConfiguracao Configuracao();
+// A data module on `banco` as the program's user, with the demo company loaded into CdsEmpresa.
+// Sets the global DM; the returned pointer owns it and clears DM when destroyed.
+struct TDmTeste {
+    std::unique_ptr<TDM> Dm;
+    ~TDmTeste();
+};
+std::unique_ptr<TDmTeste> CriarDM(const QString &banco, bool carregarEmpresa = true);
+
+// Runs plain SQL as administrator and returns the first column of the first row (invalid when none).
+QVariant Escalar(TConexao &conexao, const QString &sql);
+void Executar(TConexao &conexao, const QString &sql);
+} // namespace DbFixture

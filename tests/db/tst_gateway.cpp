@@ -1,0 +1,236 @@
+// The stored-procedure gateway against the real server.
+#include "DbFixture.h"
+#include "UDataHora.h"
+
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace DbFixture;
+
+class TstGateway : public QObject {
+    Q_OBJECT
+    const QString Banco = QStringLiteral("vareko_t_gateway");
+    std::unique_ptr<TConexao> Conn, Adm;
+
+    using TParametrizar = Gateway::TParametrizar;
+    static TParametrizar Eco(const QString &nome, double valor = 0) {
+        return [=](TQuery &q) {
+            q.ParamByName(QStringLiteral("nome")).SetAsString(nome);
+            q.ParamByName(QStringLiteral("inteiro")).SetAsInteger(7);
+            q.ParamByName(QStringLiteral("VALOR")).SetAsCurrency(valor);
+            q.ParamByName(QStringLiteral("Real")).SetAsFloat(0.1);
+            q.ParamByName(QStringLiteral("Data")).SetAsDateTime(DataHora::Encode(2026, 12, 15, 10, 30, 45));
+        };
+    }
+    const QString TextoEco = QStringLiteral("Call SP_TesteEco (:Nome,:Inteiro,:Valor,:Real,:Data) ");
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
+        QString erro;
+        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
+        Conn = std::make_unique<TConexao>();
+        Conn->Configurar(Lumetra(Banco));
+        Conn->Conectar();
+        Adm = std::make_unique<TConexao>();
+        Adm->Configurar(Admin(Banco));
+        Adm->Conectar();
+    }
+
+    void raisingProcedureFailsAndFreesQuery() {
+        TMemTable t;
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("antes"))));
+        QCOMPARE(Query0(), 0);
+        const bool ok = Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteErro(:Texto)"),
+                                               [](TQuery &q) { q.ParamByName(QStringLiteral("texto")).SetAsString(QStringLiteral("x")); });
+        QVERIFY(!ok);
+        QCOMPARE(Query0(), 0);
+        // The table keeps what it had.
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("antes"));
+        QVERIFY(!Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteErro(:Texto)"), nullptr));
+        try {
+            Gateway::Executar(*Conn, QStringLiteral("Call SP_TesteErro(:Texto)"), nullptr);
+            QFAIL("a procedure that raises must throw on the uncaught path");
+        } catch (const EBancoDados &e) {
+            QCOMPARE(e.Mensagem(), QStringLiteral("Falha de teste."));
+            QVERIFY(!e.ConexaoPerdida);
+        }
+        // And the connection still serves the next call.
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("depois"))));
+        QCOMPARE(t.FieldByName(QStringLiteral("nome")).AsString(), QStringLiteral("depois"));
+    }
+
+    void failuresLeaveTableAsItWas_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("parametro");
+        QTest::newRow("missing procedure") << QStringLiteral("Call SP_NaoExiste (:Nome)") << QStringLiteral("Nome");
+        QTest::newRow("wrong parameter name") << TextoEco << QStringLiteral("Nomes");
+        QTest::newRow("too few arguments") << QStringLiteral("Call SP_TesteEco (:Nome)") << QStringLiteral("Nome");
+        QTest::newRow("exec-only procedure opened") << QStringLiteral("Call SP_TesteGravar (:Nome)") << QStringLiteral("Nome");
+    }
+    void failuresLeaveTableAsItWas() {
+        QFETCH(QString, texto);
+        QFETCH(QString, parametro);
+        TMemTable t;
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("intacta"))));
+        QVERIFY(!Gateway::TentarAbrirEm(*Conn, t, texto, [&](TQuery &q) {
+            q.ParamByName(parametro).SetAsString(QStringLiteral("x"));
+        }));
+        QCOMPARE(Query0(), 0);
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("intacta"));
+    }
+
+    void emptyResultKeepsColumns() {
+        TMemTable t;
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("x"))));
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteVazio()"), nullptr));
+        QVERIFY(t.Active());
+        QVERIFY(t.IsEmpty());
+        QVERIFY(t.Eof());
+        QCOMPARE(t.FieldCount(), 3);
+        QVERIFY(t.TemCampo(QStringLiteral("codigo")) && t.TemCampo(QStringLiteral("NOME")) && t.TemCampo(QStringLiteral("Valor")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Valor")).AsFloat(), 0.0);
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QString());
+    }
+
+    void valuesArriveUnchanged_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("valorTexto");
+        QTest::newRow("money rounded to four decimals") << QStringLiteral("a") << 12.34567 << QStringLiteral("12.3457");
+        QTest::newRow("money tie to even, down") << QStringLiteral("a") << 0.03125 << QStringLiteral("0.0312");
+        QTest::newRow("money tie to even, up") << QStringLiteral("a") << 0.09375 << QStringLiteral("0.0938");
+        QTest::newRow("negative money") << QStringLiteral("a") << -1234.5 << QStringLiteral("-1234.5000");
+        QTest::newRow("quote") << QStringLiteral("O'Brien \"aspas\" \\ barra") << 1.0 << QStringLiteral("1.0000");
+        QTest::newRow("injection") << QStringLiteral("'); DROP TABLE TesteRegistro; --") << 1.0 << QStringLiteral("1.0000");
+        QTest::newRow("placeholder inside text") << QStringLiteral(":Nome :: ?") << 1.0 << QStringLiteral("1.0000");
+        QTest::newRow("accents") << QStringLiteral("Ação Çé ÃÕ € 😀") << 1.0 << QStringLiteral("1.0000");
+    }
+    void valuesArriveUnchanged() {
+        QFETCH(QString, nome);
+        QFETCH(double, valor);
+        QFETCH(QString, valorTexto);
+        TQuery q(*Conn);
+        q.SetSQL(TextoEco);
+        Eco(nome, valor)(q);
+        q.Open();
+        QCOMPARE(q.FieldByName(QStringLiteral("Nome")).AsString(), nome);
+        QCOMPARE(q.FieldByName(QStringLiteral("Tamanho")).AsInteger(), static_cast<qint64>(nome.toUcs4().size()));
+        QCOMPARE(q.FieldByName(QStringLiteral("ValorTexto")).AsString(), valorTexto);
+        QCOMPARE(q.FieldByName(QStringLiteral("Valor")).AsCurrency(), TMoeda::FromDouble(valor));
+        QCOMPARE(q.FieldByName(QStringLiteral("Inteiro")).AsInteger(), 7);
+        QCOMPARE(q.FieldByName(QStringLiteral("Real")).AsFloat(), 0.1);
+        QCOMPARE(q.FieldByName(QStringLiteral("Data")).AsString(), QStringLiteral("15/12/2026 10:30:45"));
+        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                              "DATABASE() AND table_name = 'TesteRegistro'")).toInt(), 1);
+    }
+
+    void nullsAndUnsetParameters() {
+        TQuery q(*Conn);
+        q.SetSQL(TextoEco);
+        q.ParamByName(QStringLiteral("Inteiro")).SetAsInteger(1);
+        q.ParamByName(QStringLiteral("Data")).Clear();
+        q.Open(); // Nome, Valor and Real never set: sent as null
+        QVERIFY(q.FieldByName(QStringLiteral("Nome")).IsNull());
+        QVERIFY(q.FieldByName(QStringLiteral("NomeNulo")).AsBoolean());
+        QVERIFY(q.FieldByName(QStringLiteral("DataNula")).AsBoolean());
+        QCOMPARE(q.FieldByName(QStringLiteral("Data")).AsDateTime(), 0.0);
+        QCOMPARE(q.FieldByName(QStringLiteral("Valor")).AsString(), QString());
+    }
+
+    void transactionCommitsAndRollsBack() {
+        const auto gravar = [&](const QString &proc, const QString &texto) {
+            return Gateway::TentarExecutar(*Conn, QStringLiteral("Call %1 (:Texto)").arg(proc),
+                                           [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
+        };
+        const auto contar = [&](const QString &texto) {
+            return Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = '%1'").arg(texto)).toInt();
+        };
+        Conn->StartTransaction();
+        QVERIFY(gravar(QStringLiteral("SP_TesteGravar"), QStringLiteral("desfeito-1")));
+        QVERIFY(!gravar(QStringLiteral("SP_TesteGravarFalhar"), QStringLiteral("desfeito-2")));
+        Conn->Rollback();
+        QVERIFY(!Conn->InTransaction());
+        QCOMPARE(contar(QStringLiteral("desfeito-1")), 0);
+        QCOMPARE(contar(QStringLiteral("desfeito-2")), 0);
+
+        Conn->StartTransaction();
+        QVERIFY(gravar(QStringLiteral("SP_TesteGravar"), QStringLiteral("gravado")));
+        Conn->Commit();
+        QCOMPARE(contar(QStringLiteral("gravado")), 1);
+        // Outside the transaction every call commits on its own.
+        QVERIFY(gravar(QStringLiteral("SP_TesteGravar"), QStringLiteral("sozinho")));
+        QCOMPARE(contar(QStringLiteral("sozinho")), 1);
+    }
+
+    void lostConnectionFailsOneCallThenReconnects() {
+        TMemTable t;
+        const qint64 id = Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        Executar(*Adm, QStringLiteral("KILL %1").arg(id));
+        QVERIFY(!Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("perdida"))));
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("de volta"))));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("de volta"));
+        QVERIFY(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
+    }
+
+    void lostConnectionInsideTransactionFailsCommit() {
+        Conn->StartTransaction();
+        QVERIFY(Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"),
+                                        [](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(QStringLiteral("perdido")); }));
+        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QVERIFY_THROWS_EXCEPTION(EBancoDados, Conn->Commit());
+        QVERIFY(!Conn->InTransaction());
+        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'perdido'")).toInt(), 0);
+        QVERIFY(Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000)));
+    }
+
+    void unreachableServerFailsQuickly() {
+        TParametrosConexao p = Lumetra(Banco);
+        p.Socket = QStringLiteral("/nonexistent/mysqld.sock");
+        TConexao c;
+        c.Configurar(p);
+        QVERIFY_THROWS_EXCEPTION(EBancoDados, c.Conectar());
+        p = Lumetra(Banco);
+        p.Senha = [] { return QStringLiteral("senha errada"); };
+        c.Configurar(p);
+        QVERIFY_THROWS_EXCEPTION(EBancoDados, c.Conectar());
+    }
+
+    void callsNeverOverlap() {
+        // While a slow call holds the connection, another thread cannot get in.
+        std::atomic<bool> comecou{false};
+        std::thread lenta([&] {
+            TQuery q(*Conn);
+            q.SetSQL(QStringLiteral("Call SP_TesteDemorar (:Segundos)"));
+            q.ParamByName(QStringLiteral("Segundos")).SetAsFloat(0.8);
+            comecou = true;
+            q.Open();
+        });
+        while (!comecou) QThread::msleep(5);
+        QThread::msleep(150);
+        QVERIFY(!Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(50)));
+        lenta.join();
+        QVERIFY(Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(50)));
+    }
+
+    void largeResultLoadsWhole() {
+        TMemTable t;
+        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteLinhas (:Quantidade)"),
+                                       [](TQuery &q) { q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(5000); }));
+        QCOMPARE(t.RecordCount(), 5000);
+        QCOMPARE(t.RecNo(), 0);
+        t.Last();
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), 5000);
+        QCOMPARE(t.FieldByName(QStringLiteral("Valor")).AsCurrency(), TMoeda::FromRaw(61725000));
+        QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("Produto de teste número 5000"));
+    }
+
+private:
+    static int Query0() { return TQuery::Vivas(); }
+};
+
+QTEST_GUILESS_MAIN(TstGateway)
+#include "tst_gateway.moc"
