@@ -1,0 +1,17 @@
+-- Demonstration company with two registers, a manager and a cashier.
+-- Needs @senha_gerente and @senha_caixa (plain passwords) and the password-hash prefix in
+-- Configuracao. Safe to run again: existing rows are left as they are (INSERT IGNORE on fixed
+-- codes), so passwords changed in the program are not reset.
+
+INSERT IGNORE INTO Empresa (Codigo, Cnpj, RazaoSocial, NomeFantasia, Endereco, Numero, Bairro,
+                            Cidade, Uf, Cep, Telefone, Estatus)
+VALUES (1, '11.222.333/0001-81', 'Mercadinho Bom Preço Comércio de Alimentos Ltda', 'Mercadinho Bom Preço',
+        'Rua das Laranjeiras', '245', 'Centro', 'Campinas', 'SP', '13010-130', '(19) 3232-4455', 'ATIVO');
+
+INSERT IGNORE INTO Caixa (CaixaID, CodEmpresa, NomeCaixa, Localizacao)
+VALUES (1, 1, 'CAIXA 01', 'FRENTE DE LOJA'),
+       (2, 1, 'CAIXA 02', 'FRENTE DE LOJA');
+
+INSERT IGNORE INTO Usuario (Codigo, CodEmpresa, Nome, Senha, Caixa, Gerente, TCaixa)
+VALUES (1, 1, 'gerente', fn_HashSenha(@senha_gerente), 1, 1, 0),
+       (2, 1, 'caixa',   fn_HashSenha(@senha_caixa),   2, 0, 1);

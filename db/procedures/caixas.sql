@@ -1,0 +1,282 @@
+-- Registers: records, opening and closing of shifts, booked totals, withdrawals.
+-- A register is open while it has a shift (MovimentoCaixa) without DataFechamento. Times are
+-- taken from the server's clock, shared by every till, so that report periods are consistent;
+-- the Data parameters of the till are accepted but not trusted.
+-- Writing procedures run in a transaction of their own unless the caller has one open.
+DELIMITER $$
+
+CREATE OR REPLACE PROCEDURE SP_InserirCaixa(
+  pNome VARCHAR(100), pLocal VARCHAR(100), pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pNome IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do caixa.';
+  END IF;
+  INSERT INTO Caixa (CodEmpresa, NomeCaixa, Localizacao)
+  VALUES (pCodEmpresa, pNome, COALESCE(pLocal, ''));
+END$$
+
+CREATE OR REPLACE PROCEDURE SP_AlterarCaixa(
+  pNome VARCHAR(100), pLocal VARCHAR(100), pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pNome IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do caixa.';
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM Caixa WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo AND Ativo = 1) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  UPDATE Caixa SET NomeCaixa = pNome, Localizacao = COALESCE(pLocal, '')
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo;
+END$$
+
+-- Registers are deactivated, not deleted: their shifts and sales keep naming them.
+-- An open register cannot be deleted.
+CREATE OR REPLACE PROCEDURE SP_DeletarCaixa(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF vTx THEN START TRANSACTION; END IF;
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo AND Ativo = 1 FOR UPDATE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  IF EXISTS (SELECT 1 FROM MovimentoCaixa WHERE CaixaID = pCodigo AND Aberto = 1) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está aberto e não pode ser excluído.';
+  END IF;
+  UPDATE Caixa SET Ativo = 0 WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Register pick list: pFechamento <> 0 lists the open registers (those that can be closed),
+-- 0 lists every register of the company.
+CREATE OR REPLACE PROCEDURE Sp_ConsultarCaixa(pCodEmpresa INT, pCodCnpj VARCHAR(18), pFechamento INT)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  DECLARE vSoAbertos TINYINT DEFAULT (COALESCE(pFechamento, 0) <> 0);
+  SELECT c.CaixaID, c.NomeCaixa, c.Localizacao
+    FROM Caixa c
+   WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
+     AND (vSoAbertos = 0 OR EXISTS (SELECT 1 FROM MovimentoCaixa m WHERE m.CaixaID = c.CaixaID AND m.Aberto = 1))
+   ORDER BY c.CaixaID;
+END$$
+
+-- Every register of the company with its state.
+CREATE OR REPLACE PROCEDURE SP_ConsultaCaixaCompleto(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT c.CaixaID, c.NomeCaixa, c.Localizacao,
+         IF(m.MovimentoID IS NULL, 'FECHADO', 'ABERTO') AS Situacao
+    FROM Caixa c
+    LEFT JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
+   WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
+   ORDER BY c.CaixaID;
+END$$
+
+-- The open registers of the company, one row each.
+CREATE OR REPLACE PROCEDURE SP_EstatusCaixa(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT c.CaixaID, c.NomeCaixa, m.MovimentoID, m.DataHoraMovimento AS DataAbertura, m.ValorInicial
+    FROM Caixa c
+    JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
+   WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
+   ORDER BY c.CaixaID;
+END$$
+
+-- Opens a shift with its opening amount and operator (staff code). Opening an open register is
+-- refused, except when its shift was opened with 0: the program reads an opening amount of 0 as
+-- a closed register (no sales, no closing), so such a shift is opened again in place.
+CREATE OR REPLACE PROCEDURE SP_AbrirCaixa(
+  pCodigo INT, pCodFunc INT, pValorInicial DOUBLE, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE vMov INT;
+  DECLARE vValor DECIMAL(18,4);
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pValorInicial IS NULL OR pValorInicial < 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor inicial inválido.';
+  END IF;
+  IF vTx THEN START TRANSACTION; END IF;
+  -- the register row serialises opening and closing of the same register
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo AND Ativo = 1 FOR UPDATE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SELECT MovimentoID, ValorInicial INTO vMov, vValor
+    FROM MovimentoCaixa WHERE CaixaID = pCodigo AND Aberto = 1 FOR UPDATE;
+  IF vMov IS NULL THEN
+    INSERT INTO MovimentoCaixa (CodEmpresa, CaixaID, CodFunc, DataHoraMovimento, ValorInicial)
+    VALUES (pCodEmpresa, pCodigo, COALESCE(pCodFunc, 0), NOW(), pValorInicial);
+  ELSEIF vValor = 0 THEN
+    UPDATE MovimentoCaixa
+       SET CodFunc = COALESCE(pCodFunc, 0), DataHoraMovimento = NOW(), ValorInicial = pValorInicial
+     WHERE MovimentoID = vMov;
+  ELSE
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa já está aberto.';
+  END IF;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Closes the register's open shift with the amounts counted. pCaixa arrives as a floating-point
+-- number and must be a whole register code. The booked cheque total of the shift is kept with
+-- the closing (cheques are not counted at the drawer).
+CREATE OR REPLACE PROCEDURE SP_FechamentoCaixa(
+  pValorFinal DOUBLE, pDinheiro DOUBLE, pDebito DOUBLE, pCredito DOUBLE, pPix DOUBLE,
+  pOutros DOUBLE, pSaida DOUBLE, pTroco DOUBLE, pSangria DOUBLE, pCaixa DOUBLE,
+  pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE vCaixa INT;
+  DECLARE vMov INT;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pCaixa IS NULL OR pCaixa <> FLOOR(pCaixa) OR pCaixa < 1 OR pCaixa > 2147483647 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SET vCaixa = CAST(pCaixa AS SIGNED);
+  IF vTx THEN START TRANSACTION; END IF;
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = vCaixa AND Ativo = 1 FOR UPDATE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SELECT MovimentoID INTO vMov FROM MovimentoCaixa WHERE CaixaID = vCaixa AND Aberto = 1 FOR UPDATE;
+  IF vMov IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa já está fechado.';
+  END IF;
+  UPDATE MovimentoCaixa
+     SET DataFechamento = NOW(),
+         ValorFinal = COALESCE(pValorFinal, 0),
+         Dinheiro = COALESCE(pDinheiro, 0),
+         Debito = COALESCE(pDebito, 0),
+         Credito = COALESCE(pCredito, 0),
+         Pix = COALESCE(pPix, 0),
+         Outros = COALESCE(pOutros, 0),
+         Saida = COALESCE(pSaida, 0),
+         Troco = COALESCE(pTroco, 0),
+         Sangria = COALESCE(pSangria, 0),
+         Cheque = (SELECT COALESCE(SUM(p.Cheque), 0) FROM PedidoVenda p
+                    WHERE p.MovimentoID = vMov AND p.Estatus = 'FECHADO')
+   WHERE MovimentoID = vMov;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Closed shifts whose closing falls in the period, for one register (pCaixa 0: every register),
+-- in order of closing.
+CREATE OR REPLACE PROCEDURE SP_RelatorioFechamento(
+  pDtaini DATETIME, pDtafim DATETIME, pCodEmpresa INT, pCodCnpj VARCHAR(18), pCaixa INT)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT m.MovimentoID, m.CaixaID, c.NomeCaixa, m.CodFunc, 'FECHAMENTO' AS TipoMovimento,
+         m.DataHoraMovimento, m.DataFechamento, m.ValorInicial,
+         m.Dinheiro, m.Pix, m.Debito, m.Credito, m.Cheque, m.Outros,
+         m.Sangria, m.Troco, m.Saida, m.ValorFinal,
+         m.ValorInicial + m.Dinheiro + m.Pix + m.Debito + m.Credito + m.Cheque + m.Outros AS Entradas,
+         m.Sangria + m.Troco + m.Saida AS Saidas,
+         (m.ValorInicial + m.Dinheiro + m.Pix + m.Debito + m.Credito + m.Cheque + m.Outros)
+           - (m.Sangria + m.Troco + m.Saida) AS Fechamento
+    FROM MovimentoCaixa m
+    JOIN Caixa c ON c.CodEmpresa = m.CodEmpresa AND c.CaixaID = m.CaixaID
+   WHERE vOk = 1 AND m.CodEmpresa = pCodEmpresa
+     AND m.DataFechamento BETWEEN pDtaini AND pDtafim
+     AND (COALESCE(pCaixa, 0) = 0 OR m.CaixaID = pCaixa)
+   ORDER BY m.DataFechamento, m.MovimentoID;
+END$$
+
+-- What the register's open shift has booked: per means of payment over its paid sales
+-- (cancelled and unpaid ones do not count), the change given and the withdrawals. One row
+-- whenever the register exists; zeros when it is closed.
+CREATE OR REPLACE PROCEDURE SP_ResumoFinanceiro(pIdCaixa INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  DECLARE vMov INT DEFAULT (SELECT MovimentoID FROM MovimentoCaixa
+                             WHERE CodEmpresa = pCodEmpresa AND CaixaID = pIdCaixa AND Aberto = 1);
+  SELECT c.CaixaID, c.NomeCaixa,
+         COALESCE(m.ValorInicial, 0) AS ValorInicial,
+         COALESCE(v.Debito, 0)   AS TotalDebito,
+         COALESCE(v.Credito, 0)  AS TotalCredito,
+         COALESCE(v.Dinheiro, 0) AS TotalDinheiro,
+         COALESCE(v.Pix, 0)      AS TotalPix,
+         COALESCE(v.Outros, 0)   AS TotalOutros,
+         COALESCE(v.Cheque, 0)   AS TotalCheque,
+         COALESCE(v.Troco, 0)    AS TotalTroco,
+         COALESCE(s.Sangria, 0)  AS Sangria
+    FROM Caixa c
+    LEFT JOIN MovimentoCaixa m ON m.MovimentoID = vMov
+    LEFT JOIN (SELECT SUM(Debito) AS Debito, SUM(Credito) AS Credito, SUM(Dinheiro) AS Dinheiro,
+                      SUM(Pix) AS Pix, SUM(Outros) AS Outros, SUM(Cheque) AS Cheque, SUM(Troco) AS Troco
+                 FROM PedidoVenda WHERE MovimentoID = vMov AND Estatus = 'FECHADO') v ON 1 = 1
+    LEFT JOIN (SELECT SUM(Valor) AS Sangria FROM Sangria WHERE MovimentoID = vMov) s ON 1 = 1
+   WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.CaixaID = pIdCaixa;
+END$$
+
+-- The opening amount of the register's open shift; 0 when it is closed. One row for a register
+-- of the company, none otherwise (the program reads a missing row as 0 too).
+CREATE OR REPLACE PROCEDURE Sp_ValorInicial(pIdCaixa INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT c.CaixaID, COALESCE(m.ValorInicial, 0) AS ValorInicial
+    FROM Caixa c
+    LEFT JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
+   WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.CaixaID = pIdCaixa;
+END$$
+
+-- Books a withdrawal on the register's open shift; refused when the register is closed or the
+-- amount is negative. The time is the server's.
+CREATE OR REPLACE PROCEDURE Sp_InserirSangria(
+  pData DATETIME, pValor DOUBLE, pMotivo VARCHAR(255), pOperador INT, pCaixa INT,
+  pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE vMov INT;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pValor IS NULL OR pValor < 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor da sangria inválido.';
+  END IF;
+  IF vTx THEN START TRANSACTION; END IF;
+  -- shared locks on the register, then on its open shift (the order closing takes them in)
+  -- keep the shift from being closed under us
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 LOCK IN SHARE MODE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SELECT MovimentoID INTO vMov FROM MovimentoCaixa
+   WHERE CaixaID = pCaixa AND Aberto = 1 LOCK IN SHARE MODE;
+  IF vMov IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+  END IF;
+  INSERT INTO Sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
+  VALUES (pCodEmpresa, pCaixa, vMov, NOW(), pValor, COALESCE(pMotivo, ''), COALESCE(pOperador, 0));
+  IF vTx THEN COMMIT; END IF;
+END$$
+DELIMITER ;

@@ -1,0 +1,259 @@
+-- Sales and their items, and the two sales reports.
+-- A sale is 'ABERTO' while rung up, 'FECHADO' once paid, 'CANCELADO' when cancelled; only open
+-- sales take items, are closed or cancelled. Times come from the server's clock, shared by every
+-- till (the Data parameters of the till are accepted but not trusted).
+-- Writing procedures run in a transaction of their own unless the caller has one open (closing a
+-- sale runs inside the program's transaction, together with the stock write-off).
+DELIMITER $$
+
+-- Starts an open sale on the register's open shift; refused when the register is closed.
+-- The new sale's code is LAST_INSERT_ID() on the calling connection right after the call (an
+-- Exec returns no rows): each till gets its own code even when several start sales at once.
+CREATE OR REPLACE PROCEDURE SP_InserirPedidoVenda(
+  pData DATETIME, pVendedor INT, pCliente INT, pTotalDesconto DECIMAL(18,4), pTotalPedido DECIMAL(18,4),
+  pCaixa INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE vMov INT;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF vTx THEN START TRANSACTION; END IF;
+  -- shared locks on the register, then on its open shift (the order closing takes them in)
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 LOCK IN SHARE MODE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SELECT MovimentoID INTO vMov FROM MovimentoCaixa
+   WHERE CaixaID = pCaixa AND Aberto = 1 LOCK IN SHARE MODE;
+  IF vMov IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+  END IF;
+  INSERT INTO PedidoVenda (CodEmpresa, Data, Vendedor, Cliente, CaixaID, MovimentoID, Estatus,
+                           TotalDesconto, TotalPedido)
+  VALUES (pCodEmpresa, NOW(), COALESCE(pVendedor, 0), COALESCE(pCliente, 0), pCaixa, vMov, 'ABERTO',
+          COALESCE(pTotalDesconto, 0), COALESCE(pTotalPedido, 0));
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Locks the sale row (FOR UPDATE) and raises unless it is an open sale of the company.
+-- Must run inside a transaction.
+CREATE OR REPLACE PROCEDURE sp_TravarVendaAberta(pCodigo INT, pCodEmpresa INT)
+BEGIN
+  DECLARE vEstatus VARCHAR(10);
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  SELECT Estatus INTO vEstatus FROM PedidoVenda
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo FOR UPDATE;
+  IF vEstatus IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
+  ELSEIF vEstatus <> 'ABERTO' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A venda não está em aberto.';
+  END IF;
+END$$
+
+-- Closes (pays) an open sale with its totals and the amounts per means of payment.
+CREATE OR REPLACE PROCEDURE SP_AlterarPedidoVenda(
+  pData DATETIME, pVendedor INT, pCliente INT, pTotalDesconto DECIMAL(18,4), pTotalPedido DECIMAL(18,4),
+  pDebito DECIMAL(18,4), pCredito DECIMAL(18,4), pDinheiro DECIMAL(18,4), pCheque DECIMAL(18,4),
+  pOutros DECIMAL(18,4), pPix DECIMAL(18,4), pTroco DECIMAL(18,4), pCodigo INT,
+  pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF vTx THEN START TRANSACTION; END IF;
+  CALL sp_TravarVendaAberta(pCodigo, pCodEmpresa);
+  UPDATE PedidoVenda
+     SET Estatus = 'FECHADO',
+         DataFechamento = NOW(),
+         Vendedor = IF(COALESCE(pVendedor, 0) > 0, pVendedor, Vendedor),
+         Cliente = COALESCE(pCliente, 0),
+         TotalDesconto = COALESCE(pTotalDesconto, 0),
+         TotalPedido = COALESCE(pTotalPedido, 0),
+         Debito = COALESCE(pDebito, 0),
+         Credito = COALESCE(pCredito, 0),
+         Dinheiro = COALESCE(pDinheiro, 0),
+         Cheque = COALESCE(pCheque, 0),
+         Outros = COALESCE(pOutros, 0),
+         Pix = COALESCE(pPix, 0),
+         Troco = COALESCE(pTroco, 0)
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Cancels an open sale. The sale and its items are kept, marked cancelled with the operator,
+-- the reason and the time, for the cancelled-sales report. A paid sale cannot be cancelled here
+-- (its stock has been written off).
+CREATE OR REPLACE PROCEDURE SP_DeletarPedidoVenda(
+  pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18), pVendedor INT, pMotivo VARCHAR(255))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF vTx THEN START TRANSACTION; END IF;
+  CALL sp_TravarVendaAberta(pCodigo, pCodEmpresa);
+  UPDATE PedidoVenda
+     SET Estatus = 'CANCELADO',
+         DataCancelamento = NOW(),
+         OperadorCancelamento = COALESCE(pVendedor, 0),
+         MotivoCancelamento = COALESCE(pMotivo, '')
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Adds an item to an open sale. Items are numbered 1, 2, 3... within the sale under the lock of
+-- the sale row, so concurrent inserts never share or skip a number. A deleted item's number is
+-- not handed out again (the counter only grows), and the remaining items keep their numbers.
+CREATE OR REPLACE PROCEDURE SP_InserirItemPedidoVenda(
+  pCodigoPedido INT, pProduto INT, pQuantidade INT, pQuantTela INT, pValorUnitario DECIMAL(18,4),
+  pDesconto DECIMAL(18,4), pTotal DECIMAL(18,4), pCodEmpresa INT, pCodCnpj VARCHAR(18),
+  pCodBarras VARCHAR(50))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vN INT;
+  DECLARE vItem INT;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF pQuantidade IS NULL OR pQuantidade <= 0 OR pQuantTela IS NULL OR pQuantTela <= 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Quantidade inválida.';
+  END IF;
+  IF vTx THEN START TRANSACTION; END IF;
+  CALL sp_TravarVendaAberta(pCodigoPedido, pCodEmpresa);
+  SELECT COUNT(*) INTO vN FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = pProduto;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado.';
+  END IF;
+  SELECT UltimoItem + 1 INTO vItem FROM PedidoVenda
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigoPedido;
+  INSERT INTO ItemPedidoVenda (CodEmpresa, CodPedido, CodItem, Produto, CodBarras, Quantidade, QuantTela,
+                               ValorUnitario, Desconto, Total)
+  VALUES (pCodEmpresa, pCodigoPedido, vItem, pProduto, COALESCE(pCodBarras, ''), pQuantidade, pQuantTela,
+          COALESCE(pValorUnitario, 0), COALESCE(pDesconto, 0), COALESCE(pTotal, 0));
+  UPDATE PedidoVenda SET UltimoItem = vItem WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigoPedido;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Removes an item from an open sale; the other items keep their numbers.
+CREATE OR REPLACE PROCEDURE SP_DeletarItemPedidoVenda(
+  pCodPedido INT, pCodItem INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF vTx THEN START TRANSACTION; END IF;
+  CALL sp_TravarVendaAberta(pCodPedido, pCodEmpresa);
+  DELETE FROM ItemPedidoVenda
+   WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodPedido AND CodItem = pCodItem;
+  IF ROW_COUNT() = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado.';
+  END IF;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- The company's open sales (being rung up), oldest first, newest last.
+CREATE OR REPLACE PROCEDURE SP_ConsultaPedidos(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT p.Codigo, p.Data, p.Vendedor, p.Cliente, p.CaixaID AS Caixa,
+         p.TotalDesconto, p.TotalPedido, p.Estatus
+    FROM PedidoVenda p
+   WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa AND p.Estatus = 'ABERTO'
+   ORDER BY p.Codigo;
+END$$
+
+-- The items of a sale in the order they were rung up. "Codigo" is the barcode that was read,
+-- "Produto" the description; "Unidade" is the packaging of that barcode, or the product's unit.
+CREATE OR REPLACE PROCEDURE SP_ConsultarItemPedidoVenda(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT i.CodBarras AS Codigo, i.CodItem, pr.Descricao AS Produto, i.QuantTela,
+         COALESCE(e.Embalagem, pr.unidade) AS Unidade, i.Desconto, i.ValorUnitario, i.Total,
+         i.Produto AS CodProduto, i.Quantidade, i.CodPedido
+    FROM ItemPedidoVenda i
+    JOIN Produto pr ON pr.CodEmpresa = i.CodEmpresa AND pr.Codigo = i.Produto
+    LEFT JOIN ProdutoEmbalagem e ON e.CodEmpresa = i.CodEmpresa AND e.CodigoBarras = i.CodBarras
+   WHERE vOk = 1 AND i.CodEmpresa = pCodEmpresa AND i.CodPedido = pCodigo
+   ORDER BY i.CodItem;
+END$$
+
+-- The item columns without rows: loading it empties the till's item grid.
+CREATE OR REPLACE PROCEDURE SP_LimparItem(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  SELECT i.CodBarras AS Codigo, i.CodItem, pr.Descricao AS Produto, i.QuantTela,
+         pr.unidade AS Unidade, i.Desconto, i.ValorUnitario, i.Total,
+         i.Produto AS CodProduto, i.Quantidade, i.CodPedido
+    FROM ItemPedidoVenda i
+    JOIN Produto pr ON pr.CodEmpresa = i.CodEmpresa AND pr.Codigo = i.Produto
+   WHERE 1 = 0;
+END$$
+
+-- One row per item of the paid sales whose payment falls in the period, for one register
+-- (pCaixa 0: every register), by sale and item. "Pagamento" names the means of payment, or
+-- "Misto" when several were used; "Data" is when the sale was paid.
+CREATE OR REPLACE PROCEDURE SP_RelatorioVendas(
+  pDtaini DATETIME, pDtafim DATETIME, pCodEmpresa INT, pCodCnpj VARCHAR(18), pCaixa INT)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT p.Codigo AS Pedido, i.CodItem, i.CodBarras, COALESCE(u.Nome, '') AS Operador,
+         CASE
+           WHEN (p.Dinheiro > 0) + (p.Debito > 0) + (p.Credito > 0) + (p.Pix > 0)
+                + (p.Cheque > 0) + (p.Outros > 0) > 1 THEN 'Misto'
+           WHEN p.Dinheiro > 0 THEN 'Dinheiro'
+           WHEN p.Debito > 0 THEN 'Debito'
+           WHEN p.Credito > 0 THEN 'Credito'
+           WHEN p.Pix > 0 THEN 'Pix'
+           WHEN p.Cheque > 0 THEN 'Cheque'
+           WHEN p.Outros > 0 THEN 'Outros'
+           ELSE ''
+         END AS Pagamento,
+         p.CaixaID AS Caixa, c.NomeCaixa, pr.Descricao AS Produto,
+         i.Quantidade, i.QuantTela, i.Desconto, i.ValorUnitario, i.Total, p.TotalPedido,
+         p.DataFechamento AS Data
+    FROM PedidoVenda p
+    JOIN ItemPedidoVenda i ON i.CodEmpresa = p.CodEmpresa AND i.CodPedido = p.Codigo
+    JOIN Produto pr ON pr.CodEmpresa = i.CodEmpresa AND pr.Codigo = i.Produto
+    JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
+    LEFT JOIN Usuario u ON u.CodEmpresa = p.CodEmpresa AND u.Codigo = p.Vendedor
+   WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa AND p.Estatus = 'FECHADO'
+     AND p.DataFechamento BETWEEN pDtaini AND pDtafim
+     AND (COALESCE(pCaixa, 0) = 0 OR p.CaixaID = pCaixa)
+   ORDER BY p.DataFechamento, p.Codigo, i.CodItem;
+END$$
+
+-- The sales cancelled in the period, in order of cancellation, with who cancelled them and why.
+CREATE OR REPLACE PROCEDURE SP_RelCancelados(
+  pCodEmpresa INT, pCodCnpj VARCHAR(18), pDtaini DATETIME, pDtafim DATETIME)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT p.Codigo AS Controle, p.DataCancelamento AS Data, COALESCE(u.Nome, '') AS Operador,
+         p.CaixaID AS Caixa, c.NomeCaixa, p.MotivoCancelamento, p.Data AS DataVenda
+    FROM PedidoVenda p
+    JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
+    LEFT JOIN Usuario u ON u.CodEmpresa = p.CodEmpresa AND u.Codigo = p.OperadorCancelamento
+   WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa
+     AND p.DataCancelamento BETWEEN pDtaini AND pDtafim
+   ORDER BY p.DataCancelamento, p.Codigo;
+END$$
+DELIMITER ;

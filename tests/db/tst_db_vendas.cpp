@@ -1,0 +1,472 @@
+// Users, registers and sales in the database: the behaviour the tills rely on, including two tills
+// working at the same time. Every call goes through the gateway as the program's user (EXECUTE only);
+// the administrator's connection only reads back what happened.
+#include "DbFixture.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QSet>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+using namespace DbFixture;
+
+namespace {
+
+const QString InserirUsuario = QStringLiteral("Call SP_InserirUsuario (:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) ");
+const QString AlterarUsuario = QStringLiteral(
+    "Call SP_AlterarUsuario (:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) ");
+const QString ConsultaUsuario = QStringLiteral("Call SP_ConsultaUsuario (:Codigo,:CodEmpresa,:CodCnpj) ");
+const QString ConsultaLogin = QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)");
+const QString InserirPedido = QStringLiteral(
+    "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) ");
+const QString AlterarPedido = QStringLiteral(
+    "Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
+    ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) ");
+const QString DeletarPedido = QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo) ");
+const QString InserirItem = QStringLiteral(
+    "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
+    ":CodEmpresa,:CodCnpj,:CodBarras)");
+const QString DeletarItem = QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj) ");
+const QString ConsultaPedidos = QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)");
+const QString ConsultarItens = QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)");
+const QString RelatorioVendas = QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)");
+const QString RelCancelados = QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
+const QString InserirCaixa = QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) ");
+const QString ConsultarCaixa = QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)");
+const QString EstatusCaixa = QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)");
+const QString AbrirCaixa = QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) ");
+const QString FechamentoCaixa = QStringLiteral(
+    "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,"
+    ":CodEmpresa,:CodCnpj) ");
+const QString RelatorioFechamento = QStringLiteral(
+    "Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) ");
+const QString ResumoFinanceiro = QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)");
+const QString ValorInicial = QStringLiteral("Call Sp_ValorInicial(:IdCaixa,:CodEmpresa,:CodCnpj)");
+const QString InserirSangria = QStringLiteral(
+    "Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,:CodEmpresa,:CodCnpj) ");
+
+// A parameter value: text, integer, floating point, date-time (days since 30/12/1899) or null.
+struct TValor {
+    enum { Texto, Inteiro, Real, DataHora, Nulo } Tipo;
+    QString T;
+    qint64 I = 0;
+    double R = 0;
+    TValor(const QString &t) : Tipo(Texto), T(t) {}
+    TValor(const char *t) : Tipo(Texto), T(QString::fromUtf8(t)) {}
+    TValor(int i) : Tipo(Inteiro), I(i) {}
+    TValor(qint64 i) : Tipo(Inteiro), I(i) {}
+    TValor(double r) : Tipo(Real), R(r) {}
+    TValor(std::nullptr_t) : Tipo(Nulo) {}
+    static TValor Data(double dias) {
+        TValor v(dias);
+        v.Tipo = DataHora;
+        return v;
+    }
+};
+using TParams = std::vector<std::pair<QString, TValor>>;
+
+double Dias(const QDate &d) { return QDate(1899, 12, 30).daysTo(d); }
+const TValor Agora = TValor::Data(Dias(QDate::currentDate()) + 0.5);
+
+void Preparar(TQuery &q, const QString &texto, const TParams &params) {
+    q.SetSQL(texto);
+    if (texto.contains(QLatin1String(":CodEmpresa"))) q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+    if (texto.contains(QLatin1String(":CodCnpj")))
+        q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
+    for (const auto &[nome, v] : params) {
+        TParametro &p = q.ParamByName(nome);
+        switch (v.Tipo) {
+        case TValor::Texto: p.SetAsString(v.T); break;
+        case TValor::Inteiro: p.SetAsInteger(v.I); break;
+        case TValor::Real: p.SetAsFloat(v.R); break;
+        case TValor::DataHora: p.SetAsDateTime(v.R); break;
+        case TValor::Nulo: p.Clear(); break;
+        }
+    }
+}
+
+void Exec(TConexao &c, const QString &texto, const TParams &params = {}) {
+    TQuery q(c);
+    Preparar(q, texto, params);
+    q.ExecSQL();
+}
+
+// Whether the call was refused with an error.
+bool Recusa(TConexao &c, const QString &texto, const TParams &params = {}) {
+    try {
+        Exec(c, texto, params);
+        return false;
+    } catch (const EBancoDados &) {
+        return true;
+    }
+}
+
+void Open(TConexao &c, TMemTable &destino, const QString &texto, const TParams &params = {}) {
+    TQuery q(c);
+    Preparar(q, texto, params);
+    q.Open();
+    q.CopiarPara(destino);
+}
+
+qint64 UltimoCodigo(TConexao &c) {
+    TQuery q(c);
+    q.SetSQL(QStringLiteral("SELECT LAST_INSERT_ID() AS Codigo"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("Codigo")).AsInteger();
+}
+
+QList<qint64> Coluna(const TMemTable &t, const QString &nome) {
+    QList<qint64> r;
+    for (int i = 0; i < t.RecordCount(); ++i) r << t.Campo(i, nome).AsInteger();
+    return r;
+}
+
+// Runs `corpo` on `n` threads at once, each with a connection of its own as the program's user;
+// the first error of any thread, empty when none.
+QString EmParalelo(const QString &banco, int n, const std::function<void(TConexao &, int)> &corpo) {
+    std::vector<QString> erros(n);
+    std::vector<std::thread> linhas;
+    for (int t = 0; t < n; ++t)
+        linhas.emplace_back([&, t] {
+            try {
+                TConexao c;
+                c.Configurar(Lumetra(banco));
+                c.Conectar();
+                corpo(c, t);
+            } catch (const std::exception &e) {
+                erros[t] = QString::fromUtf8(e.what());
+            }
+        });
+    for (auto &l : linhas) l.join();
+    for (const QString &e : erros)
+        if (!e.isEmpty()) return e;
+    return {};
+}
+
+} // namespace
+
+class TstDbVendas : public QObject {
+    Q_OBJECT
+    const QString Banco = QStringLiteral("vareko_t_vendas");
+    TConexao Prog; // the program's user
+    TConexao Adm;  // the administrator, for reading back
+    qint64 Produto = 0;
+    int NumeroCaixa = 0;
+
+    // A new register of company 1, opened with `valor` when valor > 0.
+    qint64 NovoCaixa(double valor) {
+        Exec(Prog, InserirCaixa, {{QStringLiteral("Nome"), QStringLiteral("CAIXA T%1").arg(++NumeroCaixa)},
+                                  {QStringLiteral("Local"), "TESTE"}});
+        const qint64 caixa = UltimoCodigo(Prog);
+        if (valor > 0) Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", valor}});
+        return caixa;
+    }
+    qint64 NovaVenda(TConexao &c, qint64 caixa, int vendedor = 1) {
+        Exec(c, InserirPedido, {{"Data", Agora}, {"Vendedor", vendedor}, {"Cliente", 0}, {"TotalDesconto", 0.0},
+                                {"TotalPedido", 0.0}, {"Caixa", caixa}});
+        return UltimoCodigo(c);
+    }
+    void NovoItem(TConexao &c, qint64 venda, const QString &barras = QStringLiteral("789"), double total = 10.0) {
+        Exec(c, InserirItem, {{"CodigoPedido", venda}, {"Produto", Produto}, {"Quantidade", 1}, {"QuantTela", 1},
+                              {"ValorUnitario", total}, {"Desconto", 0.0}, {"Total", total}, {"CodBarras", barras}});
+    }
+    TParams Pagamento(qint64 venda, double total, double dinheiro, double debito, double pix, double troco) {
+        return {{"Data", Agora},      {"Vendedor", 1},     {"Cliente", 0},     {"TotalDesconto", 0.0},
+                {"TotalPedido", total}, {"Debito", debito}, {"Credito", 0.0},  {"Dinheiro", dinheiro},
+                {"Cheque", 0.0},       {"Outros", 0.0},     {"Pix", pix},       {"Troco", troco},
+                {"Codigo", venda}};
+    }
+    TParams Periodo() {
+        return {{"Dtaini", TValor::Data(Dias(QDate::currentDate().addDays(-1)))},
+                {"Dtafim", TValor::Data(Dias(QDate::currentDate().addDays(2)))}};
+    }
+    TParams Fechamento(qint64 caixa) {
+        return {{"ValorFinal", 0.0}, {"Dinheiro", 0.0}, {"Debito", 0.0}, {"Credito", 0.0}, {"Pix", 0.0},
+                {"Outros", 0.0},     {"Saida", 0.0},    {"Troco", 0.0},  {"Sangria", 0.0},
+                {"Caixa", static_cast<double>(caixa)}};
+    }
+    double ValorInicialDe(qint64 caixa) {
+        TMemTable t;
+        Open(Prog, t, ValorInicial, {{"IdCaixa", caixa}});
+        return t.IsEmpty() ? 0 : t.FieldByName(QStringLiteral("ValorInicial")).AsFloat();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
+        QString erro;
+        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
+        Prog.Configurar(Lumetra(Banco));
+        Prog.Conectar();
+        Adm.Configurar(Admin(Banco));
+        Adm.Conectar();
+        Produto = Escalar(Adm, QStringLiteral("SELECT MIN(Codigo) FROM Produto WHERE CodEmpresa = 1")).toLongLong();
+        QVERIFY2(Produto > 0, "the demo catalogue has no product");
+    }
+
+    // Two tills starting sales at the same moment each learn the code of their own sale.
+    void salesStartedAtOnceGetTheirOwnCodes() {
+        const qint64 caixa = NovoCaixa(100);
+        const int porLinha = 40;
+        std::vector<QList<qint64>> codigos(2);
+        const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int t) {
+            for (int i = 0; i < porLinha; ++i) codigos[t] << NovaVenda(c, caixa, t + 1);
+        });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QSet<qint64> todos;
+        for (int t = 0; t < 2; ++t) {
+            for (qint64 c : codigos[t]) todos.insert(c);
+            // each code is a sale of this till's operator, open, on the register
+            const QString lista = [&] {
+                QStringList l;
+                for (qint64 c : codigos[t]) l << QString::number(c);
+                return l.join(QLatin1Char(','));
+            }();
+            QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM PedidoVenda WHERE Codigo IN (%1) AND Vendedor = %2 "
+                                                 "AND Estatus = 'ABERTO' AND CaixaID = %3")
+                                      .arg(lista)
+                                      .arg(t + 1)
+                                      .arg(caixa))
+                         .toInt(),
+                     porLinha);
+        }
+        QCOMPARE(todos.size(), 2 * porLinha);
+        // The open sales come oldest first, the newest last.
+        TMemTable pedidos;
+        Open(Prog, pedidos, ConsultaPedidos);
+        const QList<qint64> lista = Coluna(pedidos, QStringLiteral("codigo"));
+        QVERIFY(std::is_sorted(lista.begin(), lista.end()));
+        QCOMPARE(lista.last(), *std::max_element(todos.begin(), todos.end()));
+    }
+
+    // Items rung up into one sale from two connections at once are numbered 1..n without gaps or
+    // repeats and come back in that order; a deleted item's number is not handed out again.
+    void itemsAreNumberedWithoutGapsUnderConcurrentInserts() {
+        const qint64 venda = NovaVenda(Prog, NovoCaixa(50));
+        const int porLinha = 25;
+        const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int t) {
+            for (int i = 0; i < porLinha; ++i) NovoItem(c, venda, QStringLiteral("L%1-%2").arg(t).arg(i));
+        });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        TMemTable itens;
+        Open(Prog, itens, ConsultarItens, {{"Codigo", venda}});
+        QCOMPARE(itens.RecordCount(), 2 * porLinha);
+        for (int i = 0; i < itens.RecordCount(); ++i) QCOMPARE(itens.Campo(i, QStringLiteral("CodItem")).AsInteger(), qint64(i + 1));
+        // Each connection's items keep their own order.
+        for (int t = 0; t < 2; ++t) {
+            int seguinte = 0;
+            for (int i = 0; i < itens.RecordCount(); ++i) {
+                const QString barras = itens.Campo(i, QStringLiteral("Codigo")).AsString();
+                if (barras.startsWith(QStringLiteral("L%1-").arg(t)))
+                    QCOMPARE(barras, QStringLiteral("L%1-%2").arg(t).arg(seguinte++));
+            }
+            QCOMPARE(seguinte, porLinha);
+        }
+
+        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}});
+        QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}})); // already gone
+        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 10}});
+        NovoItem(Prog, venda, QStringLiteral("NOVO"));
+        Open(Prog, itens, ConsultarItens, {{"Codigo", venda}});
+        QList<qint64> esperado;
+        for (int i = 1; i < 2 * porLinha; ++i)
+            if (i != 10) esperado << i;
+        esperado << 2 * porLinha + 1;
+        QCOMPARE(Coluna(itens, QStringLiteral("CodItem")), esperado);
+        itens.Last();
+        QCOMPARE(itens.FieldByName(QStringLiteral("Codigo")).AsString(), QStringLiteral("NOVO"));
+    }
+
+    void registerOpensAndClosesOnlyOnce() {
+        const qint64 caixa = NovoCaixa(0);
+        auto aberto = [&](const QString &texto, const TParams &p) {
+            TMemTable t;
+            Open(Prog, t, texto, p);
+            return Coluna(t, QStringLiteral("CaixaID")).contains(caixa);
+        };
+        QCOMPARE(ValorInicialDe(caixa), 0.0);
+        QVERIFY(Recusa(Prog, FechamentoCaixa, Fechamento(caixa))); // closing a closed register
+        QVERIFY(!aberto(EstatusCaixa, {}));
+        QVERIFY(aberto(ConsultarCaixa, {{"Fechamento", 0}}));
+        QVERIFY(!aberto(ConsultarCaixa, {{"Fechamento", 1}}));
+
+        Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 2}, {"ValorInicial", 120.5}});
+        QVERIFY(Recusa(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 2}, {"ValorInicial", 30.0}})); // open already
+        QCOMPARE(ValorInicialDe(caixa), 120.5);
+        QVERIFY(aberto(EstatusCaixa, {}));
+        QVERIFY(aberto(ConsultarCaixa, {{"Fechamento", 1}}));
+
+        Exec(Prog, FechamentoCaixa, Fechamento(caixa));
+        QVERIFY(Recusa(Prog, FechamentoCaixa, Fechamento(caixa)));
+        QCOMPARE(ValorInicialDe(caixa), 0.0);
+        QVERIFY(!aberto(EstatusCaixa, {}));
+        QVERIFY(Recusa(Prog, InserirPedido, {{"Data", Agora}, {"Vendedor", 1}, {"Cliente", 0}, {"TotalDesconto", 0.0},
+                                              {"TotalPedido", 0.0}, {"Caixa", caixa}})); // no sale on a closed register
+
+        // A shift opened with 0 reads as closed everywhere in the program, so it may be opened again.
+        Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", 0.0}});
+        QCOMPARE(ValorInicialDe(caixa), 0.0);
+        Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", 80.0}});
+        QCOMPARE(ValorInicialDe(caixa), 80.0);
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = %1").arg(caixa)).toInt(), 2);
+        QVERIFY(Recusa(Prog, FechamentoCaixa, [&] { auto p = Fechamento(caixa); p.back().second = caixa + 0.5; return p; }()));
+    }
+
+    void passwordIsHashedAndKeptWhenChangedWithoutOne() {
+        auto login = [&](const QString &senha) {
+            TMemTable t;
+            Open(Prog, t, ConsultaLogin, {{"Nome", "Bia"}, {"Senha", senha}});
+            return t.RecordCount() == 1 ? t.FieldByName(QStringLiteral("Senha")).AsString() : QString();
+        };
+        Exec(Prog, InserirUsuario, {{"Nome", "Bia"}, {"Senha", "s1"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
+        const qint64 codigo = UltimoCodigo(Prog);
+        const QByteArray hash = QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "s1", QCryptographicHash::Sha256)
+                                    .toHex();
+        QCOMPARE(login(QStringLiteral("s1")), QString::fromLatin1(hash));
+        QVERIFY(login(QStringLiteral("errada")).isEmpty()); // wrong password: no row at all
+
+        // A change without password keeps it; the other values change.
+        Exec(Prog, AlterarUsuario, {{"Nome", "Bia"}, {"Senha", nullptr}, {"Caixa", 1}, {"Codigo", codigo},
+                                    {"Gerente", 1}, {"TCaixa", 0}});
+        QCOMPARE(login(QStringLiteral("s1")), QString::fromLatin1(hash));
+        TMemTable u;
+        Open(Prog, u, ConsultaUsuario, {{"Codigo", codigo}});
+        QCOMPARE(u.FieldByName(QStringLiteral("Caixa")).AsInteger(), qint64(1));
+        QCOMPARE(u.FieldByName(QStringLiteral("NomeCaixa")).AsString(), QStringLiteral("CAIXA 01"));
+        QVERIFY(u.FieldByName(QStringLiteral("Gerente")).AsBoolean());
+        QVERIFY(!u.TemCampo(QStringLiteral("Senha"))); // the lists never carry the hash
+
+        Exec(Prog, AlterarUsuario, {{"Nome", "Bia"}, {"Senha", "s2"}, {"Caixa", 1}, {"Codigo", codigo},
+                                    {"Gerente", 1}, {"TCaixa", 0}});
+        QVERIFY(login(QStringLiteral("s1")).isEmpty());
+        QVERIFY(!login(QStringLiteral("s2")).isEmpty());
+        QVERIFY(Recusa(Prog, InserirUsuario, {{"Nome", "BIA"}, {"Senha", "x"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}}));
+    }
+
+    // A cancelled sale leaves the open sales, shows in the cancelled-sales report with who
+    // cancelled it and why, and takes nothing more; neither does a paid sale.
+    void onlyOpenSalesChange() {
+        const qint64 caixa = NovoCaixa(10);
+        const qint64 cancelada = NovaVenda(Prog, caixa);
+        NovoItem(Prog, cancelada);
+        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}});
+
+        TMemTable t;
+        Open(Prog, t, ConsultaPedidos);
+        QVERIFY(!Coluna(t, QStringLiteral("codigo")).contains(cancelada));
+        Open(Prog, t, RelCancelados, Periodo());
+        const int linha = static_cast<int>(Coluna(t, QStringLiteral("Controle")).indexOf(cancelada));
+        QVERIFY(linha >= 0);
+        QCOMPARE(t.Campo(linha, QStringLiteral("MotivoCancelamento")).AsString(), QStringLiteral("Cliente desistiu"));
+        QCOMPARE(t.Campo(linha, QStringLiteral("Operador")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(t.Campo(linha, QStringLiteral("Caixa")).AsInteger(), caixa);
+
+        const qint64 paga = NovaVenda(Prog, caixa);
+        NovoItem(Prog, paga);
+        Exec(Prog, AlterarPedido, Pagamento(paga, 10, 10, 0, 0, 0));
+        for (qint64 venda : {cancelada, paga}) {
+            QVERIFY(Recusa(Prog, AlterarPedido, Pagamento(venda, 10, 10, 0, 0, 0)));
+            QVERIFY(Recusa(Prog, InserirItem, {{"CodigoPedido", venda}, {"Produto", Produto}, {"Quantidade", 1},
+                                                {"QuantTela", 1}, {"ValorUnitario", 1.0}, {"Desconto", 0.0},
+                                                {"Total", 1.0}, {"CodBarras", "X"}}));
+            QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 1}}));
+            QVERIFY(Recusa(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", "x"}}));
+        }
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido IN (%1, %2)")
+                                  .arg(cancelada)
+                                  .arg(paga))
+                     .toInt(),
+                 2);
+    }
+
+    // The closing screen's booked totals: paid sales of the open shift and its withdrawals only.
+    void financialSummaryCountsPaidSalesOfTheOpenShift() {
+        const qint64 caixa = NovoCaixa(100);
+        const qint64 a = NovaVenda(Prog, caixa);
+        NovoItem(Prog, a, QStringLiteral("A"), 30);
+        Exec(Prog, AlterarPedido, Pagamento(a, 30, 50, 0, 0, 20)); // cash 50, change 20
+        const qint64 b = NovaVenda(Prog, caixa);
+        NovoItem(Prog, b, QStringLiteral("B"), 20);
+        Exec(Prog, AlterarPedido, Pagamento(b, 20, 0, 15, 5, 0));
+        const qint64 aberta = NovaVenda(Prog, caixa);
+        NovoItem(Prog, aberta, QStringLiteral("C"), 7);
+        const qint64 cancelada = NovaVenda(Prog, caixa);
+        NovoItem(Prog, cancelada, QStringLiteral("D"), 9);
+        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 1}, {"Motivo", "x"}});
+        Exec(Prog, InserirSangria, {{"Data", Agora}, {"Valor", 12.5}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}});
+        QVERIFY(Recusa(Prog, InserirSangria, {{"Data", Agora}, {"Valor", -1.0}, {"Motivo", "x"}, {"Operador", 1},
+                                               {"Caixa", caixa}}));
+
+        TMemTable r;
+        Open(Prog, r, ResumoFinanceiro, {{"IdCaixa", caixa}});
+        QCOMPARE(r.RecordCount(), 1);
+        const std::vector<std::pair<const char *, double>> esperado = {
+            {"TotalDinheiro", 50}, {"TotalTroco", 20}, {"TotalDebito", 15}, {"TotalPix", 5},
+            {"TotalCredito", 0},   {"TotalOutros", 0}, {"Sangria", 12.5}};
+        for (const auto &[coluna, valor] : esperado)
+            QCOMPARE(r.FieldByName(QString::fromLatin1(coluna)).AsFloat(), valor);
+
+        // The sales report lists the items of the paid sales only, for this register or for all.
+        for (qint64 filtro : {caixa, qint64(0)}) {
+            TParams p = Periodo();
+            p.push_back({QStringLiteral("Caixa"), filtro});
+            Open(Prog, r, RelatorioVendas, p);
+            QSet<qint64> pedidos;
+            for (qint64 v : Coluna(r, QStringLiteral("Pedido"))) pedidos.insert(v);
+            QVERIFY(pedidos.contains(a) && pedidos.contains(b));
+            QVERIFY(!pedidos.contains(aberta) && !pedidos.contains(cancelada));
+        }
+        TParams p = Periodo();
+        p.push_back({QStringLiteral("Caixa"), caixa});
+        Open(Prog, r, RelatorioVendas, p);
+        QCOMPARE(r.RecordCount(), 2);
+        QCOMPARE(r.Campo(0, QStringLiteral("Pagamento")).AsString(), QStringLiteral("Dinheiro"));
+        QCOMPARE(r.Campo(1, QStringLiteral("Pagamento")).AsString(), QStringLiteral("Misto"));
+
+        // Closing keeps the counted amounts; the shift's booked totals are gone afterwards.
+        TParams f = Fechamento(caixa);
+        for (auto &[nome, v] : f) {
+            if (nome == QLatin1String("Dinheiro")) v = TValor(48.0);
+            if (nome == QLatin1String("Sangria")) v = TValor(12.5);
+        }
+        Exec(Prog, FechamentoCaixa, f);
+        Open(Prog, r, ResumoFinanceiro, {{"IdCaixa", caixa}});
+        QCOMPARE(r.FieldByName(QStringLiteral("TotalDinheiro")).AsFloat(), 0.0);
+        TParams rf = {{"dtaini", Periodo()[0].second}, {"dtafim", Periodo()[1].second}, {"Caixa", caixa}};
+        Open(Prog, r, RelatorioFechamento, rf);
+        QCOMPARE(r.RecordCount(), 1);
+        QCOMPARE(r.FieldByName(QStringLiteral("ValorInicial")).AsFloat(), 100.0);
+        QCOMPARE(r.FieldByName(QStringLiteral("Dinheiro")).AsFloat(), 48.0);
+        QCOMPARE(r.FieldByName(QStringLiteral("Entradas")).AsFloat(), 148.0);
+        QCOMPARE(r.FieldByName(QStringLiteral("Saidas")).AsFloat(), 12.5);
+    }
+
+    // Text parameters reach the tables exactly as typed and never run as SQL.
+    void textParametersArriveUnchanged_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("quote and SQL") << QStringLiteral("O'Brien'); DROP TABLE Usuario; --");
+        QTest::newRow("backslash and quotes") << QStringLiteral("a\\' \"b\" `c` \\0 %_");
+        QTest::newRow("accents and symbols") << QStringLiteral("Ação São João – ☕ 日本");
+    }
+    void textParametersArriveUnchanged() {
+        QFETCH(QString, texto);
+        Exec(Prog, InserirUsuario, {{"Nome", texto}, {"Senha", texto}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
+        TMemTable t;
+        Open(Prog, t, ConsultaLogin, {{"Nome", texto}, {"Senha", texto}});
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), texto);
+
+        const qint64 venda = NovaVenda(Prog, NovoCaixa(1));
+        Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", texto}});
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT MotivoCancelamento FROM PedidoVenda WHERE Codigo = %1").arg(venda))
+                     .toString(),
+                 texto);
+        QVERIFY(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM Usuario")).toInt() >= 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDbVendas)
+#include "tst_db_vendas.moc"
