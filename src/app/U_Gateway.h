@@ -73,6 +73,11 @@ public:
     std::unique_lock<std::timed_mutex> Travar() { return std::unique_lock<std::timed_mutex>(FTrava); }
     // The prepared statement of `sql`, prepared once per connection; the lock must be held.
     st_mysql_stmt *Preparar(const QByteArray &sql);
+    // The client library's handle (connected), for measuring tools; the lock must be held.
+    st_mysql *Nativa() {
+        GarantirConexao();
+        return FMysql;
+    }
     // Records an error of the connection or of a statement; throws EBancoDados.
     [[noreturn]] void Falhar(st_mysql_stmt *stmt);
 

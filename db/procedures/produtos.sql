@@ -1,0 +1,347 @@
+DELIMITER $$
+-- ---------------------------------------------------------------------------------------------
+-- Helpers shared by the catalogue, stock and register procedures.
+-- ---------------------------------------------------------------------------------------------
+
+-- The program sends "no date" either as NULL or as its zero date (30/12/1899): both become NULL.
+CREATE OR REPLACE FUNCTION fn_DataOuNula(pData DATETIME)
+RETURNS DATETIME DETERMINISTIC NO SQL
+BEGIN
+  RETURN IF(pData IS NULL OR pData < '1900-01-01', NULL, pData);
+END$$
+
+-- Resolves a barcode read at the till, the stock movement or the stock count to the product and
+-- the packaging it names. A packaging's own barcode comes first; a product's own barcode
+-- (Produto.CodigoBarras) also resolves, as a single unit (factor 1, no discount), when no
+-- packaging carries it. Inactive products do not resolve. oProduto is NULL when nothing matched.
+-- Both look-ups go through a unique index of (CodEmpresa, CodigoBarras).
+CREATE OR REPLACE PROCEDURE sp_ResolverCodBarras(pCodEmpresa INT, pCodBarras VARCHAR(255),
+  OUT oProduto INT, OUT oFator INT, OUT oDesconto DECIMAL(18,4), OUT oEmbalagem VARCHAR(10))
+BEGIN
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  SET oProduto = NULL, oFator = NULL, oDesconto = NULL, oEmbalagem = NULL;
+  IF pCodBarras IS NOT NULL AND pCodBarras <> '' THEN
+    SELECT e.Produto, e.Fator, e.Desconto, e.Embalagem
+      INTO oProduto, oFator, oDesconto, oEmbalagem
+      FROM ProdutoEmbalagem e
+      JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
+     WHERE e.CodEmpresa = pCodEmpresa AND e.CodigoBarras = pCodBarras AND p.Situacao = 'A';
+    IF oProduto IS NULL
+       AND NOT EXISTS (SELECT 1 FROM ProdutoEmbalagem
+                        WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = pCodBarras) THEN
+      SELECT Codigo, 1, 0, unidade
+        INTO oProduto, oFator, oDesconto, oEmbalagem
+        FROM Produto
+       WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = pCodBarras AND Situacao = 'A';
+    END IF;
+  END IF;
+END$$
+
+-- Raises unless a product's own barcode is free for product pProduto (0 for a new product): no
+-- other product and no packaging of another product of the company may carry it.
+CREATE OR REPLACE PROCEDURE sp_ValidarCodBarrasProduto(pCodEmpresa INT, pCodBarras VARCHAR(50), pProduto INT)
+BEGIN
+  IF pCodBarras IS NOT NULL AND (
+       EXISTS (SELECT 1 FROM Produto
+                WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = pCodBarras AND Codigo <> pProduto)
+    OR EXISTS (SELECT 1 FROM ProdutoEmbalagem
+                WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = pCodBarras AND Produto <> pProduto)) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Código de barras já cadastrado em outro produto.';
+  END IF;
+END$$
+
+-- Checks the values shared by the product insert and update.
+CREATE OR REPLACE PROCEDURE sp_ValidarProduto(pCodEmpresa INT, pDescricao VARCHAR(150),
+  pSituacao VARCHAR(10), pCusto DECIMAL(18,4), pMargem DECIMAL(18,4), pCustoFinal DECIMAL(18,4),
+  pCodFornec INT)
+BEGIN
+  IF TRIM(IFNULL(pDescricao, '')) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a descrição do produto.';
+  END IF;
+  IF pSituacao IS NULL OR pSituacao NOT IN ('A', 'I') THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Situação do produto inválida (A ou I).';
+  END IF;
+  IF IFNULL(pCusto, 0) < 0 OR IFNULL(pCustoFinal, 0) < 0 OR IFNULL(pMargem, 0) < -100 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Custo ou margem inválidos.';
+  END IF;
+  IF IFNULL(pCodFornec, 0) <> 0
+     AND NOT EXISTS (SELECT 1 FROM Fornecedor WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodFornec) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Fornecedor não encontrado.';
+  END IF;
+END$$
+
+-- ---------------------------------------------------------------------------------------------
+-- Products
+-- ---------------------------------------------------------------------------------------------
+
+-- Registers a product. Quantidade is its opening stock, booked in the ledger as type 'I'. A
+-- barcode given here is the product's own barcode (sold as a single unit while no packaging
+-- carries it). An empty unit becomes "UN"; an empty registration date becomes today.
+CREATE OR REPLACE PROCEDURE SP_InserirProduto(
+  pDescricao VARCHAR(150), pValorCusto DECIMAL(18,4), pMargem DECIMAL(18,4), pSituacao VARCHAR(10),
+  pcaminhoImagem VARCHAR(500), pQuantidade INT, pCodigoBarras VARCHAR(50),
+  pDataUltCompra DATETIME, punidade VARCHAR(10), pCodFornec INT,
+  pPrateleira INT, pMaximo INT, pMinimo INT, pipi DECIMAL(18,4),
+  picm DECIMAL(18,4), pncm VARCHAR(20), ppeso DECIMAL(18,4), pcsosn VARCHAR(10), pcfop INT,
+  pICMSCST DECIMAL(18,4), pICMSPICMS DECIMAL(18,4),
+  pICMSVICMS DECIMAL(18,4), pIPICST DECIMAL(18,4), pIPIVBC DECIMAL(18,4), pIPIVIPI DECIMAL(18,4),
+  pPISCST DECIMAL(18,4), pPISVBC DECIMAL(18,4),
+  pPISPPIS DECIMAL(18,4), pPISVPIS DECIMAL(18,4), pCOFINSCST DECIMAL(18,4),
+  pCOFINSVBC DECIMAL(18,4), pCOFINSPCOFINS DECIMAL(18,4), pCOFINSVCOFINS DECIMAL(18,4),
+  pCEST VARCHAR(20), pDataCadastro DATETIME,
+  pCategoria VARCHAR(100), pCST VARCHAR(10), pAliquotaIcms DECIMAL(18,4), pAliquotaIPI DECIMAL(18,4),
+  pAliquotaPIS DECIMAL(18,4),
+  pAliquotaCOFINS DECIMAL(18,4), pDataAtualizacao DATETIME, pFrete DECIMAL(18,4),
+  pSeguro DECIMAL(18,4), pOutraDesp DECIMAL(18,4), pRedBcIcms DECIMAL(18,4), pBcIcms DECIMAL(18,4),
+  pImpFederal DECIMAL(18,4), pDespExtra DECIMAL(18,4), pCustoFinal DECIMAL(18,4),
+  pCodEmpresa INT, pCnpjEmp VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vCodBarras VARCHAR(50) DEFAULT NULLIF(TRIM(IFNULL(pCodigoBarras, '')), '');
+  DECLARE vProduto INT;
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF vTx THEN ROLLBACK; END IF; RESIGNAL; END;
+
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCnpjEmp);
+  CALL sp_ValidarProduto(pCodEmpresa, pDescricao, pSituacao, pValorCusto, pMargem, pCustoFinal, pCodFornec);
+  IF IFNULL(pQuantidade, 0) < 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Estoque inicial não pode ser negativo.';
+  END IF;
+
+  IF vTx THEN START TRANSACTION; END IF;
+  CALL sp_ValidarCodBarrasProduto(pCodEmpresa, vCodBarras, 0);
+  INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, unidade, Situacao, Quantidade,
+         Custo, Margem, CustoFinal, caminhoImagem, CodFornec, Prateleira, Maximo, Minimo, Categoria,
+         DataUltCompra, DataCadastro, DataAtualizacao,
+         ipi, icm, ncm, peso, csosn, cfop, CEST, CST,
+         ICMSCST, ICMSPICMS, ICMSVICMS, IPICST, IPIVBC, IPIVIPI, PISCST, PISVBC, PISPPIS, PISVPIS,
+         COFINSCST, COFINSVBC, COFINSPCOFINS, COFINSVCOFINS,
+         AliquotaIcms, AliquotaIPI, AliquotaPIS, AliquotaCOFINS, RedBcIcms, BcIcms, ImpFederal,
+         Frete, Seguro, OutraDesp, DespExtra)
+  VALUES (pCodEmpresa, TRIM(pDescricao), vCodBarras, IFNULL(NULLIF(TRIM(punidade), ''), 'UN'),
+         pSituacao, IFNULL(pQuantidade, 0),
+         IFNULL(pValorCusto, 0), IFNULL(pMargem, 0), IFNULL(pCustoFinal, 0),
+         IFNULL(pcaminhoImagem, ''), NULLIF(pCodFornec, 0), IFNULL(pPrateleira, 0),
+         IFNULL(pMaximo, 0), IFNULL(pMinimo, 0), IFNULL(pCategoria, ''),
+         fn_DataOuNula(pDataUltCompra), IFNULL(fn_DataOuNula(pDataCadastro), CURDATE()),
+         IFNULL(fn_DataOuNula(pDataAtualizacao), NOW()),
+         IFNULL(pipi, 0), IFNULL(picm, 0), IFNULL(pncm, ''), IFNULL(ppeso, 0), IFNULL(pcsosn, ''),
+         IFNULL(pcfop, 0), IFNULL(pCEST, ''), IFNULL(pCST, ''),
+         IFNULL(pICMSCST, 0), IFNULL(pICMSPICMS, 0), IFNULL(pICMSVICMS, 0), IFNULL(pIPICST, 0),
+         IFNULL(pIPIVBC, 0), IFNULL(pIPIVIPI, 0), IFNULL(pPISCST, 0), IFNULL(pPISVBC, 0),
+         IFNULL(pPISPPIS, 0), IFNULL(pPISVPIS, 0),
+         IFNULL(pCOFINSCST, 0), IFNULL(pCOFINSVBC, 0), IFNULL(pCOFINSPCOFINS, 0), IFNULL(pCOFINSVCOFINS, 0),
+         IFNULL(pAliquotaIcms, 0), IFNULL(pAliquotaIPI, 0), IFNULL(pAliquotaPIS, 0),
+         IFNULL(pAliquotaCOFINS, 0), IFNULL(pRedBcIcms, 0), IFNULL(pBcIcms, 0), IFNULL(pImpFederal, 0),
+         IFNULL(pFrete, 0), IFNULL(pSeguro, 0), IFNULL(pOutraDesp, 0), IFNULL(pDespExtra, 0));
+  SET vProduto = LAST_INSERT_ID();
+  IF IFNULL(pQuantidade, 0) > 0 THEN
+    INSERT INTO Kardex (CodEmpresa, Produto, CodigoBarras, Tipo, Quantidade, Motivo)
+    VALUES (pCodEmpresa, vProduto, IFNULL(vCodBarras, ''), 'I', pQuantidade, 'Estoque inicial');
+  END IF;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Changes a product. The book stock is not changed here (Quantidade is ignored: stock moves only
+-- through the ledger). The product screen sends the barcode and the unit empty: an empty
+-- barcode or unit keeps the stored one.
+CREATE OR REPLACE PROCEDURE SP_AlterarProduto(
+  pDescricao VARCHAR(150), pCodigoBarras VARCHAR(50), pQuantidade INT, pDataUltCompra DATETIME,
+  punidade VARCHAR(10), pValorCusto DOUBLE, pMargem DOUBLE, pCodFornec INT, pPrateleira INT,
+  pMaximo INT, pMinimo INT, pipi DOUBLE,
+  picm DOUBLE, pncm VARCHAR(20), ppeso DOUBLE, pcsosn VARCHAR(10), pcfop INT, pICMSCST DOUBLE,
+  pICMSPICMS DOUBLE, pICMSVICMS DOUBLE, pIPICST DOUBLE, pIPIVBC DOUBLE, pIPIVIPI DOUBLE,
+  pPISCST DOUBLE, pPISVBC DOUBLE, pPISPPIS DOUBLE, pPISVPIS DOUBLE, pCOFINSCST DOUBLE,
+  pCOFINSVBC DOUBLE, pCOFINSPCOFINS DOUBLE, pCOFINSVCOFINS DOUBLE, pCEST VARCHAR(20),
+  pSituacao VARCHAR(10), pcaminhoImagem VARCHAR(500), pDataCadastro DATETIME, pCategoria VARCHAR(100),
+  pCST VARCHAR(10), pAliquotaIcms DOUBLE, pAliquotaIPI DOUBLE, pAliquotaPIS DOUBLE,
+  pAliquotaCOFINS DOUBLE, pDataAtualizacao DATETIME, pCodigo INT, pFrete DECIMAL(18,4),
+  pSeguro DECIMAL(18,4), pOutraDesp DECIMAL(18,4), pRedBcIcms DECIMAL(18,4), pBcIcms DECIMAL(18,4),
+  pImpFederal DECIMAL(18,4), pDespExtra DECIMAL(18,4), pCustoFinal DECIMAL(18,4),
+  pCodEmpresa INT, pCnpjEmp VARCHAR(18))
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vCodBarras VARCHAR(50) DEFAULT NULLIF(TRIM(IFNULL(pCodigoBarras, '')), '');
+  DECLARE vCusto DECIMAL(18,4) DEFAULT ROUND(IFNULL(pValorCusto, 0), 4);
+  DECLARE vMargem DECIMAL(18,4) DEFAULT ROUND(IFNULL(pMargem, 0), 4);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF vTx THEN ROLLBACK; END IF; RESIGNAL; END;
+
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCnpjEmp);
+  CALL sp_ValidarProduto(pCodEmpresa, pDescricao, pSituacao, vCusto, vMargem, pCustoFinal, pCodFornec);
+
+  IF vTx THEN START TRANSACTION; END IF;
+  IF NOT EXISTS (SELECT 1 FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado.';
+  END IF;
+  CALL sp_ValidarCodBarrasProduto(pCodEmpresa, vCodBarras, pCodigo);
+  UPDATE Produto
+     SET Descricao = TRIM(pDescricao),
+         CodigoBarras = IFNULL(vCodBarras, CodigoBarras),
+         unidade = IFNULL(NULLIF(TRIM(punidade), ''), unidade),
+         Situacao = pSituacao,
+         Custo = vCusto, Margem = vMargem, CustoFinal = IFNULL(pCustoFinal, 0),
+         caminhoImagem = IFNULL(pcaminhoImagem, ''), CodFornec = NULLIF(pCodFornec, 0),
+         Prateleira = IFNULL(pPrateleira, 0), Maximo = IFNULL(pMaximo, 0), Minimo = IFNULL(pMinimo, 0),
+         Categoria = IFNULL(pCategoria, ''),
+         DataUltCompra = fn_DataOuNula(pDataUltCompra), DataCadastro = fn_DataOuNula(pDataCadastro),
+         DataAtualizacao = IFNULL(fn_DataOuNula(pDataAtualizacao), NOW()),
+         ipi = ROUND(IFNULL(pipi, 0), 4), icm = ROUND(IFNULL(picm, 0), 4), ncm = IFNULL(pncm, ''),
+         peso = ROUND(IFNULL(ppeso, 0), 4), csosn = IFNULL(pcsosn, ''), cfop = IFNULL(pcfop, 0),
+         CEST = IFNULL(pCEST, ''), CST = IFNULL(pCST, ''),
+         ICMSCST = ROUND(IFNULL(pICMSCST, 0), 4), ICMSPICMS = ROUND(IFNULL(pICMSPICMS, 0), 4),
+         ICMSVICMS = ROUND(IFNULL(pICMSVICMS, 0), 4), IPICST = ROUND(IFNULL(pIPICST, 0), 4),
+         IPIVBC = ROUND(IFNULL(pIPIVBC, 0), 4), IPIVIPI = ROUND(IFNULL(pIPIVIPI, 0), 4),
+         PISCST = ROUND(IFNULL(pPISCST, 0), 4), PISVBC = ROUND(IFNULL(pPISVBC, 0), 4),
+         PISPPIS = ROUND(IFNULL(pPISPPIS, 0), 4), PISVPIS = ROUND(IFNULL(pPISVPIS, 0), 4),
+         COFINSCST = ROUND(IFNULL(pCOFINSCST, 0), 4), COFINSVBC = ROUND(IFNULL(pCOFINSVBC, 0), 4),
+         COFINSPCOFINS = ROUND(IFNULL(pCOFINSPCOFINS, 0), 4),
+         COFINSVCOFINS = ROUND(IFNULL(pCOFINSVCOFINS, 0), 4),
+         AliquotaIcms = ROUND(IFNULL(pAliquotaIcms, 0), 4), AliquotaIPI = ROUND(IFNULL(pAliquotaIPI, 0), 4),
+         AliquotaPIS = ROUND(IFNULL(pAliquotaPIS, 0), 4),
+         AliquotaCOFINS = ROUND(IFNULL(pAliquotaCOFINS, 0), 4),
+         RedBcIcms = IFNULL(pRedBcIcms, 0), BcIcms = IFNULL(pBcIcms, 0), ImpFederal = IFNULL(pImpFederal, 0),
+         Frete = IFNULL(pFrete, 0), Seguro = IFNULL(pSeguro, 0), OutraDesp = IFNULL(pOutraDesp, 0),
+         DespExtra = IFNULL(pDespExtra, 0)
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  IF vTx THEN COMMIT; END IF;
+END$$
+
+-- Every product of the company (active and inactive), by description.
+CREATE OR REPLACE PROCEDURE SP_ConsultarProduto(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT Codigo, Descricao, Custo, Margem, PrecoVenda, Situacao, DataUltCompra,
+         IFNULL(CodFornec, 0) AS CodFornec, Prateleira, Maximo, Minimo, ipi, icm, ncm, peso, csosn,
+         cfop, ICMSCST, ICMSPICMS, ICMSVICMS, IPICST, IPIVBC, IPIVIPI, PISCST, PISVBC, PISPPIS,
+         PISVPIS, COFINSCST, COFINSVBC, COFINSPCOFINS, COFINSVCOFINS, CEST, DataCadastro, Categoria,
+         CST, AliquotaIcms, AliquotaIPI, AliquotaPIS, AliquotaCOFINS, Frete, Seguro, OutraDesp,
+         DespExtra, CustoFinal, ImpFederal, RedBcIcms, BcIcms, caminhoImagem,
+         IFNULL(CodigoBarras, '') AS CodigoBarras, unidade, Quantidade, DataAtualizacao
+    FROM Produto
+   WHERE vOk = 1 AND CodEmpresa = pCodEmpresa
+   ORDER BY Descricao, Codigo;
+END$$
+
+-- ---------------------------------------------------------------------------------------------
+-- Packagings
+-- ---------------------------------------------------------------------------------------------
+
+-- Checks a packaging's values; pIdEmbalagem is 0 for a new one.
+CREATE OR REPLACE PROCEDURE sp_ValidarEmbalagem(pCodEmpresa INT, pProduto INT, pIdEmbalagem INT,
+  pEmbalagem VARCHAR(10), pFator INT, pCodigoBarras VARCHAR(50), pDesconto DECIMAL(18,4))
+BEGIN
+  IF TRIM(IFNULL(pEmbalagem, '')) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a unidade da embalagem.';
+  END IF;
+  IF IFNULL(pFator, 0) < 1 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O fator da embalagem deve ser maior que zero.';
+  END IF;
+  IF IFNULL(pDesconto, 0) < 0 OR IFNULL(pDesconto, 0) > 100 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Desconto da embalagem deve estar entre 0 e 100%.';
+  END IF;
+  IF TRIM(IFNULL(pCodigoBarras, '')) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o código de barras da embalagem.';
+  END IF;
+  IF EXISTS (SELECT 1 FROM ProdutoEmbalagem
+              WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = TRIM(pCodigoBarras)
+                AND id_embalagem <> pIdEmbalagem)
+     OR EXISTS (SELECT 1 FROM Produto
+                 WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = TRIM(pCodigoBarras)
+                   AND Codigo <> pProduto) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Código de barras já cadastrado.';
+  END IF;
+END$$
+
+-- Adds a packaging to product pCodigo.
+CREATE OR REPLACE PROCEDURE SP_InserirProdutoEmbalagem(pCodigo INT, pEmbalagem VARCHAR(10),
+  pFator INT, pCodigoBarras VARCHAR(50), pCodEmpresa INT, pCnpjEmp VARCHAR(18), pDesconto DECIMAL(18,4))
+BEGIN
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCnpjEmp);
+  IF NOT EXISTS (SELECT 1 FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Produto não encontrado.';
+  END IF;
+  CALL sp_ValidarEmbalagem(pCodEmpresa, pCodigo, 0, pEmbalagem, pFator, pCodigoBarras, pDesconto);
+  INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto)
+  VALUES (pCodEmpresa, pCodigo, TRIM(pEmbalagem), pFator, TRIM(pCodigoBarras), IFNULL(pDesconto, 0));
+END$$
+
+-- Changes packaging pCodigo (id_embalagem); it stays with its product.
+CREATE OR REPLACE PROCEDURE SP_AlterarProdutoEmbalagem(pCodigo INT, pEmbalagem VARCHAR(10),
+  pFator INT, pCodigoBarras VARCHAR(50), pCodEmpresa INT, pCnpjEmp VARCHAR(18), pDesconto DECIMAL(18,4))
+BEGIN
+  DECLARE vProduto INT DEFAULT NULL;
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCnpjEmp);
+  SET vProduto = (SELECT Produto FROM ProdutoEmbalagem WHERE CodEmpresa = pCodEmpresa AND id_embalagem = pCodigo);
+  IF vProduto IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Embalagem não encontrada.';
+  END IF;
+  CALL sp_ValidarEmbalagem(pCodEmpresa, vProduto, pCodigo, pEmbalagem, pFator, pCodigoBarras, pDesconto);
+  UPDATE ProdutoEmbalagem
+     SET Embalagem = TRIM(pEmbalagem), Fator = pFator, CodigoBarras = TRIM(pCodigoBarras),
+         Desconto = IFNULL(pDesconto, 0)
+   WHERE CodEmpresa = pCodEmpresa AND id_embalagem = pCodigo;
+END$$
+
+-- Removes packaging pCodigo (id_embalagem). The ledger keeps the barcodes it booked as text.
+CREATE OR REPLACE PROCEDURE SP_DeletarProdutoEmbalagem(pCodigo INT, pCodEmpresa INT, pCnpjEmp VARCHAR(18))
+BEGIN
+  CALL sp_ValidarEmpresa(pCodEmpresa, pCnpjEmp);
+  DELETE FROM ProdutoEmbalagem WHERE CodEmpresa = pCodEmpresa AND id_embalagem = pCodigo;
+  IF ROW_COUNT() = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Embalagem não encontrada.';
+  END IF;
+END$$
+
+-- The packagings of product pCodigo in the order they were registered, with the price of one
+-- unit under each packaging's discount (Valor).
+CREATE OR REPLACE PROCEDURE SP_ConsultarProdutoEmbalagem(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT e.id_embalagem, e.CodigoBarras, e.Embalagem, e.Fator, e.Desconto,
+         ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor
+    FROM ProdutoEmbalagem e
+    JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
+   WHERE vOk = 1 AND e.CodEmpresa = pCodEmpresa AND e.Produto = pCodigo
+   ORDER BY e.id_embalagem;
+END$$
+
+-- Every sellable barcode of the company (packagings of active products, and active products'
+-- own barcodes that no packaging carries), by description. Codigo is the product; Valor is the
+-- price of one unit under the packaging's discount.
+CREATE OR REPLACE PROCEDURE SP_ConsultarEmbPdv(pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
+    FROM (SELECT p.Codigo, e.CodigoBarras, p.Descricao, e.Embalagem,
+                 ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor, e.Fator, e.Desconto
+            FROM ProdutoEmbalagem e
+            JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
+           WHERE e.CodEmpresa = pCodEmpresa AND p.Situacao = 'A'
+          UNION ALL
+          SELECT p.Codigo, p.CodigoBarras, p.Descricao, p.unidade, p.PrecoVenda, 1, 0
+            FROM Produto p
+           WHERE p.CodEmpresa = pCodEmpresa AND p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL
+             AND NOT EXISTS (SELECT 1 FROM ProdutoEmbalagem e
+                              WHERE e.CodEmpresa = p.CodEmpresa AND e.CodigoBarras = p.CodigoBarras)) x
+   WHERE vOk = 1
+   ORDER BY Descricao, Fator, CodigoBarras;
+END$$
+
+-- The till's barcode look-up: product code, price of one unit under the packaging's discount
+-- (Valor; the till multiplies it by factor x quantity), picture, description and the packaging
+-- factor. No row when the barcode is unknown or its product inactive.
+CREATE OR REPLACE PROCEDURE SP_ConsultaProdutoVenda(pCodbarras VARCHAR(255), pCodEmpresa INT, pCodCnpj VARCHAR(18))
+BEGIN
+  DECLARE vProduto INT DEFAULT NULL;
+  DECLARE vFator INT;
+  DECLARE vDesconto DECIMAL(18,4);
+  DECLARE vEmbalagem VARCHAR(10);
+  IF fn_EmpresaValida(pCodEmpresa, pCodCnpj) THEN
+    CALL sp_ResolverCodBarras(pCodEmpresa, TRIM(pCodbarras), vProduto, vFator, vDesconto, vEmbalagem);
+  END IF;
+  SELECT p.Codigo, ROUND(p.PrecoVenda * (100 - vDesconto) / 100, 4) AS Valor, p.caminhoImagem,
+         p.Descricao, vFator AS fator_conversao, vEmbalagem AS Embalagem, vDesconto AS Desconto,
+         p.PrecoVenda
+    FROM Produto p
+   WHERE p.CodEmpresa = pCodEmpresa AND p.Codigo = vProduto;
+END$$
+DELIMITER ;
