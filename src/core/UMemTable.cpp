@@ -34,7 +34,11 @@ const QVariant &TCampo::Valor() const {
 const QString &TCampo::Nome() const { return FTabela->Colunas()[FColuna].Nome; }
 TTipoCampo TCampo::Tipo() const { return FTabela->Colunas()[FColuna].Tipo; }
 bool TCampo::IsNull() const { return !Valor().isValid(); }
-QVariant TCampo::AsVariant() const { return Valor(); }
+QVariant TCampo::AsVariant() const {
+    const QVariant &v = Valor();
+    if (v.isValid() && Tipo() == TTipoCampo::Moeda) return TMoeda::FromRaw(v.toLongLong()).ToDouble();
+    return v;
+}
 
 qint64 TCampo::AsInteger() const {
     const QVariant &v = Valor();

@@ -40,7 +40,8 @@ public:
     TMoeda AsCurrency() const;
     double AsDateTime() const;
     bool AsBoolean() const;
-    QVariant AsVariant() const;
+    QVariant AsVariant() const; // the cell as a variant; money as a double, a date-time as its days
+
     const QString &Nome() const;
     TTipoCampo Tipo() const;
 

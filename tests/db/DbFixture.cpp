@@ -86,7 +86,7 @@ QVariant Escalar(TConexao &conexao, const QString &sql) {
     q.SetSQL(sql);
     q.Open();
     if (q.IsEmpty() || q.Resultado().FieldCount() == 0) return {};
-    return q.Resultado().Celula(0, 0);
+    return TCampo(&q.Resultado(), 0, 0).AsVariant();
 }
 
 void Executar(TConexao &conexao, const QString &sql) { conexao.ExecutarDireto(sql); }

@@ -38,7 +38,8 @@ struct TDmTeste {
 };
 std::unique_ptr<TDmTeste> CriarDM(const QString &banco, bool carregarEmpresa = true);
 
-// Runs plain SQL as administrator and returns the first column of the first row (invalid when none).
+// Runs plain SQL and returns the first column of the first row (invalid when none); a DECIMAL comes
+// back as a double.
 QVariant Escalar(TConexao &conexao, const QString &sql);
 void Executar(TConexao &conexao, const QString &sql);
 } // namespace DbFixture

@@ -110,7 +110,7 @@ class TstContract : public QObject {
                 valor = QJsonValue::fromVariant(r);
                 if (tipo == u"int") p.SetAsInteger(r.toLongLong());
                 else if (tipo == u"text") p.SetAsString(r.toString());
-                else if (tipo == u"money") p.SetAsMoeda(TMoeda::FromRaw(r.toLongLong()));
+                else if (tipo == u"money") p.SetAsCurrency(r.toDouble());
                 else if (tipo == u"float") p.SetAsFloat(r.toDouble());
                 else if (tipo == u"datetime") p.SetAsDateTime(r.toDouble());
                 else throw std::runtime_error(("tipo desconhecido: " + tipo).toStdString());
