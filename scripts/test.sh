@@ -2,11 +2,12 @@
 # Runs the whole test suite: installs what is missing, builds (with AddressSanitizer and
 # UndefinedBehaviorSanitizer unless --plain), starts a throwaway MariaDB server in a temporary
 # folder (its own socket, no network), runs ctest and stops the server whatever happened.
-#   scripts/test.sh [--plain] [ctest arguments...]
+#   scripts/test.sh [--plain] [ctest arguments...]      (VAREKO_BUILD_DIR: build folder to use)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=ON; build="$here/build-test"
 if [[ "${1:-}" == "--plain" ]]; then sanitize=OFF; build="$here/build-test-plain"; shift; fi
+build="${VAREKO_BUILD_DIR:-$build}" # another build folder (several checkouts or runs side by side)
 
 "$here/scripts/deps.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREKO_SANITIZE=$sanitize -DVAREKO_BENCH=OFF >/dev/null
