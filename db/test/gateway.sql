@@ -23,12 +23,12 @@ END$$
 -- n rows of several kinds (the benchmark's ten-row call and the large loads).
 CREATE OR REPLACE PROCEDURE SP_TesteLinhas(pQuantidade INT)
 BEGIN
-  SET SESSION max_recursive_iterations = GREATEST(pQuantidade + 1, 1000);
-  WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < pQuantidade)
-  SELECT i AS Codigo, CONCAT('Produto de teste número ', i) AS Descricao, CAST(i * 1.2345 AS DECIMAL(18,4)) AS Valor,
-         i / 7 AS Fator, TIMESTAMP('2026-12-01 08:00:00') + INTERVAL i MINUTE AS Data,
-         LPAD(i, 13, '7') AS CodBarras, IF(i % 2 = 0, 'S', 'N') AS Ativo, i % 100 AS Quantidade
-    FROM n;
+  SELECT seq AS Codigo, CONCAT('Produto de teste número ', seq) AS Descricao,
+         CAST(seq * 1.2345 AS DECIMAL(18,4)) AS Valor, seq / 7 AS Fator,
+         TIMESTAMP('2026-12-01 08:00:00') + INTERVAL seq MINUTE AS Data,
+         LPAD(seq, 13, '7') AS CodBarras, IF(seq % 2 = 0, 'S', 'N') AS Ativo, seq % 100 AS Quantidade
+    FROM seq_1_to_10000000
+   WHERE seq <= pQuantidade;
 END$$
 
 CREATE OR REPLACE PROCEDURE SP_TesteGravar(pTexto VARCHAR(500))
