@@ -38,7 +38,8 @@ case "$cmd" in
     fi
     net=(--skip-networking)
     [[ -n "$port" ]] && net=(--port="$port" --bind-address="$bind")
-    /usr/sbin/mariadbd --no-defaults --user="$me" --datadir="$datadir/data" \
+    mkdir -p "$datadir/tmp"
+    /usr/sbin/mariadbd --no-defaults --user="$me" --datadir="$datadir/data" --tmpdir="$datadir/tmp" \
       --socket="$sock" --pid-file="$pidf" "${net[@]}" \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \

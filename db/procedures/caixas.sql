@@ -1,5 +1,7 @@
 -- Registers: records, opening and closing of shifts, booked totals, withdrawals.
--- A register is open while it has a shift (MovimentoCaixa) without DataFechamento. Times are
+-- A register is open while it has a shift (MovimentoCaixa) without DataFechamento. The program
+-- reads an opening amount of 0 as a closed register (no sales screen, no closing), so the lists
+-- of open registers leave such a shift out. Times are
 -- taken from the server's clock, shared by every till, so that report periods are consistent;
 -- the Data parameters of the till are accepted but not trusted.
 -- Writing procedures run in a transaction of their own unless the caller has one open.
@@ -56,7 +58,9 @@ BEGIN
 END$$
 
 -- Register pick list: pFechamento <> 0 lists the open registers (those that can be closed),
--- 0 lists every register of the company.
+-- 0 lists every register of the company. Sorted by name, so that the screens' search for the
+-- first name beginning with a text finds a register typed in full before longer names that
+-- begin with it ("CAIXA 1" before "CAIXA 10").
 CREATE OR REPLACE PROCEDURE Sp_ConsultarCaixa(pCodEmpresa INT, pCodCnpj VARCHAR(18), pFechamento INT)
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
@@ -64,29 +68,30 @@ BEGIN
   SELECT c.CaixaID, c.NomeCaixa, c.Localizacao
     FROM Caixa c
    WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
-     AND (vSoAbertos = 0 OR EXISTS (SELECT 1 FROM MovimentoCaixa m WHERE m.CaixaID = c.CaixaID AND m.Aberto = 1))
-   ORDER BY c.CaixaID;
+     AND (vSoAbertos = 0 OR EXISTS (SELECT 1 FROM MovimentoCaixa m
+                                     WHERE m.CaixaID = c.CaixaID AND m.Aberto = 1 AND m.ValorInicial <> 0))
+   ORDER BY c.NomeCaixa, c.CaixaID;
 END$$
 
--- Every register of the company with its state.
+-- Every register of the company with its state, sorted by name as above.
 CREATE OR REPLACE PROCEDURE SP_ConsultaCaixaCompleto(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT c.CaixaID, c.NomeCaixa, c.Localizacao,
          IF(m.MovimentoID IS NULL, 'FECHADO', 'ABERTO') AS Situacao
     FROM Caixa c
-    LEFT JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
+    LEFT JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1 AND m.ValorInicial <> 0
    WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
-   ORDER BY c.CaixaID;
+   ORDER BY c.NomeCaixa, c.CaixaID;
 END$$
 
--- The open registers of the company, one row each.
+-- The open registers of the company, one row each (a shift opened with 0 does not count).
 CREATE OR REPLACE PROCEDURE SP_EstatusCaixa(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT c.CaixaID, c.NomeCaixa, m.MovimentoID, m.DataHoraMovimento AS DataAbertura, m.ValorInicial
     FROM Caixa c
-    JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1
+    JOIN MovimentoCaixa m ON m.CaixaID = c.CaixaID AND m.Aberto = 1 AND m.ValorInicial <> 0
    WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.Ativo = 1
    ORDER BY c.CaixaID;
 END$$

@@ -39,12 +39,13 @@ BEGIN
   END IF;
   SET vMovimento = IF(pTipo = 'DC', -pQuantidade, pQuantidade);
 
+  -- the product's row first, then the ledger (see sp_BaixaEstoque on the lock order)
   IF vTx THEN START TRANSACTION; END IF;
+  UPDATE Produto SET Quantidade = Quantidade + vMovimento
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = vProduto;
   INSERT INTO Kardex (CodEmpresa, Produto, CodigoBarras, Tipo, Quantidade, NF, Motivo, Usuario)
   VALUES (pCodEmpresa, vProduto, TRIM(pCodPro), pTipo, vMovimento, IFNULL(pNF, 0),
           IFNULL(pMotivo, ''), IFNULL(pUsuario, ''));
-  UPDATE Produto SET Quantidade = Quantidade + vMovimento
-   WHERE CodEmpresa = pCodEmpresa AND Codigo = vProduto;
   IF vTx THEN COMMIT; END IF;
 END$$
 
@@ -52,22 +53,35 @@ END$$
 -- units) and the products' stock reduced accordingly. The sale is marked as written off in the
 -- same transaction, under a lock of its row, so a second call changes nothing. Stock may go
 -- below zero (goods were sold that the books did not know of).
+-- Lock order: the sale, then its products' rows in ascending code, and only then the ledger
+-- rows (whose foreign key would otherwise take shared locks on the products first): two tills
+-- writing off sales of the same products at the same moment wait for each other instead of
+-- deadlocking, which would leave a paid sale in stock for good.
 CREATE OR REPLACE PROCEDURE sp_BaixaEstoque(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 corpo: BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   DECLARE vEstatus VARCHAR(10) DEFAULT NULL;
   DECLARE vBaixado TINYINT;
-  DECLARE vUsuario VARCHAR(100);
-  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  DECLARE vVendedor INT;
+  DECLARE vUsuario VARCHAR(100) DEFAULT NULL;
+  DECLARE vProduto INT;
+  DECLARE vVendido INT;
+  DECLARE vFim TINYINT DEFAULT 0;
+  DECLARE cProdutos CURSOR FOR
+    SELECT Produto, SUM(Quantidade)
+      FROM ItemPedidoVenda
+     WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
+     GROUP BY Produto
+     ORDER BY Produto;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFim = 1;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF vTx THEN ROLLBACK; END IF; RESIGNAL; END;
 
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
-  SELECT pv.Estatus, pv.EstoqueBaixado, IFNULL(u.Nome, '')
-    INTO vEstatus, vBaixado, vUsuario
-    FROM PedidoVenda pv
-    LEFT JOIN Usuario u ON u.CodEmpresa = pv.CodEmpresa AND u.Codigo = pv.Vendedor
-   WHERE pv.CodEmpresa = pCodEmpresa AND pv.Codigo = pCodigo
+  SELECT Estatus, EstoqueBaixado, Vendedor
+    INTO vEstatus, vBaixado, vVendedor
+    FROM PedidoVenda
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo
      FOR UPDATE;
   IF vEstatus IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Venda não encontrada.';
@@ -79,19 +93,24 @@ corpo: BEGIN
   IF vEstatus <> 'FECHADO' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Somente uma venda fechada pode ser baixada do estoque.';
   END IF;
+  SELECT Nome INTO vUsuario FROM Usuario WHERE CodEmpresa = pCodEmpresa AND Codigo = vVendedor;
 
+  SET vFim = 0;
+  OPEN cProdutos;
+  produtos: LOOP
+    FETCH cProdutos INTO vProduto, vVendido;
+    IF vFim THEN
+      LEAVE produtos;
+    END IF;
+    UPDATE Produto SET Quantidade = Quantidade - vVendido
+     WHERE CodEmpresa = pCodEmpresa AND Codigo = vProduto;
+  END LOOP;
+  CLOSE cProdutos;
   INSERT INTO Kardex (CodEmpresa, Produto, CodigoBarras, Tipo, Quantidade, NF, Motivo, Usuario, Pedido)
-  SELECT CodEmpresa, Produto, CodBarras, 'V', -Quantidade, pCodigo, 'Venda', vUsuario, pCodigo
+  SELECT CodEmpresa, Produto, CodBarras, 'V', -Quantidade, pCodigo, 'Venda', IFNULL(vUsuario, ''), pCodigo
     FROM ItemPedidoVenda
    WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
    ORDER BY CodItem;
-  UPDATE Produto p
-    JOIN (SELECT Produto, SUM(Quantidade) AS Vendido
-            FROM ItemPedidoVenda
-           WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
-           GROUP BY Produto) i ON i.Produto = p.Codigo
-     SET p.Quantidade = p.Quantidade - i.Vendido
-   WHERE p.CodEmpresa = pCodEmpresa;
   UPDATE PedidoVenda SET EstoqueBaixado = 1 WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   IF vTx THEN COMMIT; END IF;
 END$$
@@ -106,7 +125,7 @@ BEGIN
          CAST(IFNULL(c.Contado, 0) AS SIGNED) AS Contagem,
          CAST(IF(c.Produto IS NULL, 0, c.Contado - p.Quantidade) AS SIGNED) AS Diferenca,
          IF(p.CustoFinal > 0, p.CustoFinal, p.Custo) AS ValorUnit,
-         p.Quantidade * IF(p.CustoFinal > 0, p.CustoFinal, p.Custo) AS SaldoEstoque,
+         CAST(p.Quantidade * IF(p.CustoFinal > 0, p.CustoFinal, p.Custo) AS DECIMAL(18,4)) AS SaldoEstoque,
          p.PrecoVenda, p.unidade
     FROM Produto p
     LEFT JOIN (SELECT Produto, SUM(Quantidade) AS Contado
@@ -171,7 +190,8 @@ END$$
 -- product: units sold, the running sum in that order, the total and the running percentage.
 -- Class A while the running sum is within 80 % of the total, B within 95 %, C beyond (compared
 -- on the integer sums, so a product ending exactly on 80 % is A). The most sold product is always
--- A, also when it alone passes 80 % of the units.
+-- A, also when it alone passes 80 % of the units. CodigoBarras is the product's own barcode or
+-- that of its smallest packaging, in the 20 characters the report's field holds.
 CREATE OR REPLACE PROCEDURE Sp_RelCurvaABC(pCodEmpresa INT, pCodCnpj VARCHAR(18), pDtaini DATETIME, pDtafim DATETIME)
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
@@ -195,7 +215,7 @@ BEGIN
                 ROW_NUMBER() OVER (ORDER BY v.Total DESC, p.Descricao, p.Codigo) AS Ordem
            FROM vendas v
            JOIN Produto p ON p.CodEmpresa = pCodEmpresa AND p.Codigo = v.Produto)
-  SELECT IFNULL(CodigoBarras, '') AS CodigoBarras, Descricao,
+  SELECT LEFT(IFNULL(CodigoBarras, ''), 20) AS CodigoBarras, Descricao,
          CAST(Total AS DOUBLE) AS TotalQuantidade,
          CAST(Acumulado AS DOUBLE) AS QuantidadeAcumulada,
          CAST(Soma AS DOUBLE) AS SomaQuantidade,

@@ -77,6 +77,8 @@ END$$
 -- Registers a product. Quantidade is its opening stock, booked in the ledger as type 'I'. A
 -- barcode given here is the product's own barcode (sold as a single unit while no packaging
 -- carries it). An empty unit becomes "UN"; an empty registration date becomes today.
+-- The new code is kept in the session variable @ProdutoCadastrado, by which SP_ConsultarProduto
+-- puts the product this connection registered last at the top of the list.
 CREATE OR REPLACE PROCEDURE SP_InserirProduto(
   pDescricao VARCHAR(150), pValorCusto DECIMAL(18,4), pMargem DECIMAL(18,4), pSituacao VARCHAR(10),
   pcaminhoImagem VARCHAR(500), pQuantidade INT, pCodigoBarras VARCHAR(50),
@@ -139,6 +141,7 @@ BEGIN
     VALUES (pCodEmpresa, vProduto, IFNULL(vCodBarras, ''), 'I', pQuantidade, 'Estoque inicial');
   END IF;
   IF vTx THEN COMMIT; END IF;
+  SET @ProdutoCadastrado = vProduto;
 END$$
 
 -- Changes a product. The book stock is not changed here (Quantidade is ignored: stock moves only
@@ -205,7 +208,11 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- Every product of the company (active and inactive), by description.
+-- Every product of the company (active and inactive). The product screen and the packaging
+-- screen opened right after a new product was saved take the first row of the reloaded list as
+-- the product that receives the packagings typed next: so the product this connection registered
+-- last comes first (another till registering one meanwhile does not displace it), then the others
+-- from the newest.
 CREATE OR REPLACE PROCEDURE SP_ConsultarProduto(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
@@ -218,7 +225,7 @@ BEGIN
          IFNULL(CodigoBarras, '') AS CodigoBarras, unidade, Quantidade, DataAtualizacao
     FROM Produto
    WHERE vOk = 1 AND CodEmpresa = pCodEmpresa
-   ORDER BY Descricao, Codigo;
+   ORDER BY Codigo = IFNULL(@ProdutoCadastrado, 0) DESC, Codigo DESC;
 END$$
 
 -- ---------------------------------------------------------------------------------------------
@@ -297,7 +304,7 @@ CREATE OR REPLACE PROCEDURE SP_ConsultarProdutoEmbalagem(pCodigo INT, pCodEmpres
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT e.id_embalagem, e.CodigoBarras, e.Embalagem, e.Fator, e.Desconto,
-         ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor
+         CAST(ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS DECIMAL(18,4)) AS Valor
     FROM ProdutoEmbalagem e
     JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
    WHERE vOk = 1 AND e.CodEmpresa = pCodEmpresa AND e.Produto = pCodigo
@@ -312,7 +319,8 @@ BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
     FROM (SELECT p.Codigo, e.CodigoBarras, p.Descricao, e.Embalagem,
-                 ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor, e.Fator, e.Desconto
+                 CAST(ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS DECIMAL(18,4)) AS Valor,
+                 e.Fator, e.Desconto
             FROM ProdutoEmbalagem e
             JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
            WHERE e.CodEmpresa = pCodEmpresa AND p.Situacao = 'A'
@@ -338,7 +346,8 @@ BEGIN
   IF fn_EmpresaValida(pCodEmpresa, pCodCnpj) THEN
     CALL sp_ResolverCodBarras(pCodEmpresa, TRIM(pCodbarras), vProduto, vFator, vDesconto, vEmbalagem);
   END IF;
-  SELECT p.Codigo, ROUND(p.PrecoVenda * (100 - vDesconto) / 100, 4) AS Valor, p.caminhoImagem,
+  SELECT p.Codigo, CAST(ROUND(p.PrecoVenda * (100 - vDesconto) / 100, 4) AS DECIMAL(18,4)) AS Valor,
+         p.caminhoImagem,
          p.Descricao, vFator AS fator_conversao, vEmbalagem AS Embalagem, vDesconto AS Desconto,
          p.PrecoVenda
     FROM Produto p

@@ -13,11 +13,15 @@ BEGIN
   END IF;
 END$$
 
--- Raises unless pCaixa is 0 (no register) or an active register of the company.
-CREATE OR REPLACE PROCEDURE sp_ValidarCaixaUsuario(pCodEmpresa INT, pCaixa INT)
+-- Raises unless pCaixa is 0 (no register), an active register of the company, or the register
+-- the user pUsuario already works at (kept even after that register was deleted, so that the
+-- user can still be changed without picking another one).
+CREATE OR REPLACE PROCEDURE sp_ValidarCaixaUsuario(pCodEmpresa INT, pCaixa INT, pUsuario INT)
 BEGIN
   IF pCaixa IS NOT NULL AND pCaixa <> 0
-     AND NOT EXISTS (SELECT 1 FROM Caixa WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1) THEN
+     AND NOT EXISTS (SELECT 1 FROM Caixa WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1)
+     AND NOT EXISTS (SELECT 1 FROM Usuario
+                      WHERE CodEmpresa = pCodEmpresa AND Codigo = pUsuario AND Caixa = pCaixa) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
   END IF;
 END$$
@@ -35,7 +39,7 @@ BEGIN
   IF pSenha IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a senha do usuário.';
   END IF;
-  CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa);
+  CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa, NULL);
   INSERT INTO Usuario (CodEmpresa, Nome, Senha, Caixa, Gerente, TCaixa)
   VALUES (pCodEmpresa, pNome, fn_HashSenha(pSenha), NULLIF(pCaixa, 0),
           COALESCE(pGerente, 0) <> 0, COALESCE(pTCaixa, 0) <> 0);
@@ -62,7 +66,7 @@ BEGIN
   IF pNome IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do usuário.';
   END IF;
-  CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa);
+  CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa, pCodigo);
   IF vTx THEN START TRANSACTION; END IF;
   SELECT COUNT(*) INTO vN FROM Usuario
    WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo AND Ativo = 1 FOR UPDATE;
@@ -126,15 +130,21 @@ BEGIN
    ORDER BY u.Nome, u.Codigo;
 END$$
 
--- The user of that name, only when the password matches; otherwise no row. The name is
--- compared without regard to case; the program then requires the exact name.
+-- The row of the active user of that name (none when there is no such user). "Senha" carries
+-- the stored hash only when the password matches, otherwise an empty text, so the program's own
+-- comparison rejects it. The row itself comes back either way: after a manager's failed
+-- authorisation at the till the session table still holds that manager's row, and reloading
+-- the logged-in user's row with the password typed at login works even when that password has
+-- been changed since. The name is compared without regard to case; the program then requires
+-- the exact name.
 CREATE OR REPLACE PROCEDURE Sp_ConsultaLogin(
   pNome VARCHAR(255), pSenha VARCHAR(255), pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   DECLARE vHash CHAR(64) DEFAULT IF(pSenha IS NULL, NULL, fn_HashSenha(pSenha));
-  SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa, COALESCE(u.Caixa, 0) AS Caixa,
-         COALESCE(c.NomeCaixa, '') AS NomeCaixa
+  -- Only when the password matches: a wrong password tells nothing about the user.
+  SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa,
+         COALESCE(u.Caixa, 0) AS Caixa, COALESCE(c.NomeCaixa, '') AS NomeCaixa
     FROM Usuario u
     LEFT JOIN Caixa c ON c.CodEmpresa = u.CodEmpresa AND c.CaixaID = u.Caixa
    WHERE vOk = 1 AND u.CodEmpresa = pCodEmpresa AND u.NomeAtivo = pNome AND u.Senha = vHash;

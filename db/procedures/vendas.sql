@@ -9,6 +9,8 @@ DELIMITER $$
 -- Starts an open sale on the register's open shift; refused when the register is closed.
 -- The new sale's code is LAST_INSERT_ID() on the calling connection right after the call (an
 -- Exec returns no rows): each till gets its own code even when several start sales at once.
+-- The code is also kept in the session variable @VendaIniciada (NULL after a refusal), by which
+-- SP_ConsultaPedidos puts this connection's sale last.
 CREATE OR REPLACE PROCEDURE SP_InserirPedidoVenda(
   pData DATETIME, pVendedor INT, pCliente INT, pTotalDesconto DECIMAL(18,4), pTotalPedido DECIMAL(18,4),
   pCaixa INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
@@ -22,6 +24,7 @@ BEGIN
     IF vTx THEN ROLLBACK; END IF;
     RESIGNAL;
   END;
+  SET @VendaIniciada = NULL;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
   -- shared locks on the register, then on its open shift (the order closing takes them in)
@@ -40,6 +43,7 @@ BEGIN
   VALUES (pCodEmpresa, NOW(), COALESCE(pVendedor, 0), COALESCE(pCliente, 0), pCaixa, vMov, 'ABERTO',
           COALESCE(pTotalDesconto, 0), COALESCE(pTotalPedido, 0));
   IF vTx THEN COMMIT; END IF;
+  SET @VendaIniciada = LAST_INSERT_ID();
 END$$
 
 -- Locks the sale row (FOR UPDATE) and raises unless it is an open sale of the company.
@@ -57,7 +61,10 @@ BEGIN
   END IF;
 END$$
 
--- Closes (pays) an open sale with its totals and the amounts per means of payment.
+-- Closes (pays) an open sale with its totals and the amounts per means of payment. The payment
+-- is booked on the shift open on the sale's register now, which is the shift whose closing
+-- counts it: a sale started before the register was closed and reopened goes to the new shift.
+-- Refused while the register is closed (no shift would ever count the payment).
 CREATE OR REPLACE PROCEDURE SP_AlterarPedidoVenda(
   pData DATETIME, pVendedor INT, pCliente INT, pTotalDesconto DECIMAL(18,4), pTotalPedido DECIMAL(18,4),
   pDebito DECIMAL(18,4), pCredito DECIMAL(18,4), pDinheiro DECIMAL(18,4), pCheque DECIMAL(18,4),
@@ -65,6 +72,9 @@ CREATE OR REPLACE PROCEDURE SP_AlterarPedidoVenda(
   pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE vCaixa INT;
+  DECLARE vMov INT;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -72,10 +82,23 @@ BEGIN
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
+  -- a sale never changes register; the locks are taken in the order closing takes them
+  -- (register, its open shift, then the sale) so that paying and closing cannot deadlock
+  SELECT CaixaID INTO vCaixa FROM PedidoVenda WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  IF vCaixa IS NOT NULL THEN
+    SELECT CaixaID INTO vCaixa FROM Caixa
+     WHERE CodEmpresa = pCodEmpresa AND CaixaID = vCaixa LOCK IN SHARE MODE;
+    SELECT MovimentoID INTO vMov FROM MovimentoCaixa
+     WHERE CaixaID = vCaixa AND Aberto = 1 LOCK IN SHARE MODE;
+  END IF;
   CALL sp_TravarVendaAberta(pCodigo, pCodEmpresa);
+  IF vMov IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+  END IF;
   UPDATE PedidoVenda
      SET Estatus = 'FECHADO',
          DataFechamento = NOW(),
+         MovimentoID = vMov,
          Vendedor = IF(COALESCE(pVendedor, 0) > 0, pVendedor, Vendedor),
          Cliente = COALESCE(pCliente, 0),
          TotalDesconto = COALESCE(pTotalDesconto, 0),
@@ -172,15 +195,19 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- The company's open sales (being rung up), oldest first, newest last.
+-- The company's open sales (being rung up), oldest first, except that the sale this connection
+-- started last (@VendaIniciada, set by SP_InserirPedidoVenda) comes last while it is open: the
+-- till takes the last row as its new sale, and another till starting a sale at the same moment
+-- must not take its place.
 CREATE OR REPLACE PROCEDURE SP_ConsultaPedidos(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  DECLARE vPropria BIGINT DEFAULT @VendaIniciada;
   SELECT p.Codigo, p.Data, p.Vendedor, p.Cliente, p.CaixaID AS Caixa,
          p.TotalDesconto, p.TotalPedido, p.Estatus
     FROM PedidoVenda p
    WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa AND p.Estatus = 'ABERTO'
-   ORDER BY p.Codigo;
+   ORDER BY COALESCE(p.Codigo = vPropria, 0), p.Codigo;
 END$$
 
 -- The items of a sale in the order they were rung up. "Codigo" is the barcode that was read,

@@ -251,6 +251,23 @@ private slots:
         QCOMPARE(c->FieldByName(QStringLiteral("Quantidade")).AsInteger(), fator);
     }
 
+    // The product screen, after saving a new product, and the packaging screen opened right after it
+    // both take the first row of the reloaded product list: that row must be the new product, or the
+    // packaging typed next would be booked on another product.
+    void newProductIsFirstOfTheList() {
+        InserirProduto({QStringLiteral("AAA PRIMEIRO PELA DESCRICAO"), QString(), 1, 10});
+        const int produto = InserirProduto({QStringLiteral("ZIMBRO EM GRAOS 20G"), QString(), 3, 100});
+        // another till registers a product meanwhile
+        Executar(*Adm, QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao) VALUES (1, 'ZZ OUTRO TERMINAL')"));
+        auto lista = Abrir(TxtConsultarProduto);
+        QCOMPARE(lista->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
+        InserirEmbalagem(static_cast<int>(lista->FieldByName(QStringLiteral("Codigo")).AsInteger()), QStringLiteral("UN"), 1,
+                         QStringLiteral("7899000000401"), 0);
+        auto r = ConsultaProdutoVenda(QStringLiteral("7899000000401"));
+        QCOMPARE(r->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
+        QCOMPARE(r->FieldByName(QStringLiteral("Valor")).AsFloat(), 6.0);
+    }
+
     void unknownBarcodeResolvesNothing() {
         for (const QString &barras : {QStringLiteral("0000000000000"), QString()})
             QVERIFY(ConsultaProdutoVenda(barras)->IsEmpty());
@@ -430,6 +447,9 @@ private slots:
             q.ParamByName(QStringLiteral("Dtafim")).SetAsDateTime(DataHora::Encode(d.year(), d.month(), d.day(), 23, 59, 59));
         });
         QCOMPARE(r->RecordCount(), unidades.size());
+        // The report's barcode field holds 20 characters.
+        for (const TColuna &c : r->Colunas())
+            if (c.Nome == QStringLiteral("CodigoBarras")) QCOMPARE(c.Tamanho, 20);
         QString obtidas;
         double acumulado = 0;
         for (int i = 0; i < r->RecordCount(); ++i) {

@@ -35,6 +35,8 @@ const QString ConsultarItens = QStringLiteral("Call SP_ConsultarItemPedidoVenda 
 const QString RelatorioVendas = QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)");
 const QString RelCancelados = QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
 const QString InserirCaixa = QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) ");
+const QString DeletarCaixa = QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) ");
+const QString ConsultaCaixaCompleto = QStringLiteral("Call SP_ConsultaCaixaCompleto (:CodEmpresa,:CodCnpj)");
 const QString ConsultarCaixa = QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)");
 const QString EstatusCaixa = QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)");
 const QString AbrirCaixa = QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) ");
@@ -306,11 +308,16 @@ private slots:
         QVERIFY(Recusa(Prog, InserirPedido, {{"Data", Agora}, {"Vendedor", 1}, {"Cliente", 0}, {"TotalDesconto", 0.0},
                                               {"TotalPedido", 0.0}, {"Caixa", caixa}})); // no sale on a closed register
 
-        // A shift opened with 0 reads as closed everywhere in the program, so it may be opened again.
+        // A shift opened with 0 reads as closed everywhere in the program, so it may be opened again;
+        // the main window's open-register check and the closing screen's pick list leave it out.
         Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", 0.0}});
         QCOMPARE(ValorInicialDe(caixa), 0.0);
+        QVERIFY(!aberto(EstatusCaixa, {}));
+        QVERIFY(!aberto(ConsultarCaixa, {{"Fechamento", 1}}));
         Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", 80.0}});
         QCOMPARE(ValorInicialDe(caixa), 80.0);
+        QVERIFY(aberto(EstatusCaixa, {}));
+        QVERIFY(aberto(ConsultarCaixa, {{"Fechamento", 1}}));
         QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = %1").arg(caixa)).toInt(), 2);
         QVERIFY(Recusa(Prog, FechamentoCaixa, [&] { auto p = Fechamento(caixa); p.back().second = caixa + 0.5; return p; }()));
     }
@@ -326,7 +333,7 @@ private slots:
         const QByteArray hash = QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "s1", QCryptographicHash::Sha256)
                                     .toHex();
         QCOMPARE(login(QStringLiteral("s1")), QString::fromLatin1(hash));
-        QVERIFY(login(QStringLiteral("errada")).isEmpty()); // wrong password: no row at all
+        QVERIFY(login(QStringLiteral("errada")).isEmpty()); // wrong password: never the hash
 
         // A change without password keeps it; the other values change.
         Exec(Prog, AlterarUsuario, {{"Nome", "Bia"}, {"Senha", nullptr}, {"Caixa", 1}, {"Codigo", codigo},
@@ -442,6 +449,109 @@ private slots:
         QCOMPARE(r.FieldByName(QStringLiteral("Dinheiro")).AsFloat(), 48.0);
         QCOMPARE(r.FieldByName(QStringLiteral("Entradas")).AsFloat(), 148.0);
         QCOMPARE(r.FieldByName(QStringLiteral("Saidas")).AsFloat(), 12.5);
+    }
+
+    // The login row comes back, with its hash, only for the right password.
+    void loginReturnsTheRowOnlyForTheRightPassword() {
+        Exec(Prog, InserirUsuario, {{"Nome", "Chefe"}, {"Senha", "certa"}, {"Caixa", 1}, {"Gerente", 1}, {"TCaixa", 0}});
+        const qint64 codigo = UltimoCodigo(Prog);
+        TMemTable t;
+        Open(Prog, t, ConsultaLogin, {{"Nome", "Chefe"}, {"Senha", "errada"}});
+        QCOMPARE(t.RecordCount(), 0);
+        Open(Prog, t, ConsultaLogin, {{"Nome", "Chefe"}, {"Senha", "certa"}});
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), codigo);
+        QVERIFY(t.FieldByName(QStringLiteral("Gerente")).AsBoolean());
+        QCOMPARE(t.FieldByName(QStringLiteral("Caixa")).AsInteger(), qint64(1));
+        QCOMPARE(t.FieldByName(QStringLiteral("NomeCaixa")).AsString(), QStringLiteral("CAIXA 01"));
+        QCOMPARE(t.FieldByName(QStringLiteral("Senha")).AsString(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "certa", QCryptographicHash::Sha256).toHex()));
+        Open(Prog, t, ConsultaLogin, {{"Nome", "Ninguem"}, {"Senha", "certa"}});
+        QCOMPARE(t.RecordCount(), 0);
+    }
+
+    // The screens pick a register by the first name that begins with a text (the opening screen
+    // with the user's register name): the lists come sorted by name, so a name typed in full finds
+    // that register and not a longer name beginning with it that was created earlier.
+    void registerListsAreSortedByName() {
+        QList<qint64> codigos;
+        for (const char *nome : {"LOJA B 10", "LOJA B 1"}) {
+            Exec(Prog, InserirCaixa, {{"Nome", nome}, {"Local", "TESTE"}});
+            codigos << UltimoCodigo(Prog);
+        }
+        for (const auto &[texto, params] : std::vector<std::pair<QString, TParams>>{
+                 {ConsultarCaixa, {{"Fechamento", 0}}}, {ConsultaCaixaCompleto, {}}}) {
+            TMemTable t;
+            Open(Prog, t, texto, params);
+            int primeira = -1;
+            for (int i = 0; i < t.RecordCount() && primeira < 0; ++i)
+                if (t.Campo(i, QStringLiteral("NomeCaixa")).AsString().startsWith(QStringLiteral("loja b 1"), Qt::CaseInsensitive))
+                    primeira = i;
+            QVERIFY(primeira >= 0);
+            QCOMPARE(t.Campo(primeira, QStringLiteral("CaixaID")).AsInteger(), codigos[1]);
+        }
+    }
+
+    // A user whose register has been deleted can still be changed when the screen sends back the
+    // register it shows; moving a user to a deleted register is refused.
+    void userKeepsARegisterDeletedSince() {
+        const qint64 caixa = NovoCaixa(0);
+        const qint64 outro = NovoCaixa(0);
+        Exec(Prog, InserirUsuario, {{"Nome", "Duda"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}});
+        const qint64 codigo = UltimoCodigo(Prog);
+        Exec(Prog, DeletarCaixa, {{"Codigo", caixa}});
+        Exec(Prog, DeletarCaixa, {{"Codigo", outro}});
+        Exec(Prog, AlterarUsuario, {{"Nome", "Duda"}, {"Senha", "nova"}, {"Caixa", caixa}, {"Codigo", codigo},
+                                    {"Gerente", 0}, {"TCaixa", 1}});
+        QVERIFY(Recusa(Prog, AlterarUsuario, {{"Nome", "Duda"}, {"Senha", nullptr}, {"Caixa", outro}, {"Codigo", codigo},
+                                              {"Gerente", 0}, {"TCaixa", 1}}));
+        QVERIFY(Recusa(Prog, InserirUsuario, {{"Nome", "Edu"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}}));
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT Caixa FROM Usuario WHERE Codigo = %1").arg(codigo)).toLongLong(), caixa);
+    }
+
+    // A sale still open when its register was closed is paid into the shift open at payment time,
+    // whose closing counts it; while the register stays closed the payment is refused.
+    void paymentIsBookedOnTheShiftOpenWhenPaid() {
+        const qint64 caixa = NovoCaixa(10);
+        const qint64 venda = NovaVenda(Prog, caixa);
+        NovoItem(Prog, venda, QStringLiteral("P"), 25);
+        Exec(Prog, FechamentoCaixa, Fechamento(caixa));
+        Prog.StartTransaction(); // as the till closes a sale
+        QVERIFY(Recusa(Prog, AlterarPedido, Pagamento(venda, 25, 25, 0, 0, 0)));
+        Prog.Rollback();
+        Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", 30.0}});
+        Prog.StartTransaction();
+        Exec(Prog, AlterarPedido, Pagamento(venda, 25, 25, 0, 0, 0));
+        Prog.Commit();
+        TMemTable r;
+        Open(Prog, r, ResumoFinanceiro, {{"IdCaixa", caixa}});
+        QCOMPARE(r.FieldByName(QStringLiteral("TotalDinheiro")).AsFloat(), 25.0);
+        QCOMPARE(r.FieldByName(QStringLiteral("ValorInicial")).AsFloat(), 30.0);
+    }
+
+    // The till takes the last row of the open sales as the sale it has just started: that row is
+    // its own sale even when another till started one a moment later, and never its own earlier
+    // sale after a refused start.
+    void openSalesEndWithTheTillsOwnNewSale() {
+        const qint64 caixa = NovoCaixa(20);
+        TConexao outra;
+        outra.Configurar(Lumetra(Banco));
+        outra.Conectar();
+        const qint64 minha = NovaVenda(Prog, caixa);
+        const qint64 alheia = NovaVenda(outra, caixa);
+        QVERIFY(alheia > minha);
+        auto ultima = [&](TConexao &c) {
+            TMemTable t;
+            Open(c, t, ConsultaPedidos);
+            t.Last();
+            return t.FieldByName(QStringLiteral("codigo")).AsInteger();
+        };
+        QCOMPARE(ultima(Prog), minha);
+        QCOMPARE(ultima(outra), alheia);
+        QVERIFY(Recusa(Prog, InserirPedido, {{"Data", Agora}, {"Vendedor", 1}, {"Cliente", 0}, {"TotalDesconto", 0.0},
+                                              {"TotalPedido", 0.0}, {"Caixa", NovoCaixa(0)}}));
+        QVERIFY(ultima(Prog) != minha);
     }
 
     // Text parameters reach the tables exactly as typed and never run as SQL.
