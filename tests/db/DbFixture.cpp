@@ -36,6 +36,20 @@ bool CriarBanco(const QString &banco, QString *erro) {
     return ok;
 }
 
+QString Abrir(const QString &banco, TConexao &programa, TConexao &administrador) {
+    QString erro = Ambiente();
+    if (!erro.isEmpty() || !CriarBanco(banco, &erro)) return erro.isEmpty() ? QStringLiteral("falha ao criar o banco") : erro;
+    try {
+        programa.Configurar(Lumetra(banco));
+        programa.Conectar();
+        administrador.Configurar(Admin(banco));
+        administrador.Conectar();
+    } catch (const EBancoDados &e) {
+        return e.Mensagem();
+    }
+    return {};
+}
+
 TParametrosConexao Lumetra(const QString &banco) {
     TParametrosConexao p;
     p.Socket = qEnvironmentVariable("VAREKO_TESTE_SOCKET");

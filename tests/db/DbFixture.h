@@ -26,6 +26,10 @@ QString Ambiente();
 // Drops and creates database `banco` and applies everything; the script's output on failure.
 bool CriarBanco(const QString &banco, QString *erro = nullptr);
 
+// Checks the environment, creates `banco` and connects `programa` as the program's user and
+// `administrador` as the server's administrator; empty on success, else what went wrong (QVERIFY2).
+QString Abrir(const QString &banco, TConexao &programa, TConexao &administrador);
+
 TParametrosConexao Lumetra(const QString &banco); // the program's user (EXECUTE only)
 TParametrosConexao Admin(const QString &banco);   // the server's administrator
 // The installation settings a data module needs on the test server (company 1).

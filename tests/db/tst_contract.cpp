@@ -163,13 +163,10 @@ private slots:
         QString erro;
         Chamadas = LerChamadas(&erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
         Conn = std::make_unique<TConexao>();
-        Conn->Configurar(Lumetra(Banco));
-        Conn->Conectar();
         Adm = std::make_unique<TConexao>();
-        Adm->Configurar(Admin(Banco));
-        Adm->Conectar();
+        erro = Abrir(Banco, *Conn, *Adm);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     void everyCallTextCoveredOnce() {

@@ -205,15 +205,10 @@ class TstDbCatalogo : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
-        QString erro;
-        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
         Conn = std::make_unique<TConexao>();
-        Conn->Configurar(Lumetra(Banco));
-        Conn->Conectar();
         Adm = std::make_unique<TConexao>();
-        Adm->Configurar(DbFixture::Admin(Banco));
-        Adm->Conectar();
+        const QString erro = DbFixture::Abrir(Banco, *Conn, *Adm);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     // Cost 10 + 50 % = 15.00 a unit; the box of 12 at 10 % off costs 13.50 a unit, so the till's

@@ -198,13 +198,8 @@ class TstDbVendas : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
-        QString erro;
-        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
-        Prog.Configurar(Lumetra(Banco));
-        Prog.Conectar();
-        Adm.Configurar(Admin(Banco));
-        Adm.Conectar();
+        const QString erro = Abrir(Banco, Prog, Adm);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
         Produto = Escalar(Adm, QStringLiteral("SELECT MIN(Codigo) FROM Produto WHERE CodEmpresa = 1")).toLongLong();
         QVERIFY2(Produto > 0, "the demo catalogue has no product");
     }

@@ -28,15 +28,10 @@ class TstGateway : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
-        QString erro;
-        QVERIFY2(CriarBanco(Banco, &erro), qPrintable(erro));
         Conn = std::make_unique<TConexao>();
-        Conn->Configurar(Lumetra(Banco));
-        Conn->Conectar();
         Adm = std::make_unique<TConexao>();
-        Adm->Configurar(Admin(Banco));
-        Adm->Conectar();
+        const QString erro = Abrir(Banco, *Conn, *Adm);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     void raisingProcedureFailsAndFreesQuery() {
