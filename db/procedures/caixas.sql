@@ -7,6 +7,41 @@
 -- Writing procedures run in a transaction of their own unless the caller has one open.
 DELIMITER $$
 
+-- Locks the register row (FOR UPDATE) and raises unless it is an active register of the company.
+-- The register row serialises opening, closing and deleting of the same register.
+-- Must run inside a transaction.
+CREATE OR REPLACE PROCEDURE sp_TravarCaixa(pCaixa INT, pCodEmpresa INT)
+BEGIN
+  DECLARE vN INT;
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 FOR UPDATE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+END$$
+
+-- Takes shared locks on the register, then on its open shift (the order closing takes them in),
+-- which keep the shift from being closed under the caller, and returns the shift's MovimentoID.
+-- Raises unless it is an active register of the company, and when the register is closed.
+-- Used by what books onto the open shift (a sale started, a withdrawal). Must run inside a
+-- transaction.
+CREATE OR REPLACE PROCEDURE sp_TravarCaixaAberto(pCaixa INT, pCodEmpresa INT, OUT oMovimentoID INT)
+BEGIN
+  DECLARE vN INT;
+  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+  SET oMovimentoID = NULL;
+  SELECT COUNT(*) INTO vN FROM Caixa
+   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 LOCK IN SHARE MODE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
+  END IF;
+  SELECT MovimentoID INTO oMovimentoID FROM MovimentoCaixa
+   WHERE CaixaID = pCaixa AND Aberto = 1 LOCK IN SHARE MODE;
+  IF oMovimentoID IS NULL THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
+  END IF;
+END$$
+
 CREATE OR REPLACE PROCEDURE SP_InserirCaixa(
   pNome VARCHAR(100), pLocal VARCHAR(100), pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
@@ -37,7 +72,6 @@ END$$
 CREATE OR REPLACE PROCEDURE SP_DeletarCaixa(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -45,11 +79,7 @@ BEGIN
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
-  SELECT COUNT(*) INTO vN FROM Caixa
-   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo AND Ativo = 1 FOR UPDATE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
-  END IF;
+  CALL sp_TravarCaixa(pCodigo, pCodEmpresa);
   IF EXISTS (SELECT 1 FROM MovimentoCaixa WHERE CaixaID = pCodigo AND Aberto = 1) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está aberto e não pode ser excluído.';
   END IF;
@@ -103,7 +133,6 @@ CREATE OR REPLACE PROCEDURE SP_AbrirCaixa(
   pCodigo INT, pCodFunc INT, pValorInicial DOUBLE, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE vMov INT;
   DECLARE vValor DECIMAL(18,4);
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
@@ -118,11 +147,7 @@ BEGIN
   END IF;
   IF vTx THEN START TRANSACTION; END IF;
   -- the register row serialises opening and closing of the same register
-  SELECT COUNT(*) INTO vN FROM Caixa
-   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCodigo AND Ativo = 1 FOR UPDATE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
-  END IF;
+  CALL sp_TravarCaixa(pCodigo, pCodEmpresa);
   SELECT MovimentoID, ValorInicial INTO vMov, vValor
     FROM MovimentoCaixa WHERE CaixaID = pCodigo AND Aberto = 1 FOR UPDATE;
   IF vMov IS NULL THEN
@@ -147,7 +172,6 @@ CREATE OR REPLACE PROCEDURE SP_FechamentoCaixa(
   pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE vCaixa INT;
   DECLARE vMov INT;
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
@@ -162,11 +186,9 @@ BEGIN
   END IF;
   SET vCaixa = CAST(pCaixa AS SIGNED);
   IF vTx THEN START TRANSACTION; END IF;
-  SELECT COUNT(*) INTO vN FROM Caixa
-   WHERE CodEmpresa = pCodEmpresa AND CaixaID = vCaixa AND Ativo = 1 FOR UPDATE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
-  END IF;
+  -- the register row, then its open shift, both exclusively: what books onto the shift holds
+  -- shared locks on them in the same order
+  CALL sp_TravarCaixa(vCaixa, pCodEmpresa);
   SELECT MovimentoID INTO vMov FROM MovimentoCaixa WHERE CaixaID = vCaixa AND Aberto = 1 FOR UPDATE;
   IF vMov IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa já está fechado.';
@@ -255,9 +277,7 @@ CREATE OR REPLACE PROCEDURE Sp_InserirSangria(
   pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE vMov INT;
-  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -270,16 +290,7 @@ BEGIN
   IF vTx THEN START TRANSACTION; END IF;
   -- shared locks on the register, then on its open shift (the order closing takes them in)
   -- keep the shift from being closed under us
-  SELECT COUNT(*) INTO vN FROM Caixa
-   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 LOCK IN SHARE MODE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
-  END IF;
-  SELECT MovimentoID INTO vMov FROM MovimentoCaixa
-   WHERE CaixaID = pCaixa AND Aberto = 1 LOCK IN SHARE MODE;
-  IF vMov IS NULL THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
-  END IF;
+  CALL sp_TravarCaixaAberto(pCaixa, pCodEmpresa, vMov);
   INSERT INTO Sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
   VALUES (pCodEmpresa, pCaixa, vMov, NOW(), pValor, COALESCE(pMotivo, ''), COALESCE(pOperador, 0));
   IF vTx THEN COMMIT; END IF;

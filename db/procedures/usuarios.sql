@@ -13,6 +13,18 @@ BEGIN
   END IF;
 END$$
 
+-- Locks the user's row (FOR UPDATE) and raises unless it is an active user of the company.
+-- Must run inside a transaction.
+CREATE OR REPLACE PROCEDURE sp_TravarUsuario(pCodigo INT, pCodEmpresa INT)
+BEGIN
+  DECLARE vN INT;
+  SELECT COUNT(*) INTO vN FROM Usuario
+   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo AND Ativo = 1 FOR UPDATE;
+  IF vN = 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
+  END IF;
+END$$
+
 -- Raises unless pCaixa is 0 (no register), an active register of the company, or the register
 -- the user pUsuario already works at (kept even after that register was deleted, so that the
 -- user can still be changed without picking another one).
@@ -51,7 +63,6 @@ CREATE OR REPLACE PROCEDURE SP_AlterarUsuario(
   pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE EXIT HANDLER FOR 1062
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -68,11 +79,7 @@ BEGIN
   END IF;
   CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa, pCodigo);
   IF vTx THEN START TRANSACTION; END IF;
-  SELECT COUNT(*) INTO vN FROM Usuario
-   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo AND Ativo = 1 FOR UPDATE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
-  END IF;
+  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   IF COALESCE(pGerente, 0) = 0 THEN
     CALL sp_GarantirGerente(pCodEmpresa, pCodigo);
   END IF;
@@ -89,7 +96,6 @@ END$$
 CREATE OR REPLACE PROCEDURE SP_DeletarUsuario(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -97,11 +103,7 @@ BEGIN
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
-  SELECT COUNT(*) INTO vN FROM Usuario
-   WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo AND Ativo = 1 FOR UPDATE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Usuário não encontrado.';
-  END IF;
+  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   CALL sp_GarantirGerente(pCodEmpresa, pCodigo);
   UPDATE Usuario SET Ativo = 0 WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   IF vTx THEN COMMIT; END IF;
@@ -130,19 +132,14 @@ BEGIN
    ORDER BY u.Nome, u.Codigo;
 END$$
 
--- The row of the active user of that name (none when there is no such user). "Senha" carries
--- the stored hash only when the password matches, otherwise an empty text, so the program's own
--- comparison rejects it. The row itself comes back either way: after a manager's failed
--- authorisation at the till the session table still holds that manager's row, and reloading
--- the logged-in user's row with the password typed at login works even when that password has
--- been changed since. The name is compared without regard to case; the program then requires
--- the exact name.
+-- The row of the active user of that name, only when the password matches (none otherwise, so a
+-- wrong password tells nothing about the user). The name is compared without regard to case; the
+-- program then requires the exact name and compares the hash itself.
 CREATE OR REPLACE PROCEDURE Sp_ConsultaLogin(
   pNome VARCHAR(255), pSenha VARCHAR(255), pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   DECLARE vHash CHAR(64) DEFAULT IF(pSenha IS NULL, NULL, fn_HashSenha(pSenha));
-  -- Only when the password matches: a wrong password tells nothing about the user.
   SELECT u.Codigo, u.Nome, u.Senha, u.Gerente, u.TCaixa,
          COALESCE(u.Caixa, 0) AS Caixa, COALESCE(c.NomeCaixa, '') AS NomeCaixa
     FROM Usuario u

@@ -16,9 +16,7 @@ CREATE OR REPLACE PROCEDURE SP_InserirPedidoVenda(
   pCaixa INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
-  DECLARE vN INT;
   DECLARE vMov INT;
-  DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
@@ -28,16 +26,7 @@ BEGIN
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
   -- shared locks on the register, then on its open shift (the order closing takes them in)
-  SELECT COUNT(*) INTO vN FROM Caixa
-   WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1 LOCK IN SHARE MODE;
-  IF vN = 0 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
-  END IF;
-  SELECT MovimentoID INTO vMov FROM MovimentoCaixa
-   WHERE CaixaID = pCaixa AND Aberto = 1 LOCK IN SHARE MODE;
-  IF vMov IS NULL THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa está fechado.';
-  END IF;
+  CALL sp_TravarCaixaAberto(pCaixa, pCodEmpresa, vMov);
   INSERT INTO PedidoVenda (CodEmpresa, Data, Vendedor, Cliente, CaixaID, MovimentoID, Estatus,
                            TotalDesconto, TotalPedido)
   VALUES (pCodEmpresa, NOW(), COALESCE(pVendedor, 0), COALESCE(pCliente, 0), pCaixa, vMov, 'ABERTO',
