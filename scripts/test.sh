@@ -28,6 +28,11 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# LeakSanitizer needs ptrace; where the machine forbids it, leaks are not checked (the rest is).
+if [[ $sanitize == ON ]] && "$build/tests/core/tst_formatos" -silent 2>&1 | grep -q "LeakSanitizer has encountered a fatal error"; then
+  echo "aviso: LeakSanitizer não funciona nesta máquina; vazamentos não serão verificados" >&2
+  export ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}"
+fi
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
