@@ -8,6 +8,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -55,11 +56,14 @@ std::string LerSenha() {
         tcsetattr(STDIN_FILENO, TCSANOW, &sem);
     }
     std::string senha;
-    std::getline(std::cin, senha);
+    const bool lida = static_cast<bool>(std::getline(std::cin, senha));
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &antigo);
         std::cerr << "\n";
     }
+    // Nothing at all on the input (closed, or end of input at the prompt) is no password: the one
+    // already saved must not be replaced by an empty one. An empty line is an empty password.
+    if (!lida) throw std::runtime_error("Nenhuma senha foi lida da entrada padrão; nada foi gravado.");
     if (!senha.empty() && senha.back() == '\r') senha.pop_back();
     return senha;
 }

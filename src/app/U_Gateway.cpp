@@ -20,18 +20,25 @@ bool ErroDeConexao(unsigned erro) {
            erro == ER_NET_WRITE_INTERRUPTED || erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR;
 }
 
+// The clock time exactly as the value holds it. It does not go through the local time zone: a time
+// that a daylight-saving change skipped (00:00 of a day when the clock jumped to 01:00) is still a valid
+// DATETIME and must reach the server unchanged.
 MYSQL_TIME ParaMysqlTime(double dias) {
     MYSQL_TIME t;
     std::memset(&t, 0, sizeof t);
-    const QDateTime dt = DataHora::ToQDateTime(dias);
-    t.year = static_cast<unsigned>(dt.date().year());
-    t.month = static_cast<unsigned>(dt.date().month());
-    t.day = static_cast<unsigned>(dt.date().day());
-    t.hour = static_cast<unsigned>(dt.time().hour());
-    t.minute = static_cast<unsigned>(dt.time().minute());
-    t.second = static_cast<unsigned>(dt.time().second());
-    t.second_part = static_cast<unsigned long>(dt.time().msec()) * 1000UL;
     t.time_type = MYSQL_TIMESTAMP_DATETIME;
+    const QDate data = DataHora::ToQDate(dias); // the day, after rounding the time to the millisecond
+    if (!data.isValid()) return t;
+    constexpr long long MsPorDia = 86400000;
+    long long ms = std::llround(std::fabs(dias - std::trunc(dias)) * static_cast<double>(MsPorDia));
+    if (ms >= MsPorDia) ms -= MsPorDia; // rounded up to midnight, which ToQDate counted as the next day
+    t.year = static_cast<unsigned>(data.year());
+    t.month = static_cast<unsigned>(data.month());
+    t.day = static_cast<unsigned>(data.day());
+    t.hour = static_cast<unsigned>(ms / 3600000);
+    t.minute = static_cast<unsigned>(ms / 60000 % 60);
+    t.second = static_cast<unsigned>(ms / 1000 % 60);
+    t.second_part = static_cast<unsigned long>(ms % 1000) * 1000UL;
     return t;
 }
 
@@ -121,7 +128,15 @@ void TConexao::Desconectar() {
     FecharInterno();
 }
 
-bool TConexao::Conectado() const { return FMysql && !FPerdida; }
+bool TConexao::Conectado() const {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    return FMysql && !FPerdida;
+}
+
+bool TConexao::InTransaction() const {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    return FEmTransacao;
+}
 
 void TConexao::FecharInterno() {
     for (auto &[sql, stmt] : FPreparados) mysql_stmt_close(stmt);
@@ -136,7 +151,10 @@ void TConexao::GarantirConexao() {
     if (FMysql && !FPerdida) return;
     if (FEmTransacao) {
         // The server rolled the transaction back with the old connection; the caller must learn it.
+        // The transaction stays marked until Commit or Rollback ends it, so that no later call (the
+        // till's probe included) reconnects and lets the rest of the transaction run on its own.
         FecharInterno();
+        FEmTransacao = true;
         throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."), CR_SERVER_LOST, true);
     }
     FecharInterno();
@@ -239,7 +257,7 @@ bool TConexao::TentarExecutarDireto(const QString &sql, std::chrono::millisecond
     try {
         ExecutarSemTrava(sql);
         return true;
-    } catch (const EBancoDados &) {
+    } catch (...) {
         return false;
     }
 }

@@ -58,11 +58,12 @@ public:
     bool Conectado() const;
 
     // The one transaction: start, commit, roll back. A connection lost inside a transaction makes
-    // Commit fail (the server has rolled the work back).
+    // Commit fail (the server has rolled the work back), and every call until Commit or Rollback
+    // ends the transaction fails too, instead of reconnecting and running outside it.
     void StartTransaction();
     void Commit();
     void Rollback(); // never throws
-    bool InTransaction() const { return FEmTransacao; }
+    bool InTransaction() const;
 
     // A direct statement without parameters or result (the till's "SELECT 1" probe reads and drops it).
     void ExecutarDireto(const QString &sql);
@@ -92,7 +93,7 @@ private:
     bool FPerdida = false;
     bool FEmTransacao = false;
     std::map<QByteArray, st_mysql_stmt *> FPreparados;
-    std::timed_mutex FTrava;
+    mutable std::timed_mutex FTrava;
 };
 
 enum class TTipoParametro { Nulo, Texto, Inteiro, Real, Moeda, DataHora };

@@ -93,7 +93,13 @@ TMoeda TCampo::AsCurrency() const {
     const QVariant &v = Valor();
     if (!v.isValid()) return TMoeda();
     if (Tipo() == TTipoCampo::Moeda) return TMoeda::FromRaw(v.toLongLong());
-    if (Tipo() == TTipoCampo::Inteiro) return TMoeda::FromRaw(v.toLongLong() * 10000);
+    if (Tipo() == TTipoCampo::Inteiro) {
+        qint64 decimilesimos = 0;
+        // Beyond the money range it gives the largest or smallest amount, as from a floating-point value.
+        if (__builtin_mul_overflow(v.toLongLong(), qint64(10000), &decimilesimos))
+            return TMoeda::FromDouble(static_cast<double>(v.toLongLong()));
+        return TMoeda::FromRaw(decimilesimos);
+    }
     return TMoeda::FromDouble(AsFloat());
 }
 

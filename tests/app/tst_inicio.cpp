@@ -5,8 +5,14 @@
 #include "U_Dm.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
+#include <sstream>
 
 class TstInicio : public QObject {
     Q_OBJECT
@@ -34,6 +40,39 @@ private slots:
         QCOMPARE(DM, nullptr);
         QCOMPARE(g->Vistas.size(), 1);
         QVERIFY(g->Vistas[0].Texto.contains(QStringLiteral("Empresa/Codigo")));
+    }
+
+    void savingPasswordNeedsInput() {
+        // No input at all (closed, or end of input at the prompt) saves nothing and fails; the password
+        // saved before stays.
+        QTemporaryDir dir;
+        const QByteArray arquivo = dir.filePath(QStringLiteral("vareko.conf")).toUtf8();
+        qputenv("VAREKO_CONFIG", arquivo);
+        const auto restaurar = qScopeGuard([] { qunsetenv("VAREKO_CONFIG"); });
+        const auto gravar = [](const std::string &entrada) {
+            std::istringstream in(entrada);
+            std::streambuf *anterior = std::cin.rdbuf(in.rdbuf());
+            char programa[] = "vareko", opcao[] = "--gravar-senha";
+            char *argv[] = {programa, opcao, nullptr};
+            const int codigo = ExecutarFerramenta(2, argv);
+            std::cin.rdbuf(anterior);
+            std::cin.clear();
+            return codigo;
+        };
+        const auto salva = [&] {
+            QFile chave(dir.filePath(QStringLiteral("vareko.chave")));
+            if (!chave.open(QIODevice::ReadOnly)) return QStringLiteral("(sem chave)");
+            const QSettings s(QString::fromUtf8(arquivo), QSettings::IniFormat);
+            return TConfiguracao::Decifrar(chave.readAll(), s.value(QStringLiteral("Banco/SenhaCifrada")).toString());
+        };
+        QCOMPARE(gravar(""), 1);
+        QVERIFY(!QFile::exists(QString::fromUtf8(arquivo)));
+        QCOMPARE(gravar("antiga\n"), 0);
+        QCOMPARE(salva(), QStringLiteral("antiga"));
+        QCOMPARE(gravar(""), 1);
+        QCOMPARE(salva(), QStringLiteral("antiga"));
+        QCOMPARE(gravar("\n"), 0); // an empty line is an empty password
+        QCOMPARE(salva(), QString());
     }
 };
 

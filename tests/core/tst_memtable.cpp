@@ -88,6 +88,20 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("Numero")).AsString(), texto);
     }
 
+    void integersAsMoney() {
+        // An integer beyond the money range (more than fifteen digits) gives the largest or smallest
+        // amount instead of overflowing.
+        TMemTable t;
+        t.Carregar({{QStringLiteral("N"), TTipoCampo::Inteiro}},
+                   {QVariant::fromValue<qlonglong>(922337203685477), QVariant::fromValue<qlonglong>(1000000000000000),
+                    QVariant::fromValue<qlonglong>(-1000000000000000)});
+        QCOMPARE(t.FieldByName(QStringLiteral("N")).AsCurrency(), TMoeda::FromRaw(9223372036854770000));
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("N")).AsCurrency(), TMoeda::FromDouble(1e300));
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("N")).AsCurrency(), TMoeda::FromDouble(-1e300));
+    }
+
     void closedTableHasNoFields() {
         TMemTable t;
         QVERIFY(!t.Active());

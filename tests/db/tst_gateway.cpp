@@ -2,10 +2,12 @@
 #include "DbFixture.h"
 #include "UDataHora.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <atomic>
 #include <thread>
+#include <time.h>
 
 using namespace DbFixture;
 
@@ -180,6 +182,57 @@ private slots:
         QVERIFY(!Conn->InTransaction());
         QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'perdido'")).toInt(), 0);
         QVERIFY(Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000)));
+    }
+
+    void lostTransactionFailsEveryCallUntilEnded() {
+        // The till's probe meets the lost connection first, twice: that must not reconnect and let the
+        // rest of the transaction run outside it (committed on its own while the caller sees a failure).
+        const auto gravar = [&](const QString &texto) {
+            return Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"),
+                                           [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
+        };
+        const auto sonda = [&] { return Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000)); };
+        Conn->StartTransaction();
+        QVERIFY(gravar(QStringLiteral("antes da queda")));
+        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QVERIFY(!sonda());
+        QVERIFY(!sonda());
+        QVERIFY(!gravar(QStringLiteral("depois da queda")));
+        QVERIFY(Conn->InTransaction());
+        QVERIFY_THROWS_EXCEPTION(EBancoDados, Conn->Commit());
+        QVERIFY(!Conn->InTransaction());
+        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto LIKE '%da queda'")).toInt(), 0);
+        // Once the transaction is over, the next call reconnects.
+        QVERIFY(sonda());
+        // Rollback ends it the same way.
+        Conn->StartTransaction();
+        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QVERIFY(!sonda());
+        QVERIFY(!sonda());
+        Conn->Rollback();
+        QVERIFY(gravar(QStringLiteral("sem transação")));
+        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'sem transação'")).toInt(), 1);
+    }
+
+    void dateTimesSkippedByDaylightSavingArriveUnchanged() {
+        // São Paulo's clocks jumped from 00:00 to 01:00 on 15/10/2017; a date-time is a plain clock time
+        // and reaches the server as it is, whatever the machine's time zone.
+        const QByteArray antes = qgetenv("TZ");
+        const bool tinha = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "America/Sao_Paulo");
+        tzset();
+        const auto restaurar = qScopeGuard([&] {
+            if (tinha) qputenv("TZ", antes);
+            else qunsetenv("TZ");
+            tzset();
+        });
+        for (const double data : {DataHora::Encode(2017, 10, 15), DataHora::Encode(2017, 10, 15, 0, 30, 15)}) {
+            TQuery q(*Conn);
+            q.SetSQL(TextoEco);
+            q.ParamByName(QStringLiteral("Data")).SetAsDateTime(data);
+            q.Open();
+            QCOMPARE(q.FieldByName(QStringLiteral("Data")).AsDateTime(), data);
+        }
     }
 
     void unreachableServerFailsQuickly() {
