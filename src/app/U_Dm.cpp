@@ -21,6 +21,7 @@ TParametrosConexao TDM::ParametrosDe(const TConfiguracao &configuracao) {
 TDM::TDM(const TConfiguracao &configuracao) : TDM(configuracao, ParametrosDe(configuracao)) {}
 
 TDM::TDM(const TConfiguracao &configuracao, TParametrosConexao parametros) : Configuracao(configuracao) {
+    CdsConsultaEmbPdv.TrimEmptyString = true; // the only table that keeps empty texts as nulls
     Conn.Configurar(std::move(parametros));
     Conn.Conectar();
 }

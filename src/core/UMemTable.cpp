@@ -150,6 +150,12 @@ void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> cel
         throw std::invalid_argument("TMemTable::Carregar: células não formam linhas inteiras");
     FColunas = std::move(colunas);
     FCelulas = std::move(celulas);
+    if (TrimEmptyString && n > 0) {
+        for (size_t i = 0; i < FCelulas.size(); ++i) {
+            QVariant &c = FCelulas[i];
+            if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty()) c = QVariant();
+        }
+    }
     FIndice.clear();
     for (int i = static_cast<int>(n) - 1; i >= 0; --i) FIndice.insert(FColunas[i].Nome.toLower(), i);
     FLinhas = n == 0 ? 0 : static_cast<int>(FCelulas.size() / n);

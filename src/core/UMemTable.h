@@ -95,6 +95,9 @@ public:
 
     const QString &Nome() const { return FNome; }
 
+    // When set, empty texts are kept as nulls at every load (the till's product lookup table).
+    bool TrimEmptyString = false;
+
 signals:
     void Recarregada();           // structure and rows replaced, or the table closed
     void LinhaAtualMudou(int linha);

@@ -128,6 +128,20 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), 4);
     }
 
+    void trimEmptyStringTurnsEmptyTextsIntoNulls() {
+        for (const bool aparar : {false, true}) {
+            TMemTable t;
+            t.TrimEmptyString = aparar;
+            t.Carregar({{QStringLiteral("Nome"), TTipoCampo::Texto}, {QStringLiteral("Codigo"), TTipoCampo::Inteiro}},
+                       {QStringLiteral(""), 0, QStringLiteral("x"), 1});
+            QCOMPARE(t.FieldByName(QStringLiteral("Nome")).IsNull(), aparar);
+            QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QString());
+            QVERIFY(!t.FieldByName(QStringLiteral("Codigo")).IsNull());
+            t.Next();
+            QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("x"));
+        }
+    }
+
     void emptyResultKeepsColumns() {
         TMemTable t;
         t.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome"), TTipoCampo::Texto}}, {});
