@@ -8,13 +8,8 @@ build="$here/build-bench"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVAREKO_TESTS=ON -DVAREKO_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-bench.XXXXXX")
-cleanup() { "$here/scripts/db-server.sh" stop "$tmp/db" >/dev/null 2>&1 || true; rm -rf "$tmp"; }
-trap cleanup EXIT INT TERM
-"$here/scripts/db-server.sh" start "$tmp/db" >/dev/null
-rnd() { tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1" || true; }
-export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock" VAREKO_TESTE_SENHA="$(rnd 24)" VAREKO_TESTE_PREFIXO="$(rnd 28)"
-export VAREKO_TESTE_SENHA_GERENTE=gerente-bench VAREKO_TESTE_SENHA_CAIXA=caixa-bench
+. "$here/scripts/servidor-teste.sh"
+servidor_teste bench
 
 quais=("$@"); [[ ${#quais[@]} -eq 0 ]] && quais=(gateway db)
 for b in "${quais[@]}"; do

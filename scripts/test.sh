@@ -13,17 +13,8 @@ build="${VAREKO_BUILD_DIR:-$build}" # another build folder (several checkouts or
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREKO_SANITIZE=$sanitize -DVAREKO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-test.XXXXXX")
-cleanup() { "$here/scripts/db-server.sh" stop "$tmp/db" >/dev/null 2>&1 || true; rm -rf "$tmp"; }
-trap cleanup EXIT INT TERM
-"$here/scripts/db-server.sh" start "$tmp/db"
-
-rnd() { tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1"; }
-export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock"
-export VAREKO_TESTE_SENHA="$(rnd 24)"
-export VAREKO_TESTE_PREFIXO="$(rnd 28)"
-export VAREKO_TESTE_SENHA_GERENTE="gerente-teste"
-export VAREKO_TESTE_SENHA_CAIXA="caixa-teste"
+. "$here/scripts/servidor-teste.sh"
+servidor_teste teste
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"

@@ -2,8 +2,6 @@
 
 #include "UDataHora.h"
 
-#include <QDateTime>
-#include <cmath>
 #include <cstring>
 #include <errmsg.h>
 #include <mysql.h>
@@ -27,11 +25,9 @@ MYSQL_TIME ParaMysqlTime(double dias) {
     MYSQL_TIME t;
     std::memset(&t, 0, sizeof t);
     t.time_type = MYSQL_TIMESTAMP_DATETIME;
-    const QDate data = DataHora::ToQDate(dias); // the day, after rounding the time to the millisecond
-    if (!data.isValid()) return t;
-    constexpr long long MsPorDia = 86400000;
-    long long ms = std::llround(std::fabs(dias - std::trunc(dias)) * static_cast<double>(MsPorDia));
-    if (ms >= MsPorDia) ms -= MsPorDia; // rounded up to midnight, which ToQDate counted as the next day
+    QDate data;
+    int ms = 0;
+    if (!DataHora::Decode(dias, data, ms)) return t;
     t.year = static_cast<unsigned>(data.year());
     t.month = static_cast<unsigned>(data.month());
     t.day = static_cast<unsigned>(data.day());

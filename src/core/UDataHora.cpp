@@ -59,7 +59,7 @@ QString TextoHora(int ms) {
 
 namespace DataHora {
 
-// Only the date and the clock time count, whatever the time spec of `dt`.
+// Only the date and the clock time count, whatever time zone `dt` carries.
 double FromQDateTime(const QDateTime &dt) {
     if (!dt.isValid()) return Nenhuma;
     return Junta(dt.date().toJulianDay(), dt.time().msecsSinceStartOfDay());
@@ -84,6 +84,13 @@ QDateTime ToQDateTime(double dias) {
     const int deslocamento =
         QDateTime::fromMSecsSinceEpoch(relogio - MsPorDia, Qt::UTC).toLocalTime().offsetFromUtc();
     return QDateTime::fromMSecsSinceEpoch(relogio - qint64(deslocamento) * 1000, Qt::LocalTime);
+}
+
+bool Decode(double dias, QDate &data, int &ms) {
+    qint64 jd = 0;
+    if (!Separa(dias, jd, ms)) return false;
+    data = QDate::fromJulianDay(jd);
+    return data.isValid();
 }
 
 QDate ToQDate(double dias) {

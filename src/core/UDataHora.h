@@ -10,6 +10,9 @@ double FromQDateTime(const QDateTime &dt);     // local, naive date-time; an inv
 double FromQDate(const QDate &d);
 QDateTime ToQDateTime(double dias);            // to the millisecond, rounded to the nearest one
 QDate ToQDate(double dias);
+// The day and the milliseconds since its midnight, the time rounded to the millisecond (a time that
+// rounds up to 24:00 is midnight of the next day); false when the value is no date at all.
+bool Decode(double dias, QDate &data, int &ms);
 double Agora();                                // now, local time
 double Encode(int ano, int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0, int ms = 0);
 bool TemHora(double dias);                     // the time of day is not zero

@@ -128,8 +128,7 @@ class TstContract : public QObject {
         }
     }
 
-    static QStringList Placeholders(TConexao &c, const QString &texto) {
-        Q_UNUSED(c);
+    static QStringList Placeholders(const QString &texto) {
         QStringList nomes;
         static const QRegularExpression re(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
         for (auto it = re.globalMatch(texto); it.hasNext();) {
@@ -146,7 +145,7 @@ class TstContract : public QObject {
         const QString texto = c.Texto();
         TQuery q(*Conn);
         q.SetSQL(texto);
-        Preencher(q, c.Def.value(QStringLiteral("params")).toObject(), Placeholders(*Conn, texto), empresa, cnpj);
+        Preencher(q, c.Def.value(QStringLiteral("params")).toObject(), Placeholders(texto), empresa, cnpj);
         if (t) {
             q.Open();
             q.CopiarPara(*t);
@@ -196,7 +195,7 @@ private slots:
         const QString tipo = c.Def.value(QStringLiteral("kind")).toString();
         QVERIFY2(tipo == u"Exec" || tipo == u"Open", "kind must be Exec or Open");
         const bool abrir = tipo == u"Open";
-        const QStringList nomes = Placeholders(*Conn, c.Texto());
+        const QStringList nomes = Placeholders(c.Texto());
         bool temEmpresa = false, temCnpj = false;
         for (const QString &n : nomes) {
             temEmpresa = temEmpresa || EhEmpresa(n);

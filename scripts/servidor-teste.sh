@@ -1,0 +1,20 @@
+# Sourced by test.sh and bench.sh: starts a throwaway MariaDB server in a temporary folder (socket
+# only), stops it and removes the folder when the calling script ends, and exports the VAREKO_TESTE_*
+# environment the database tests and benchmarks read.   servidor_teste NOME
+servidor_raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+parar_servidor_teste() {
+  "$servidor_raiz/scripts/db-server.sh" stop "$servidor_tmp/db" >/dev/null 2>&1 || true
+  rm -rf "$servidor_tmp"
+}
+
+servidor_teste() {
+  servidor_tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-$1.XXXXXX")
+  trap parar_servidor_teste EXIT INT TERM
+  "$servidor_raiz/scripts/db-server.sh" start "$servidor_tmp/db" >/dev/null
+  rnd() { tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1" || true; }
+  export VAREKO_TESTE_SOCKET="$servidor_tmp/db/mysqld.sock"
+  export VAREKO_TESTE_SENHA="$(rnd 24)"
+  export VAREKO_TESTE_PREFIXO="$(rnd 28)"
+  export VAREKO_TESTE_SENHA_GERENTE="gerente-$1" VAREKO_TESTE_SENHA_CAIXA="caixa-$1"
+}
