@@ -10,6 +10,8 @@ if [[ "${1:-}" == "--plain" ]]; then sanitize=OFF; build="$here/build-test-plain
 build="${VAREKO_BUILD_DIR:-$build}" # another build folder (several checkouts or runs side by side)
 
 "$here/scripts/deps.sh"
+# Rebuilds in other checkouts of the same tree reuse compiled objects when ccache is there.
+if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$here")}"; fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREKO_SANITIZE=$sanitize -DVAREKO_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

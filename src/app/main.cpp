@@ -1,6 +1,7 @@
 #include "UAplicacao.h"
 #include "UEmpresaController.h"
 #include "UInicio.h"
+#include "URegistroTelas.h"
 #include "UMensagem.h"
 #include "U_Dm.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char **argv) {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     TAplicacao app(argc, argv);
     if (!Iniciar(app)) return 1;
+    RegistrarTelas();
 
     int saida = 0;
     try {

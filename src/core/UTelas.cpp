@@ -1,0 +1,45 @@
+#include "UTelas.h"
+
+#include "UMensagem.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace {
+
+QHash<QString, Telas::TFabrica> &Fabricas() {
+    static QHash<QString, Telas::TFabrica> fabricas;
+    return fabricas;
+}
+
+} // namespace
+
+namespace Telas {
+
+void Registrar(const QString &nome, TFabrica fabrica) { Fabricas().insert(nome, std::move(fabrica)); }
+
+bool Existe(const QString &nome) { return Fabricas().contains(nome); }
+
+QDialog *Criar(const QString &nome, QWidget *dono) {
+    const auto it = Fabricas().constFind(nome);
+    if (it == Fabricas().constEnd()) return nullptr;
+    return (*it)(dono);
+}
+
+QString TextoIndisponivel() { return QStringLiteral("Esta tela ainda não está disponível nesta versão."); }
+
+int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar) {
+    QPointer<QDialog> tela = Criar(nome, dono);
+    if (!tela) {
+        Mensagem::Mostrar(TextoIndisponivel(), QStringLiteral("Vareko"), TIcone::Informacao, dono);
+        return QDialog::Rejected;
+    }
+    // Freed whatever happens, so the next opening starts from a fresh screen.
+    const auto liberar = qScopeGuard([&tela] { delete tela.data(); });
+    if (preparar) preparar(*tela);
+    return tela->exec();
+}
+
+} // namespace Telas
