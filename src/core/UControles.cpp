@@ -1,0 +1,125 @@
+#include "UControles.h"
+
+#include "UFormatacao.h"
+#include "UMemTable.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace {
+
+class TValidadorCaixa : public QValidator {
+public:
+    TValidadorCaixa(bool maiusculas, QObject *pai) : QValidator(pai), FMaiusculas(maiusculas) {}
+    State validate(QString &texto, int &) const override {
+        texto = FMaiusculas ? texto.toUpper() : texto.toLower();
+        return Acceptable;
+    }
+
+private:
+    bool FMaiusculas;
+};
+
+class TFiltroFoco : public QObject {
+public:
+    TFiltroFoco(QWidget *controle, QEvent::Type tipo, std::function<void(QFocusEvent *)> acao)
+        : QObject(controle), FTipo(tipo), FAcao(std::move(acao)) {
+        controle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override {
+        if (evento->type() == FTipo) {
+            auto *foco = static_cast<QFocusEvent *>(evento);
+            if (foco->reason() != Qt::ActiveWindowFocusReason && foco->reason() != Qt::PopupFocusReason)
+                FAcao(foco);
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type FTipo;
+    std::function<void(QFocusEvent *)> FAcao;
+};
+
+QList<QRadioButton *> Botoes(const QGroupBox *grupo) {
+    return grupo->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+namespace Controles {
+
+void Maiusculas(QLineEdit *edit) {
+    edit->setValidator(new TValidadorCaixa(true, edit));
+}
+void Minusculas(QLineEdit *edit) {
+    edit->setValidator(new TValidadorCaixa(false, edit));
+}
+void SoDigitos(QLineEdit *edit) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+void AoSair(QWidget *controle, std::function<void()> acao) {
+    new TFiltroFoco(controle, QEvent::FocusOut, [acao = std::move(acao)](QFocusEvent *) { acao(); });
+}
+
+void AoEntrar(QWidget *controle, std::function<void()> acao) {
+    new TFiltroFoco(controle, QEvent::FocusIn, [acao = std::move(acao)](QFocusEvent *) { acao(); });
+}
+
+void AoSairIrPara(QWidget *controle, QWidget *proximo) {
+    new TFiltroFoco(controle, QEvent::FocusOut, [proximo](QFocusEvent *foco) {
+        if (foco->reason() != Qt::TabFocusReason) return;
+        // after the tab move has finished
+        QTimer::singleShot(0, proximo, [proximo] { proximo->setFocus(Qt::TabFocusReason); });
+    });
+}
+
+int IndiceOpcao(const QGroupBox *grupo) {
+    const auto botoes = Botoes(grupo);
+    for (int i = 0; i < botoes.size(); ++i)
+        if (botoes[i]->isChecked()) return i;
+    return -1;
+}
+
+void DefinirOpcao(QGroupBox *grupo, int indice) {
+    const auto botoes = Botoes(grupo);
+    for (int i = 0; i < botoes.size(); ++i) {
+        // an exclusive radio button cannot be unchecked on its own
+        botoes[i]->setAutoExclusive(false);
+        botoes[i]->setChecked(i == indice);
+        botoes[i]->setAutoExclusive(true);
+    }
+}
+
+} // namespace Controles
+
+namespace Conversao {
+
+int StrToInt(const QString &texto) {
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    if (!ok) throw EConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(texto));
+    return v;
+}
+
+double StrToFloat(const QString &texto) {
+    double v = 0;
+    if (!Formatacao::StrToFloat(texto, v))
+        throw EConversao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+    return v;
+}
+
+int StrToIntDef(const QString &texto, int padrao) {
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : padrao;
+}
+
+} // namespace Conversao
