@@ -1,0 +1,260 @@
+#include "U_ProdutoModel.h"
+
+#include "U_Dm.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+const QString TxtInserir = QStringLiteral(
+    "Call SP_InserirProduto (:Descricao,:ValorCusto,:Margem,:Situacao, "
+    ":caminhoImagem,:Quantidade,:CodigoBarras, "
+    ":DataUltCompra,:unidade,:CodFornec, :Prateleira,:Maximo,:Minimo,:ipi, "
+    ":icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,"
+    ":ICMSPICMS, :ICMSVICMS,:IPICST,:IPIVBC,:IPIVIPI,:PISCST,:PISVBC, :PISPPIS,:PISVPIS,:COFINSCST, "
+    ":COFINSVBC,"
+    ":COFINSPCOFINS,:COFINSVCOFINS,:CEST,:DataCadastro, "
+    ":Categoria,:CST,:AliquotaIcms,:AliquotaIPI,:AliquotaPIS, "
+    ":AliquotaCOFINS, :DataAtualizacao,:Frete,:Seguro,:OutraDesp,:RedBcIcms,:BcIcms,:ImpFederal,:DespExtra,"
+    ":CustoFinal,:CodEmpresa,:CnpjEmp) ");
+const QString TxtAlterar = QStringLiteral(
+    "Call SP_AlterarProduto "
+    "(:Descricao,:CodigoBarras,:Quantidade,:DataUltCompra,:unidade,:ValorCusto,:Margem,"
+    ":CodFornec,:Prateleira,:Maximo,:Minimo,:ipi, "
+    ":icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,:ICMSPICMS,:ICMSVICMS,"
+    ":IPICST,:IPIVBC,:IPIVIPI,:PISCST,:PISVBC,:PISPPIS,:PISVPIS,:COFINSCST, :COFINSVBC,:COFINSPCOFINS,"
+    ":COFINSVCOFINS,:CEST,:Situacao,:caminhoImagem,:DataCadastro,:Categoria,:CST,:AliquotaIcms,:AliquotaIPI,"
+    ":AliquotaPIS,:AliquotaCOFINS, :DataAtualizacao,:Codigo,:Frete,:Seguro,:OutraDesp,:RedBcIcms,:BcIcms,"
+    ":ImpFederal,:DespExtra,:CustoFinal,:CodEmpresa,:CnpjEmp) ");
+const QString TxtConsultar = QStringLiteral("Call SP_ConsultarProduto (:CodEmpresa,:CodCnpj)");
+const QString TxtKardex = QStringLiteral(
+    "Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,:Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)");
+const QString TxtCurvaABC = QStringLiteral("Call Sp_RelCurvaABC (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
+const QString TxtEstoqueAtual = QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)");
+const QString TxtContagem =
+    QStringLiteral("Call SP_InserirContagem (:Contagem,:Diferenca,:CodBarras,:CodEmpresa,:CodCnpj,:CodEmb)");
+const QString TxtInserirEmbalagem =
+    QStringLiteral("Call SP_InserirProdutoEmbalagem "
+                   "(:Codigo,:Embalagem,:Fator,:CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) ");
+const QString TxtAlterarEmbalagem =
+    QStringLiteral("Call SP_AlterarProdutoEmbalagem "
+                   "(:Codigo,:Embalagem,:Fator,:CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) ");
+const QString TxtDeletarEmbalagem =
+    QStringLiteral("Call SP_DeletarProdutoEmbalagem (:Codigo,:CodEmpresa,:CnpjEmp) ");
+const QString TxtConsultarEmbalagem =
+    QStringLiteral("Call SP_ConsultarProdutoEmbalagem (:Codigo,:CodEmpresa,:CodCnpj)");
+const QString TxtPesquisaContagem =
+    QStringLiteral("Call SP_PesquisaProdutoContagem (:CodBarras,:CodEmpresa,:CodCnpj)");
+const QString TxtLimparContagem = QStringLiteral("Call Sp_LimparContagem (:CodEmpresa,:CodCnpj)");
+const QString TxtEmbPdv = QStringLiteral("Call SP_ConsultarEmbPdv (:CodEmpresa,:CodCnpj)");
+
+TParametro &P(TQuery &q, const char *nome) {
+    return q.ParamByName(QString::fromLatin1(nome));
+}
+
+// A date parameter: no date (0) goes as NULL.
+void DataOuNula(TParametro &p, double dias) {
+    if (dias == 0)
+        p.Clear();
+    else
+        p.SetAsDateTime(dias);
+}
+
+void Empresa(const TProdutoModel &m, TQuery &q, const char *cnpj = "CodCnpj") {
+    P(q, "CodEmpresa").SetAsInteger(m.CodEmpresa);
+    P(q, cnpj).SetAsString(m.CodCnpj);
+}
+
+// The parameters shared by the product insert and update. The insert sends the cost, the margin and
+// the fiscal amounts as money, the update as floating point.
+void ParametrosProduto(const TProdutoModel &m, TQuery &q, bool comoMoeda) {
+    const std::pair<const char *, const QString *> textos[] = {{"Descricao", &m.Descricao},
+                                                               {"Situacao", &m.Situacao},
+                                                               {"caminhoImagem", &m.caminhoImagem},
+                                                               {"CodigoBarras", &m.CodigoBarras},
+                                                               {"unidade", &m.unidade},
+                                                               {"ncm", &m.ncm},
+                                                               {"csosn", &m.csosn},
+                                                               {"CEST", &m.CEST},
+                                                               {"Categoria", &m.Categoria},
+                                                               {"CST", &m.CST}};
+    for (const auto &[nome, valor] : textos)
+        P(q, nome).SetAsString(*valor);
+
+    const std::pair<const char *, int> inteiros[] = {{"Quantidade", m.Quantidade}, {"CodFornec", m.CodFornec},
+                                                     {"Prateleira", m.Prateleira}, {"Maximo", m.Maximo},
+                                                     {"Minimo", m.Minimo},         {"cfop", m.cfop}};
+    for (const auto &[nome, valor] : inteiros)
+        P(q, nome).SetAsInteger(valor);
+
+    if (comoMoeda) {
+        P(q, "ValorCusto").SetAsCurrency(m.Custo);
+        P(q, "Margem").SetAsCurrency(m.Margem);
+    } else {
+        P(q, "ValorCusto").SetAsFloat(m.Custo);
+        P(q, "Margem").SetAsFloat(m.Margem);
+    }
+
+    const std::pair<const char *, TMoeda> fiscais[] = {{"ipi", m.ipi},
+                                                       {"icm", m.icm},
+                                                       {"peso", m.peso},
+                                                       {"ICMSCST", m.ICMSCST},
+                                                       {"ICMSPICMS", m.ICMSPICMS},
+                                                       {"ICMSVICMS", m.ICMSVICMS},
+                                                       {"IPICST", m.IPICST},
+                                                       {"IPIVBC", m.IPIVBC},
+                                                       {"IPIVIPI", m.IPIVIPI},
+                                                       {"PISCST", m.PISCST},
+                                                       {"PISVBC", m.PISVBC},
+                                                       {"PISPPIS", m.PISPPIS},
+                                                       {"PISVPIS", m.PISVPIS},
+                                                       {"COFINSCST", m.COFINSCST},
+                                                       {"COFINSVBC", m.COFINSVBC},
+                                                       {"COFINSPCOFINS", m.COFINSPCOFINS},
+                                                       {"COFINSVCOFINS", m.COFINSVCOFINS},
+                                                       {"AliquotaIcms", m.AliquotaIcms},
+                                                       {"AliquotaIPI", m.AliquotaIPI},
+                                                       {"AliquotaPIS", m.AliquotaPIS},
+                                                       {"AliquotaCOFINS", m.AliquotaCOFINS}};
+    for (const auto &[nome, valor] : fiscais) {
+        if (comoMoeda)
+            P(q, nome).SetAsMoeda(valor);
+        else
+            P(q, nome).SetAsFloat(valor.ToDouble());
+    }
+
+    const std::pair<const char *, TMoeda> custos[] = {
+        {"Frete", m.Frete},         {"Seguro", m.Seguro},        {"OutraDesp", m.OutraDesp},
+        {"RedBcIcms", m.RedBcIcms}, {"BcIcms", m.BcIcms},        {"ImpFederal", m.ImpFederal},
+        {"DespExtra", m.DespExtra}, {"CustoFinal", m.CustoFinal}};
+    for (const auto &[nome, valor] : custos)
+        P(q, nome).SetAsMoeda(valor);
+
+    DataOuNula(P(q, "DataUltCompra"), m.DataUltCompra);
+    DataOuNula(P(q, "DataCadastro"), m.DataCadastro);
+    P(q, "DataAtualizacao").SetAsDateTime(m.DataAtualizacao);
+    Empresa(m, q, "CnpjEmp");
+}
+
+// The packaging's values, for the insert and the update (Codigo is the product or the packaging).
+void ParametrosEmbalagem(const TProdutoModel &m, TQuery &q) {
+    P(q, "Codigo").SetAsInteger(m.CodEmbalagem);
+    P(q, "Embalagem").SetAsString(m.Embalagem);
+    P(q, "Fator").SetAsInteger(m.Fator);
+    P(q, "CodigoBarras").SetAsString(m.CodigoBarras);
+    P(q, "Desconto").SetAsMoeda(m.Desconto);
+    Empresa(m, q, "CnpjEmp");
+}
+} // namespace
+
+bool TProdutoModel::Inserir() {
+    return Gateway::TentarExecutar(DM->Conn, TxtInserir,
+                                   [this](TQuery &q) { ParametrosProduto(*this, q, true); });
+}
+
+bool TProdutoModel::Alterar() {
+    return Gateway::TentarExecutar(DM->Conn, TxtAlterar, [this](TQuery &q) {
+        ParametrosProduto(*this, q, false);
+        P(q, "Codigo").SetAsInteger(Codigo);
+    });
+}
+
+bool TProdutoModel::Consultar() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsProduto, TxtConsultar,
+                                  [this](TQuery &q) { Empresa(*this, q); });
+}
+
+bool TProdutoModel::Kardex() {
+    return Gateway::TentarExecutar(DM->Conn, TxtKardex, [this](TQuery &q) {
+        P(q, "CodPro").SetAsString(CodigoBarras);
+        P(q, "Quantidade").SetAsInteger(Quantidade);
+        P(q, "NF").SetAsInteger(NF);
+        P(q, "Tipo").SetAsString(TipoMovimento);
+        P(q, "Motivo").SetAsString(Motivo);
+        P(q, "Usuario").SetAsString(Usuario);
+        Empresa(*this, q);
+        P(q, "Emb").SetAsInteger(CodEmbalagem);
+    });
+}
+
+bool TProdutoModel::RelCurvaABC() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsRelCurvaABC, TxtCurvaABC, [this](TQuery &q) {
+        Empresa(*this, q);
+        P(q, "Dtaini").SetAsDateTime(Dataini);
+        P(q, "Dtafim").SetAsDateTime(Datafim);
+    });
+}
+
+bool TProdutoModel::EstoqueAtual() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsContagemEstoque, TxtEstoqueAtual,
+                                  [this](TQuery &q) { Empresa(*this, q); });
+}
+
+bool TProdutoModel::ContagemEstoque() {
+    return Gateway::TentarExecutar(DM->Conn, TxtContagem, [this](TQuery &q) {
+        P(q, "Contagem").SetAsInteger(Contagem);
+        P(q, "Diferenca").SetAsInteger(Diferenca);
+        P(q, "CodBarras").SetAsString(CodigoBarras);
+        Empresa(*this, q);
+        P(q, "CodEmb").SetAsInteger(CodEmbalagem);
+    });
+}
+
+bool TProdutoModel::InserirEmbalagem() {
+    MensagemErro.clear();
+    try {
+        Gateway::Executar(DM->Conn, TxtInserirEmbalagem,
+                          [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
+        return true;
+    } catch (const EBancoDados &e) {
+        MensagemErro = QStringLiteral("Erro da Stored Procedure: ") + e.Mensagem();
+    } catch (const std::exception &e) {
+        MensagemErro = QStringLiteral("Erro genérico: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return false;
+}
+
+bool TProdutoModel::AlterarEmbalagem() {
+    return Gateway::TentarExecutar(DM->Conn, TxtAlterarEmbalagem,
+                                   [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
+}
+
+bool TProdutoModel::DeletarEmbalagem() {
+    return Gateway::TentarExecutar(DM->Conn, TxtDeletarEmbalagem, [this](TQuery &q) {
+        P(q, "Codigo").SetAsInteger(CodEmbalagem);
+        Empresa(*this, q, "CnpjEmp");
+    });
+}
+
+bool TProdutoModel::ConsultarEmbalagem() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsEmbalagem, TxtConsultarEmbalagem, [this](TQuery &q) {
+        P(q, "Codigo").SetAsInteger(Codigo);
+        Empresa(*this, q);
+    });
+}
+
+bool TProdutoModel::PesquisaProdutoContagem() {
+    try {
+        TQuery q(DM->Conn);
+        q.SetSQL(TxtPesquisaContagem);
+        P(q, "CodBarras").SetAsString(CodigoBarras);
+        Empresa(*this, q);
+        q.Open();
+        if (q.IsEmpty()) return false;
+        RetornoContagem = static_cast<int>(q.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        QuantContagem = static_cast<int>(q.FieldByName(QStringLiteral("Quantidade")).AsInteger());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TProdutoModel::LimparContagem() {
+    return Gateway::TentarExecutar(DM->Conn, TxtLimparContagem, [this](TQuery &q) { Empresa(*this, q); });
+}
+
+bool TProdutoModel::ConsultarEmbPdv() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsConsultaEmbPdv, TxtEmbPdv,
+                                  [this](TQuery &q) { Empresa(*this, q); });
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The product model: the values of one operation on products, packagings, stock movements, the
+// stock count and the ABC curve, and one stored procedure per operation. Results go to the data
+// module's memory tables (CdsProduto, CdsEmbalagem, CdsConsultaEmbPdv, CdsContagemEstoque,
+// CdsRelCurvaABC). Every operation gives false on an error and leaves the table as it was.
+#include "UMoeda.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TProdutoModel {
+public:
+    int Codigo = 0;
+    QString Descricao;
+    double Custo = 0;
+    double Margem = 0;
+    QString Situacao;
+    QByteArray Imagem; // no operation uses it
+    int Quantidade = 0;
+    QString caminhoImagem;
+    QString CodigoBarras;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    int CodFornec = 0;
+    int Prateleira = 0;
+    int Maximo = 0;
+    int Minimo = 0;
+    TMoeda ipi;
+    TMoeda icm;
+    QString ncm;
+    TMoeda peso;
+    QString csosn;
+    int cfop = 0;
+    TMoeda ICMSCST;
+    TMoeda ICMSPICMS;
+    TMoeda ICMSVICMS;
+    TMoeda IPICST;
+    TMoeda IPIVBC;
+    TMoeda IPIVIPI;
+    TMoeda PISCST;
+    TMoeda PISVBC;
+    TMoeda PISPPIS;
+    TMoeda PISVPIS;
+    TMoeda COFINSCST;
+    TMoeda COFINSVBC;
+    TMoeda COFINSPCOFINS;
+    TMoeda COFINSVCOFINS;
+    QString CEST;
+    double DataCadastro = 0; // days since 30/12/1899; 0 = no date
+    QString Categoria;
+    QString CST;
+    TMoeda AliquotaIcms;
+    TMoeda AliquotaIPI;
+    TMoeda AliquotaPIS;
+    TMoeda AliquotaCOFINS;
+    double DataAtualizacao = 0;
+    double DataUltCompra = 0;
+    QString unidade;
+    int NF = 0;
+    QString TipoMovimento; // "E", "DC" or "DV"
+    QString Motivo;
+    QString Usuario;
+    TMoeda Desconto;
+    TMoeda Frete;
+    TMoeda Seguro;
+    TMoeda OutraDesp;
+    TMoeda RedBcIcms;
+    TMoeda ImpFederal;
+    TMoeda DespExtra;
+    TMoeda CustoFinal;
+    TMoeda BcIcms;
+    int Contagem = 0;
+    int Diferenca = 0;
+    int Fator = 0;
+    QString Embalagem;
+    int CodEmbalagem = 0; // packaging key; the product code when a packaging is inserted
+    int RetornoContagem = 0;
+    int QuantContagem = 0;
+    double Dataini = 0;
+    double Datafim = 0;
+
+    // What InserirEmbalagem reports when it fails ("Erro da Stored Procedure: ..." or
+    // "Erro genérico: ..."); empty otherwise. The controller shows it.
+    QString MensagemErro;
+
+    bool Inserir();
+    bool Alterar();
+    bool Consultar();
+    bool Kardex();
+    bool RelCurvaABC();
+    bool EstoqueAtual();
+    bool ContagemEstoque();
+    bool InserirEmbalagem();
+    bool AlterarEmbalagem();
+    bool DeletarEmbalagem();
+    bool ConsultarEmbalagem();
+    // True when the barcode names a stock row: RetornoContagem and QuantContagem then hold its key
+    // and the units one reading adds. False when nothing was found or on an error.
+    bool PesquisaProdutoContagem();
+    bool LimparContagem();
+    bool ConsultarEmbPdv();
+};
