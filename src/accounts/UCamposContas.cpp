@@ -1,0 +1,74 @@
+#include "UCamposContas.h"
+
+#include "UControles.h"
+#include "UDataHora.h"
+#include "UFormatacao.h"
+#include "UMemTable.h"
+#include "UMensagem.h"
+
+#include <QLineEdit>
+
+namespace CamposContas {
+
+QString DataVazia() {
+    return QStringLiteral("  /  /    ");
+}
+
+void PrepararData(QLineEdit *edit) {
+    edit->setInputMask(QStringLiteral("99/99/9999; "));
+    edit->setText(QString());
+}
+
+void MostrarData(QLineEdit *edit, double dias) {
+    if (dias > 0)
+        edit->setText(DataHora::ToDateText(dias));
+    else
+        edit->setText(QString());
+}
+
+double LerData(const QLineEdit *edit) {
+    const QString texto = edit->displayText();
+    QString digitos = texto;
+    digitos.remove(u'/').remove(u' ');
+    if (digitos.isEmpty()) return 0;
+    double dias = 0;
+    if (!DataHora::FromText(texto.trimmed(), dias))
+        throw EConversao(QStringLiteral("'%1' não é uma data válida").arg(texto));
+    return dias;
+}
+
+int LerInteiro(const QLineEdit *edit) {
+    const QString texto = edit->text();
+    return texto.trimmed().isEmpty() ? 0 : Conversao::StrToInt(texto);
+}
+
+bool LerNumero(const QString &texto, TMoeda &valor) {
+    double d = 0;
+    if (!Formatacao::StrToFloat(texto, d)) return false;
+    QString t = texto.trimmed();
+    t.remove(u'.').replace(u',', u'.');
+    if (!TMoeda::FromDecimalText(t, valor)) valor = TMoeda::FromDouble(d); // exponent notation
+    return true;
+}
+
+TMoeda LerValor(const QString &texto) {
+    QString t = texto;
+    t.remove(u'.');
+    TMoeda valor;
+    return LerNumero(t, valor) ? valor : TMoeda();
+}
+
+void FormatarValorAoSair(QLineEdit *edit) {
+    Controles::AoSair(edit, [edit] {
+        TMoeda valor;
+        if (LerNumero(edit->text(), valor)) {
+            edit->setText(Formatacao::FormatFloat(QStringLiteral("#,##0.00"), valor));
+            return;
+        }
+        Mensagem::Mostrar(QStringLiteral("Por favor, insira um valor numérico válido."),
+                          QStringLiteral("Vareko"), TIcone::Nenhum);
+        edit->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+} // namespace CamposContas

@@ -1,0 +1,38 @@
+#pragma once
+// The receivables register "Cadastro de Contas à Receber".
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class TFrmContasReceber;
+}
+class TMemTableModel;
+
+class TFrmContasReceber : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmContasReceber(QWidget *dono = nullptr);
+    ~TFrmContasReceber() override;
+
+    // Edit mode: empty while browsing, "Inserir" after "Novo", "Alterar" after
+    // "Alterar".
+    QString Modo;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void Consultar();
+    void MostrarDados(); // the fields from the current row of DM->CdsContasReceber
+    void LinhaEscolhida(int linha);
+    void Pesquisar(const QString &texto);
+    void Novo();
+    void Alterar();
+    void Salvar();
+    void Deletar();
+    void SairDaEdicao();
+
+    std::unique_ptr<Ui::TFrmContasReceber> ui;
+    TMemTableModel *FGrade;
+};

@@ -1,0 +1,4 @@
+#pragma once
+// The accounts screens in the screen registry: "TFrmContasPagar" and
+// "TFrmContasReceber".
+void RegistrarTelasContas();
