@@ -130,6 +130,30 @@ private slots:
         QCOMPARE(r->windowTitle(), QStringLiteral("Cadastro de Contas à Receber"));
     }
 
+    // The fields follow one another in the order the operator fills them.
+    void tabOrder() {
+        const QStringList pagar{"EdtCodigo",     "EdtPesquisar",   "EdtDescricao",  "EdtEmissao",
+                                "EdtVencimento", "EdtPacela",      "EdtValorPagar", "EdtValorPago",
+                                "EdtBanco",      "EdtPagamento",   "EdtFatura",     "edtPrazo",
+                                "BtnFornecedor", "BtnFuncionario", "EdtFornecedor", "EdtFuncionario",
+                                "EdtCheque"};
+        const QStringList receber{"EdtCodigo",     "EdtPesquisar", "EdtDescricao",    "EdtEmissao",
+                                  "EdtVencimento", "CmbForma",     "EdtValorReceber", "EdtValorRecebido",
+                                  "EdtBanco",      "EdtFatura",    "EdtCheque",       "EdtRecebimento"};
+        TFrmContasPagar p;
+        TFrmContasReceber r;
+        for (const auto &[tela, ordem] : {std::pair<QWidget *, QStringList>{&p, pagar}, {&r, receber}}) {
+            QStringList vista;
+            QWidget *w = tela->findChild<QWidget *>(ordem.first());
+            do {
+                if (ordem.contains(w->objectName()) && !vista.contains(w->objectName()))
+                    vista << w->objectName();
+                w = w->nextInFocusChain();
+            } while (w != tela->findChild<QWidget *>(ordem.first()));
+            QCOMPARE(vista, ordem);
+        }
+    }
+
     // Opening shows the first bill with its amounts formatted; "Novo" clears the
     // fields for a new one.
     void payableOpensOnFirstAndNovoClears() {
@@ -164,6 +188,7 @@ private slots:
         for (const char *nome : {"EdtValorPagar", "EdtValorPago", "EdtFatura", "edtPrazo", "EdtCheque"})
             QCOMPARE(Edit(tela, nome)->text(), QStringLiteral("0"));
         QVERIFY(msg->Vistas.isEmpty());
+        Capturar(tela, QStringLiteral("TFrmContasPagar_novo"));
     }
 
     // Leaving an amount field formats a number, and refuses anything else and
