@@ -69,7 +69,8 @@ QStringList TConfiguracao::ChavesConhecidas() {
     return {QStringLiteral("Banco/Servidor"),        QStringLiteral("Banco/Socket"),
             QStringLiteral("Empresa/Codigo"),        QStringLiteral("Empresa/Cnpj"),
             QStringLiteral("Seguranca/PrefixoSenha"), QStringLiteral("Servicos/HostAtualizacao"),
-            QStringLiteral("Servicos/BaseCep"),      QStringLiteral("Impressora/Dispositivo"),
+            QStringLiteral("Servicos/BaseCep"),      QStringLiteral("Servicos/TimeoutSegundos"),
+            QStringLiteral("Impressora/Dispositivo"),
             QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("Local/PastaServidor")};
 }
 
@@ -109,6 +110,13 @@ TConfiguracao TConfiguracao::Carregar(const QString &arquivo) {
                                 .arg(arquivo));
     c.HostAtualizacao = s.value(QStringLiteral("Servicos/HostAtualizacao")).toString().trimmed();
     c.BaseCep = s.value(QStringLiteral("Servicos/BaseCep"), QStringLiteral("https://viacep.com.br")).toString().trimmed();
+    const QString timeout = s.value(QStringLiteral("Servicos/TimeoutSegundos")).toString().trimmed();
+    if (!timeout.isEmpty()) {
+        c.TimeoutServicos = timeout.toInt(&ok);
+        if (!ok || c.TimeoutServicos < 1 || c.TimeoutServicos > 600)
+            throw EConfiguracao(QStringLiteral("A configuração \"Servicos/TimeoutSegundos\" de %1 deve ser um número de "
+                                               "segundos entre 1 e 600: '%2'.").arg(arquivo, timeout));
+    }
     c.DispositivoImpressora =
         s.value(QStringLiteral("Impressora/Dispositivo"), QStringLiteral("/dev/usb/lp0")).toString().trimmed();
     c.PaginaCodigo = s.value(QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("pc850")).toString().trimmed();

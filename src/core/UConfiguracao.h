@@ -28,6 +28,7 @@ struct TConfiguracao {
     // [Servicos]
     QString HostAtualizacao;   // the maker's update service host, e.g. "atualizacao.vareko.com.br"
     QString BaseCep;           // the postal-code service base address, e.g. "https://viacep.com.br"
+    int TimeoutServicos = 10;  // seconds a web service request may take
     // [Impressora]
     QString DispositivoImpressora; // e.g. "/dev/usb/lp0"
     QString PaginaCodigo;          // e.g. "pc850"

@@ -74,6 +74,10 @@ private slots:
         QTest::newRow("no server") << QByteArray("[Empresa]\nCodigo=1\n") << QStringLiteral("Banco/Servidor");
         QTest::newRow("short prefix") << QByteArray("[Banco]\nServidor=s\n[Empresa]\nCodigo=1\nCnpj=1\n[Seguranca]\nPrefixoSenha=curto\n")
                                       << QStringLiteral("Seguranca/PrefixoSenha");
+        const QByteArray completo = "[Banco]\nServidor=s\n[Empresa]\nCodigo=1\nCnpj=1\n[Seguranca]\nPrefixoSenha=" +
+                                    QByteArray(28, 'p') + "\n[Servicos]\n";
+        QTest::newRow("time-out not a number") << completo + "TimeoutSegundos=dez\n" << QStringLiteral("Servicos/TimeoutSegundos");
+        QTest::newRow("time-out zero") << completo + "TimeoutSegundos=0\n" << QStringLiteral("Servicos/TimeoutSegundos");
     }
     void badFilesNameTheProblem() {
         QFETCH(QByteArray, conteudo);

@@ -1,0 +1,43 @@
+#pragma once
+// Registers: records, opening and closing of shifts, open status, booked totals, closing report.
+// Every operation catches database errors and returns false.
+#include "UMoeda.h"
+
+#include <QString>
+
+class TCaixaModel {
+public:
+    int CaixaId = 0; // sent as Codigo, IdCaixa or Caixa
+    QString NomeCaixa;
+    QString Localizacao;
+    TMoeda ValorFinal;   // closing total worked out by the closing screen
+    TMoeda ValorInicial; // opening cash
+    int CodFunc = 0;     // staff member who opens the register
+    TMoeda Debito;
+    TMoeda Outros;
+    TMoeda Cheque; // carried, never sent
+    TMoeda Credito;
+    TMoeda Dinheiro;
+    int Caixa = 0;     // register filter of the closing report (0: every register)
+    TMoeda Saida;      // outflows at closing; nothing sets it, so it goes as 0
+    double Dtafim = 0; // closing-report period (days since 30/12/1899)
+    double Dtaini = 0;
+    TMoeda Troco;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    TMoeda Pix;
+    TMoeda Sangria;
+    bool Fechamento = false; // the register lookup lists only open registers
+
+    bool Inserir();
+    bool Alterar();
+    bool Excluir();
+    bool Consultar();      // into DM->CdsCaixa
+    bool ConsultarCaixa(); // every register with its state, into DM->CdsCaixa
+    bool EstatusCaixa();   // open registers, into DM->CdsEstatusCaixa
+    bool AbrirCaixa();
+    bool FecharCaixa();
+    bool RelFechamento();        // into DM->CdsMovimentoCaixa; false also when no row came back
+    bool ResumoFinanceiro();     // booked totals of the open shift into the amounts (0 when none)
+    bool ConsultaValorInicial(); // opening amount of the open shift into ValorInicial (0 when none)
+};
