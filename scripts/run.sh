@@ -59,6 +59,7 @@ if [[ ! -f "$VAREKO_CONFIG" ]]; then
       echo "  $u / (a senha dada no ambiente)"
     fi
   done
+  echo "Na janela de login, entre como gerente (acesso a todas as telas) ou caixa (só a venda)."
 else
   pasta=$(ini_get Local PastaServidor)
   if [[ -n "$pasta" ]]; then "$here/scripts/db-server.sh" start "$pasta" --port 3306 --bind 127.0.0.1 >/dev/null; fi

@@ -14,3 +14,20 @@ bool TAplicacao::notify(QObject *receptor, QEvent *evento) {
     }
     return false;
 }
+
+namespace {
+std::function<void()> &Encerramento() {
+    static std::function<void()> encerrar = [] { QCoreApplication::quit(); };
+    return encerrar;
+}
+} // namespace
+
+void EncerrarPrograma() {
+    if (Encerramento()) Encerramento()();
+}
+
+std::function<void()> TrocarEncerramento(std::function<void()> novo) {
+    std::function<void()> anterior = std::move(Encerramento());
+    Encerramento() = std::move(novo);
+    return anterior;
+}

@@ -1,12 +1,10 @@
 #include "UAplicacao.h"
-#include "UEmpresaController.h"
 #include "UInicio.h"
+#include "ULogin.h"
 #include "URegistroTelas.h"
-#include "UMensagem.h"
 #include "U_Dm.h"
 
 #include <QLocale>
-#include <iostream>
 
 int main(int argc, char **argv) {
     if (const int codigo = ExecutarFerramenta(argc, argv); codigo >= 0) return codigo;
@@ -16,24 +14,17 @@ int main(int argc, char **argv) {
     if (!Iniciar(app)) return 1;
     RegistrarTelas();
 
-    int saida = 0;
-    try {
-        // The installation's company goes into the session before anything else is shown.
-        TEmpresaController empresa;
-        empresa.EmpresaModel->CodigoEmpresa = DM->Configuracao.CodigoEmpresa.toInt();
-        empresa.EmpresaModel->CNPJ = DM->Configuracao.Cnpj;
-        if (!empresa.Consultar()) {
-            Mensagem::Mostrar(QStringLiteral("Código ou Cnpj invalido! Entre em contato com Suporte!"),
-                              QStringLiteral("Vareko"), TIcone::Aviso);
-            saida = 1;
-        } else {
-            std::cout << "Vareko: empresa "
-                      << DM->CdsEmpresa.FieldByName(QStringLiteral("RazaoSocial")).AsString().toStdString()
-                      << " carregada." << std::endl;
+    int saida = 1;
+    {
+        // The login window is the program's main window: creating it loads the company and checks
+        // for updates; the program ends when it (or the main window after a login) closes.
+        TFrmLogin login;
+        FrmLogin = &login;
+        if (!login.SemEmpresa()) {
+            login.show();
+            saida = TAplicacao::exec();
         }
-    } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()));
-        saida = 1;
+        FrmLogin = nullptr;
     }
     Finalizar();
     return saida;

@@ -13,12 +13,15 @@ namespace {
 
 std::atomic<bool> HttpLocal{false};
 
+bool Loopback(const QString &host) {
+    const QHostAddress endereco(host);
+    return host == u"localhost" || (!endereco.isNull() && endereco.isLoopback());
+}
+
 bool Permitido(const QUrl &url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     if (url.scheme() == u"https") return true;
-    if (url.scheme() != u"http" || !HttpLocal.load()) return false;
-    const QHostAddress endereco(url.host());
-    return url.host() == u"localhost" || (!endereco.isNull() && endereco.isLoopback());
+    return url.scheme() == u"http" && HttpLocal.load() && Loopback(url.host());
 }
 
 } // namespace
@@ -27,6 +30,17 @@ namespace Rede {
 
 void PermitirHttpLocalParaTestes(bool permitir) {
     HttpLocal.store(permitir);
+}
+
+QUrl Endereco(const QString &host, const QString &caminho) {
+    const QUrl so(QStringLiteral("http://") + host, QUrl::StrictMode);
+    const bool simples = so.isValid() && !so.host().isEmpty() && so.userInfo().isEmpty() &&
+                         so.path().isEmpty() && !so.hasQuery() && !so.hasFragment();
+    if (!simples) throw ERede(QStringLiteral("Endereço de serviço inválido: '%1'.").arg(host));
+    QUrl url = so;
+    url.setScheme(HttpLocal.load() && Loopback(so.host()) ? QStringLiteral("http") : QStringLiteral("https"));
+    url.setPath(caminho);
+    return url;
 }
 
 TResposta Obter(const QUrl &url, int timeoutSegundos) {

@@ -23,6 +23,11 @@ struct TResposta {
 // time-out) and an address that is not https raise ERede.
 TResposta Obter(const QUrl &url, int timeoutSegundos);
 
+// The address of `caminho` ("/update.php") on the service host `host` (a host name, optionally with
+// ":port"): always https, except plain http to a loopback host while the tests allow it. ERede when
+// `host` is not a plain host name.
+QUrl Endereco(const QString &host, const QString &caminho);
+
 // For the tests' own local server only: allows plain http when the host is a loopback address.
 // The program never calls it.
 void PermitirHttpLocalParaTestes(bool permitir);
