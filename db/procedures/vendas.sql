@@ -187,13 +187,16 @@ END$$
 -- The company's open sales (being rung up), oldest first, except that the sale this connection
 -- started last (@VendaIniciada, set by SP_InserirPedidoVenda) comes last while it is open: the
 -- till takes the last row as its new sale, and another till starting a sale at the same moment
--- must not take its place.
+-- must not take its place. "VendaPropria" is 1 on that row only: after a refused start, or on a
+-- connection that started no sale (a reconnection loses the session), no row carries it and the
+-- till knows the last row is not its own.
 CREATE OR REPLACE PROCEDURE SP_ConsultaPedidos(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   DECLARE vPropria BIGINT DEFAULT @VendaIniciada;
   SELECT p.Codigo, p.Data, p.Vendedor, p.Cliente, p.CaixaID AS Caixa,
-         p.TotalDesconto, p.TotalPedido, p.Estatus
+         p.TotalDesconto, p.TotalPedido, p.Estatus,
+         CAST(COALESCE(p.Codigo = vPropria, 0) AS SIGNED) AS VendaPropria
     FROM PedidoVenda p
    WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa AND p.Estatus = 'ABERTO'
    ORDER BY COALESCE(p.Codigo = vPropria, 0), p.Codigo;

@@ -1,10 +1,13 @@
 #include "UInicio.h"
 
 #include "UEstilo.h"
+#include "UImpressora.h"
 #include "UMensagem.h"
 #include "U_Dm.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -37,12 +40,14 @@ void Finalizar() {
 namespace {
 
 void Ajuda() {
-    std::cout << "uso: vareko                      abre o programa\n"
-                 "     vareko --gravar-senha        lê a senha do banco na entrada padrão e a grava cifrada\n"
-                 "     vareko --configurar CHAVE=VALOR ...  grava configurações da instalação\n"
-                 "configurações: "
-              << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString()
-              << "\narquivo: " << TConfiguracao::Arquivo().toStdString() << "\n";
+    std::cout
+        << "uso: vareko                      abre o programa\n"
+           "     vareko --gravar-senha        lê a senha do banco na entrada padrão e a grava cifrada\n"
+           "     vareko --configurar CHAVE=VALOR ...  grava configurações da instalação\n"
+           "     vareko --testar-impressora [DESTINO]  imprime um cupom de teste na impressora configurada\n"
+           "configurações: "
+        << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString()
+        << "\narquivo: " << TConfiguracao::Arquivo().toStdString() << "\n";
 }
 
 std::string LerSenha() {
@@ -68,6 +73,44 @@ std::string LerSenha() {
     return senha;
 }
 
+// A short receipt that shows whether the printer takes the bytes and prints the accents of its code page.
+int TestarImpressora(int argc, char **argv) {
+    TImpressora impressora;
+    const QString arquivo = TConfiguracao::Arquivo();
+    if (QFileInfo::exists(arquivo)) {
+        QSettings s(arquivo, QSettings::IniFormat);
+        impressora.Porta =
+            s.value(QStringLiteral("Impressora/Dispositivo"), impressora.Porta).toString().trimmed();
+        impressora.PaginaCodigo =
+            s.value(QStringLiteral("Impressora/PaginaCodigo"), impressora.PaginaCodigo).toString().trimmed();
+    }
+    if (argc > 2) impressora.Porta = QString::fromLocal8Bit(argv[2]);
+    impressora.LinhasBuffer = 2000;
+    std::cout << "Impressora: " << impressora.Porta.toStdString() << " (página de código "
+              << impressora.PaginaCodigo.toStdString() << ")\n";
+    try {
+        impressora.Ativar();
+        impressora.Imprimir(
+            {QStringLiteral("</zera>"),
+             TextoImpressao::Centralizar(QStringLiteral("VAREKO - TESTE DE IMPRESSORA")),
+             QStringLiteral("</linha_simples>"), QStringLiteral("Acentos: ação, café, pão, maçã, avô, útil"),
+             QStringLiteral("Maiúsculas: AÇÃO CAFÉ PÃO MAÇÃ AVÔ ÚTIL"),
+             QStringLiteral("Página de código: ") + impressora.PaginaCodigo,
+             QStringLiteral("<n>Texto em negrito</n>"),
+             QStringLiteral("<c>Texto condensado: 64 colunas cabem numa linha desta fonte.</c>"),
+             QStringLiteral("</linha_simples>"),
+             TextoImpressao::Centralizar(QStringLiteral("Obrigado volte sempre")), QString(), QString(),
+             QString(), QString(), QString()});
+        impressora.CortarPapel();
+        impressora.Desativar();
+    } catch (const std::exception &e) {
+        std::cerr << "A impressora não aceitou o cupom de teste: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "Cupom de teste aceito pela impressora.\n";
+    return 0;
+}
+
 } // namespace
 
 int ExecutarFerramenta(int argc, char **argv) {
@@ -85,6 +128,7 @@ int ExecutarFerramenta(int argc, char **argv) {
             std::cout << "Senha gravada (cifrada) em " << TConfiguracao::Arquivo().toStdString() << "\n";
             return 0;
         }
+        if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
         if (opcao == "--configurar") {
             for (int i = 2; i < argc; ++i) {
                 const QString par = QString::fromLocal8Bit(argv[i]);

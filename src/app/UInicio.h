@@ -15,6 +15,7 @@ bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfigu
 // Frees the data module (end of the program).
 void Finalizar();
 
-// The command-line tools of the program (no window): --gravar-senha, --configurar, --ajuda.
+// The command-line tools of the program (no window): --gravar-senha, --configurar, --testar-impressora,
+// --ajuda.
 // Returns -1 when the arguments ask for none of them, else the exit code.
 int ExecutarFerramenta(int argc, char **argv);

@@ -35,7 +35,8 @@ private slots:
     void badSettingsShowErrorNamingIt() {
         TGravadorMensagens g;
         QVERIFY(!Iniciar(*qApp, []() -> TConfiguracao {
-            throw EConfiguracao(QStringLiteral("A configuração \"Empresa/Codigo\" não é um número inteiro: 'abc'."));
+            throw EConfiguracao(
+                QStringLiteral("A configuração \"Empresa/Codigo\" não é um número inteiro: 'abc'."));
         }));
         QCOMPARE(DM, nullptr);
         QCOMPARE(g->Vistas.size(), 1);
@@ -63,7 +64,8 @@ private slots:
             QFile chave(dir.filePath(QStringLiteral("vareko.chave")));
             if (!chave.open(QIODevice::ReadOnly)) return QStringLiteral("(sem chave)");
             const QSettings s(QString::fromUtf8(arquivo), QSettings::IniFormat);
-            return TConfiguracao::Decifrar(chave.readAll(), s.value(QStringLiteral("Banco/SenhaCifrada")).toString());
+            return TConfiguracao::Decifrar(chave.readAll(),
+                                           s.value(QStringLiteral("Banco/SenhaCifrada")).toString());
         };
         QCOMPARE(gravar(""), 1);
         QVERIFY(!QFile::exists(QString::fromUtf8(arquivo)));
@@ -73,6 +75,34 @@ private slots:
         QCOMPARE(salva(), QStringLiteral("antiga"));
         QCOMPARE(gravar("\n"), 0); // an empty line is an empty password
         QCOMPARE(salva(), QString());
+    }
+
+    // The printer check prints to the configured destination (or the one given) and says whether the
+    // printer took the receipt.
+    void printerCheck() {
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("vareko.conf"));
+        qputenv("VAREKO_CONFIG", conf.toUtf8());
+        const auto restaurar = qScopeGuard([] { qunsetenv("VAREKO_CONFIG"); });
+        const QString saida = dir.filePath(QStringLiteral("impressora.bin"));
+        TConfiguracao::Gravar(conf, QStringLiteral("Impressora/Dispositivo"), saida);
+        TConfiguracao::Gravar(conf, QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("wpc1252"));
+        char programa[] = "vareko", opcao[] = "--testar-impressora";
+        char *argv[] = {programa, opcao, nullptr};
+        QCOMPARE(ExecutarFerramenta(2, argv), 0);
+        QFile f(saida);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\x1b@\x1bt\x10")); // the code page of the settings
+        QVERIFY(bytes.contains("a\xe7\xe3o"));       // "ação" in that page
+        QVERIFY(bytes.contains("\x1b"
+                               "E\x01"));                    // bold
+        QVERIFY(bytes.contains("\x1bM\x01"));                // condensed
+        QVERIFY(bytes.contains(QByteArray(48, '-')));        // a ruled line
+        QVERIFY(bytes.endsWith(QByteArray("\x1dV\x00", 3))); // the cut
+        char ausente[] = "/dev/usb/lp-vareko-nao-existe";
+        char *argv2[] = {programa, opcao, ausente, nullptr};
+        QCOMPARE(ExecutarFerramenta(3, argv2), 1);
     }
 };
 

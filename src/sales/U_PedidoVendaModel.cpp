@@ -1,0 +1,169 @@
+#include "U_PedidoVendaModel.h"
+
+#include "UDataHora.h"
+#include "U_Dm.h"
+
+namespace {
+
+void Empresa(TQuery &q, int codEmpresa, const QString &cnpj) {
+    q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(codEmpresa);
+    q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(cnpj);
+}
+
+} // namespace
+
+bool TPedidoVendaModel::Inserir() {
+    return Gateway::TentarExecutar(
+        DM->Conn,
+        QStringLiteral(
+            "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,"
+            ":CodEmpresa,:CodCnpj) "),
+        [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("Data")).SetAsDateTime(DataHora::Agora());
+            q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
+            q.ParamByName(QStringLiteral("Cliente")).SetAsInteger(Cliente);
+            q.ParamByName(QStringLiteral("TotalDesconto")).SetAsCurrency(TotalDesconto);
+            q.ParamByName(QStringLiteral("TotalPedido")).SetAsCurrency(TotalPedido);
+            q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(Caixa);
+            Empresa(q, CodEmpresa, CodCnpj);
+        });
+}
+
+bool TPedidoVendaModel::Alterar() {
+    TConexao &conexao = DM->Conn;
+    try {
+        conexao.StartTransaction();
+        Gateway::Executar(
+            conexao,
+            QStringLiteral(
+                "Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Debito,"
+                ":Credito,:Dinheiro,:Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) "),
+            [this](TQuery &q) {
+                q.ParamByName(QStringLiteral("Data")).SetAsDateTime(DataHora::Agora());
+                q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
+                q.ParamByName(QStringLiteral("Cliente")).SetAsInteger(Cliente);
+                q.ParamByName(QStringLiteral("TotalDesconto")).SetAsCurrency(TotalDesconto);
+                q.ParamByName(QStringLiteral("TotalPedido")).SetAsCurrency(TotalPedido);
+                q.ParamByName(QStringLiteral("Debito")).SetAsMoeda(Debito);
+                q.ParamByName(QStringLiteral("Credito")).SetAsMoeda(Credito);
+                q.ParamByName(QStringLiteral("Dinheiro")).SetAsMoeda(Dinheiro);
+                q.ParamByName(QStringLiteral("Cheque")).SetAsMoeda(Cheque);
+                q.ParamByName(QStringLiteral("Outros")).SetAsMoeda(Outros);
+                q.ParamByName(QStringLiteral("Pix")).SetAsMoeda(Pix);
+                q.ParamByName(QStringLiteral("Troco")).SetAsMoeda(Troco);
+                q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
+                Empresa(q, CodEmpresa, CodCnpj);
+            });
+        conexao.Commit();
+        return true;
+    } catch (...) {
+        conexao.Rollback();
+        return false;
+    }
+}
+
+bool TPedidoVendaModel::Excluir() {
+    return Gateway::TentarExecutar(
+        DM->Conn,
+        QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo) "),
+        [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
+            Empresa(q, CodEmpresa, CodCnpj);
+            q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
+            q.ParamByName(QStringLiteral("Motivo")).SetAsString(MotivoCancelamento);
+        });
+}
+
+bool TPedidoVendaModel::InserirItem() {
+    return Gateway::TentarExecutar(
+        DM->Conn,
+        QStringLiteral(
+            "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,"
+            ":Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)"),
+        [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(CodPedido);
+            q.ParamByName(QStringLiteral("Produto")).SetAsInteger(Produto);
+            q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(Quantidade);
+            q.ParamByName(QStringLiteral("QuantTela")).SetAsInteger(QuantTela);
+            q.ParamByName(QStringLiteral("ValorUnitario")).SetAsMoeda(ValorUnitario);
+            q.ParamByName(QStringLiteral("Desconto")).SetAsMoeda(Desconto);
+            q.ParamByName(QStringLiteral("Total")).SetAsMoeda(Total);
+            Empresa(q, CodEmpresa, CodCnpj);
+            q.ParamByName(QStringLiteral("CodBarras")).SetAsString(CodBarras);
+        });
+}
+
+bool TPedidoVendaModel::ExcluirItem() {
+    return Gateway::TentarExecutar(
+        DM->Conn,
+        QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj) "),
+        [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(CodPedido);
+            q.ParamByName(QStringLiteral("CodItem")).SetAsInteger(CodItem);
+            Empresa(q, CodEmpresa, CodCnpj);
+        });
+}
+
+bool TPedidoVendaModel::ConsultaPedidos() {
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsPedidoVenda,
+                                  QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"),
+                                  [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
+}
+
+bool TPedidoVendaModel::ConsultarItem() {
+    return Gateway::TentarAbrirEm(
+        DM->Conn, DM->CdsItemPedido,
+        QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"), [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
+            Empresa(q, CodEmpresa, CodCnpj);
+        });
+}
+
+bool TPedidoVendaModel::ConsultaProdutoVenda() {
+    TQuery q(DM->Conn);
+    q.SetSQL(QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"));
+    q.ParamByName(QStringLiteral("Codbarras")).SetAsString(CodBarras);
+    Empresa(q, CodEmpresa, CodCnpj);
+    q.Open();
+    CodPro = static_cast<int>(q.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    PrecoVenda = q.FieldByName(QStringLiteral("Valor")).AsCurrency();
+    CaminhoImg = q.FieldByName(QStringLiteral("caminhoImagem")).AsString();
+    Descripro = q.FieldByName(QStringLiteral("Descricao")).AsString();
+    Fator = static_cast<int>(q.FieldByName(QStringLiteral("fator_conversao")).AsInteger());
+    return !q.IsEmpty();
+}
+
+bool TPedidoVendaModel::BaixaEstoque() {
+    return Gateway::TentarExecutar(
+        DM->Conn, QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"), [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
+            Empresa(q, CodEmpresa, CodCnpj);
+        });
+}
+
+void TPedidoVendaModel::LimparItens() {
+    Gateway::AbrirEm(DM->Conn, DM->CdsItemPedido, QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"),
+                     [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
+}
+
+bool TPedidoVendaModel::RelVendas() {
+    return Gateway::TentarAbrirEm(
+        DM->Conn, DM->CdsRelVendas,
+        QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
+        [this](TQuery &q) {
+            q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(Dataini);
+            q.ParamByName(QStringLiteral("Dtafim")).SetAsDateTime(Datafim);
+            Empresa(q, CodEmpresa, CodCnpj);
+            q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(Caixa);
+        });
+}
+
+bool TPedidoVendaModel::RelCancelados() {
+    return Gateway::TentarAbrirEm(
+        DM->Conn, DM->CdsRelCancelados,
+        QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"), [this](TQuery &q) {
+            Empresa(q, CodEmpresa, CodCnpj);
+            q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(Dataini);
+            q.ParamByName(QStringLiteral("Dtafim")).SetAsDateTime(Datafim);
+        });
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A sale and its items: one operation of the till (start, ring up, pay, cancel) and the two sales reports.
+// Each operation runs one stored procedure on DM->Conn. They report success as a Boolean and keep database
+// errors to themselves, except ConsultaProdutoVenda and LimparItens, whose errors reach the caller.
+#include "UMoeda.h"
+
+#include <QString>
+
+class TPedidoVendaModel {
+public:
+    int Cliente = 0;
+    int Codigo = 0; // a sale code of the class; the operations take the sale code from CodPedido
+    int Vendedor = 0;
+    double TotalDesconto = 0;
+    double TotalPedido = 0;
+    double Data = 0; // the date-time the screen knows; the procedures receive the time of the call
+    int Produto = 0;
+    TMoeda Desconto;
+    TMoeda ValorUnitario;
+    TMoeda Total;
+    int Quantidade = 0; // stock units: packaging factor x QuantTela
+    int CodPedido = 0;
+    int CodItem = 0;
+    TMoeda Debito;
+    TMoeda Outros;
+    TMoeda Cheque;
+    TMoeda Credito;
+    TMoeda Dinheiro;
+    TMoeda Troco;
+    int Caixa = 0;
+    double Dataini = 0;
+    double Datafim = 0;
+    int CodEmpresa = 0;
+    QString CodCnpj;
+    QString CodBarras;
+    int CodPro = 0;
+    TMoeda PrecoVenda;
+    QString CaminhoImg;
+    QString Descripro;
+    TMoeda Pix;
+    QString MotivoCancelamento;
+    int Fator = 0;
+    int QuantTela = 0;
+
+    bool Inserir();
+    bool Alterar(); // in a transaction: rolled back when the procedure fails
+    bool Excluir();
+    bool InserirItem();
+    bool ExcluirItem();
+    bool ConsultaPedidos();      // DM->CdsPedidoVenda
+    bool ConsultarItem();        // DM->CdsItemPedido
+    bool ConsultaProdutoVenda(); // true when the barcode was found; errors not caught
+    bool BaixaEstoque();
+    void LimparItens();   // empties DM->CdsItemPedido; errors not caught
+    bool RelVendas();     // DM->CdsRelVendas
+    bool RelCancelados(); // DM->CdsRelCancelados
+};
