@@ -2,12 +2,16 @@
 // against the real server.
 #include "DbFixture.h"
 #include "TesteMensagens.h"
+#include "TesteSessao.h"
 #include "UContasPagar.h"
 #include "UContasReceber.h"
 #include "UDataHora.h"
 #include "UTelas.h"
 #include "UTelasContas.h"
+#include "U_Principal.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace DbFixture;
 
@@ -79,8 +84,8 @@ void Capturar(QWidget &w, const QString &nome) {
 class TstContasTelas : public QObject {
     Q_OBJECT
     const QString Banco = QStringLiteral("vareko_t_contas_telas");
-    TConexao Programa, Admin;
-    std::unique_ptr<TDmTeste> Dm;
+    std::unique_ptr<TSessaoTeste> Sessao; // a manager logged in
+    TConexao Admin;
 
     QVariant Sql(const QString &sql) { return Escalar(Admin, sql); }
     int UltimoPagar() { return Sql(QStringLiteral("SELECT MAX(Codigo) FROM ContasPagar")).toInt(); }
@@ -99,24 +104,24 @@ class TstContasTelas : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString erro = Abrir(Banco, Programa, Admin);
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        Dm = CriarDM(Banco);
+        Sessao = std::make_unique<TSessaoTeste>(Banco);
+        QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
+        Admin.Configurar(DbFixture::Admin(Banco));
+        Admin.Conectar();
         RegistrarTelasContas();
-        Executar(Admin, QStringLiteral("INSERT INTO ContasPagar (CodEmpresa, Descricao, Emissao, "
-                                       "Vencimento, Parcela, Prazo, "
-                                       "ValoraPagar, ValorPago, Banco, Fatura, Numcheque) VALUES "
-                                       "(1, 'ENERGIA ELETRICA', '2026-11-01', '2026-11-20', '01', "
-                                       "20, 389.9, 0, '', '881', ''), "
-                                       "(1, 'ALUGUEL', '2026-11-01', '2026-12-05', '12', 30, 4500, "
-                                       "0, 'BRADESCO', '', '000123')"));
-        Executar(Admin, QStringLiteral("INSERT INTO ContasReceber (CodEmpresa, Descricao, "
-                                       "Emissao, Vencimento, TipoPagamento, "
-                                       "Valorareceber, ValorRecebido, DataTransacao) VALUES "
-                                       "(1, 'CLIENTE JOAO', '2026-11-02', '2026-12-02', "
-                                       "'Pix', 150, 0, '2020-01-01 08:00:00'), "
-                                       "(1, 'CLIENTE MARIA', '2026-11-03', NULL, 'Boleto', "
-                                       "80.5, 0, '2020-01-01 08:00:00')"));
+        Executar(
+            Admin,
+            QStringLiteral(
+                "INSERT INTO ContasPagar (CodEmpresa, Descricao, Emissao, Vencimento, Parcela, Prazo, "
+                "ValoraPagar, ValorPago, Banco, Fatura, Numcheque) VALUES "
+                "(1, 'ENERGIA ELETRICA', '2026-11-01', '2026-11-20', '01', 20, 389.9, 0, '', '881', ''), "
+                "(1, 'ALUGUEL', '2026-11-01', '2026-12-05', '12', 30, 4500, 0, 'BRADESCO', '', '000123')"));
+        Executar(Admin,
+                 QStringLiteral(
+                     "INSERT INTO ContasReceber (CodEmpresa, Descricao, Emissao, Vencimento, TipoPagamento, "
+                     "Valorareceber, ValorRecebido, DataTransacao) VALUES "
+                     "(1, 'CLIENTE JOAO', '2026-11-02', '2026-12-02', 'Pix', 150, 0, '2020-01-01 08:00:00'), "
+                     "(1, 'CLIENTE MARIA', '2026-11-03', NULL, 'Boleto', 80.5, 0, '2020-01-01 08:00:00')"));
     }
 
     void registeredByName() {
@@ -128,6 +133,34 @@ private slots:
         QCOMPARE(p->windowTitle(), QStringLiteral("Cadastro de Contas à Pagar"));
         std::unique_ptr<QDialog> r(Telas::Criar(QStringLiteral("TFrmContasReceber"), nullptr));
         QCOMPARE(r->windowTitle(), QStringLiteral("Cadastro de Contas à Receber"));
+    }
+
+    // The main window's menu opens them for a manager; a cashier is refused.
+    void mainWindowMenuOpensThem() {
+        TGravadorMensagens msg;
+        TFrmPrincipal janela;
+        const auto abrir = [&janela](const char *acao) {
+            QString aberta;
+            QObject contexto;
+            QTimer::singleShot(0, &contexto, [&aberta] {
+                if (auto *tela = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    aberta = QString::fromLatin1(tela->metaObject()->className());
+                    tela->reject();
+                }
+            });
+            Filho<QAction>(janela, acao)->trigger();
+            return aberta;
+        };
+        QCOMPARE(abrir("ActContasPagar"), QStringLiteral("TFrmContasPagar"));
+        QCOMPARE(abrir("ActContasReceber"), QStringLiteral("TFrmContasReceber"));
+        QVERIFY(msg->Vistas.isEmpty());
+
+        QVERIFY(TSessaoTeste::Entrar(QStringLiteral("caixa")));
+        QCOMPARE(abrir("ActContasPagar"), QString());
+        QCOMPARE(abrir("ActContasReceber"), QString());
+        QCOMPARE(msg->Textos(), (QStringList{QStringLiteral("Este login não tem permissão!"),
+                                             QStringLiteral("Este login não tem permissão!")}));
+        QVERIFY(TSessaoTeste::Entrar(QStringLiteral("gerente")));
     }
 
     // The fields follow one another in the order the operator fills them.
