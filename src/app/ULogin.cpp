@@ -118,11 +118,11 @@ void TFrmLogin::Acessar() {
     usuario.UsuarioModel->Senha = senha;
     try {
         CarregaEmpresa(); // the company may have changed since the window was created
+        if (!usuario.ConsultaLogin()) return;
     } catch (const std::exception &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
-    if (!usuario.ConsultaLogin()) return;
     if (!usuario.Autenticado(nome, senha)) {
         // Never tells whether the name or the password was wrong.
         Mensagem::Mostrar(QStringLiteral("Login ou senha inválido."), QStringLiteral("Sistema"),
