@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
+#include <functional>
 
 TFrmPrincipal *FrmPrincipal = nullptr;
 
@@ -54,28 +55,43 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     ui->BtnPedido->setIcon(Icone(u'✔', QColor(0xef, 0x6c, 0x00)));
     ui->BtnSair->setIcon(Icone(u'✖', QColor(0xc6, 0x28, 0x28)));
 
-    const auto gerente = [this](const char *tela) {
-        return [this, tela] { AbrirGerente(QString::fromLatin1(tela)); };
+    // Each entry runs protected: an error while opening a screen reaches the operator in the standard
+    // error box and the main window goes on.
+    const auto entrada = [this](std::function<void()> acao) {
+        return [this, acao = std::move(acao)] {
+            try {
+                acao();
+            } catch (const std::exception &e) {
+                Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+            }
+        };
     };
-    connect(ui->BtnFornecedor, &QToolButton::clicked, this, gerente("TFrmFornecedores"));
-    connect(ui->BtnProdutos, &QToolButton::clicked, this, [this] {
+    const auto gerente = [this, entrada](const char *tela) {
+        return entrada([this, tela] { AbrirGerente(QString::fromLatin1(tela)); });
+    };
+    const auto produtos = entrada([this] {
         AbrirAguardando(QStringLiteral("TFrmProduto"), QStringLiteral("Aguarde, conectando ao servidor..."));
     });
+    const auto movimento =
+        entrada([this] { AbrirAguardando(QStringLiteral("TFrmMovimentoEstoque"), QString()); });
+    const auto venda = entrada([this] { AbrirVenda(); });
+
+    connect(ui->BtnFornecedor, &QToolButton::clicked, this, gerente("TFrmFornecedores"));
+    connect(ui->BtnProdutos, &QToolButton::clicked, this, produtos);
     connect(ui->BtnEmbalagem, &QToolButton::clicked, this, gerente("TFrmCadEmbalagem"));
     connect(ui->btnCaixa, &QToolButton::clicked, this, gerente("TFrmCaixa"));
     connect(ui->BtnClientes, &QToolButton::clicked, this, gerente("TFrmUsuario"));
     connect(ui->BtnFuncionarios, &QToolButton::clicked, this, gerente("TFrmVendedor"));
-    connect(ui->BtnPedido, &QToolButton::clicked, this, &TFrmPrincipal::AbrirVenda);
+    connect(ui->BtnPedido, &QToolButton::clicked, this, venda);
     connect(ui->BtnSair, &QToolButton::clicked, this, &QWidget::close);
 
     connect(ui->ActFuncionarios, &QAction::triggered, ui->BtnFuncionarios, &QToolButton::click);
     connect(ui->ActProdutos, &QAction::triggered, ui->BtnProdutos, &QToolButton::click);
     connect(ui->ActFornecedores, &QAction::triggered, this, gerente("TFrmFornecedores"));
     connect(ui->ActUsuario, &QAction::triggered, this, gerente("TFrmUsuario"));
-    connect(ui->ActMovimento, &QAction::triggered, this,
-            [this] { AbrirAguardando(QStringLiteral("TFrmMovimentoEstoque"), QString()); });
+    connect(ui->ActMovimento, &QAction::triggered, this, movimento);
     connect(ui->ActContagemEstoque, &QAction::triggered, this, gerente("TFrmContagemEstoque"));
-    connect(ui->ActPedidoVendas, &QAction::triggered, this, &TFrmPrincipal::AbrirVenda);
+    connect(ui->ActPedidoVendas, &QAction::triggered, this, venda);
     connect(ui->ActRelCurvaAbc, &QAction::triggered, this, gerente("TFrmRelAbc"));
     connect(ui->ActRelVendas, &QAction::triggered, this, gerente("TFrmRelVendas"));
     connect(ui->ActRelFechamento, &QAction::triggered, this, gerente("TFrmRelFechamento"));
@@ -83,7 +99,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActRelCancelados, &QAction::triggered, this, gerente("TFrmRelCancelados"));
     connect(ui->ActCaixaCadastro, &QAction::triggered, this, gerente("TFrmCaixa"));
     connect(ui->ActCaixaAbertura, &QAction::triggered, this, gerente("TFrmAberturaCaixa"));
-    connect(ui->ActCaixaFechamento, &QAction::triggered, this, &TFrmPrincipal::AbrirFechamento);
+    connect(ui->ActCaixaFechamento, &QAction::triggered, this, entrada([this] { AbrirFechamento(); }));
     connect(ui->ActContasPagar, &QAction::triggered, this, gerente("TFrmContasPagar"));
     connect(ui->ActContasReceber, &QAction::triggered, this, gerente("TFrmContasReceber"));
 }

@@ -236,9 +236,13 @@ private slots:
         QVERIFY(texto.isEmpty());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
 
-        // A screen whose creation fails leaves no wait cursor behind.
+        // A screen whose creation fails: the standard error box, and no wait cursor left behind.
+        TGravadorMensagens g;
         AoCriar = [](const QString &) { throw std::runtime_error("falhou"); };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, Acionar(janela, "ActProdutos"));
+        Acionar(janela, "ActProdutos");
+        QCOMPARE(g->Vistas.size(), 1);
+        QCOMPARE(g->Vistas[0].Texto, QStringLiteral("falhou"));
+        QCOMPARE(g->Vistas[0].Icone, TIcone::Erro);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         QVERIFY(status->currentMessage().isEmpty());
     }
