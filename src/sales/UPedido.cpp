@@ -1,0 +1,644 @@
+#include "UPedido.h"
+#include "ui_UPedido.h"
+
+#include "UChamaImagem.h"
+#include "UControles.h"
+#include "UCupomVenda.h"
+#include "UDataHora.h"
+#include "UEnterComoTab.h"
+#include "UFormatacao.h"
+#include "UImpressora.h"
+#include "ULoginCancelamentos.h"
+#include "UMemTableModel.h"
+#include "UMensagem.h"
+#include "UPedidoVendaController.h"
+#include "UTelas.h"
+#include "UTipoPagamento.h"
+#include "UUsuarioController.h"
+#include "U_Dm.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+const QString CaixaLivre = QStringLiteral("Caixa Livre");
+const QString VendaEmAndamento = QStringLiteral("Venda em Andamento");
+const QString TextoSemConexao = QStringLiteral("Sem conexão com a Internet. Operação não realizada.");
+
+QPixmap Sinal(const QColor &cor) {
+    QPixmap p(28, 28);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(cor.darker(130), 2));
+    g.setBrush(cor);
+    g.drawEllipse(QRectF(3, 3, 22, 22));
+    return p;
+}
+
+// A copy of the session's user row, so that the logged-in user can be put back even when the server
+// cannot be asked again.
+struct TCopiaUsuario {
+    std::vector<TColuna> Colunas;
+    std::vector<QVariant> Celulas;
+    explicit TCopiaUsuario(const TMemTable &t) : Colunas(t.Colunas()) {
+        if (t.RecNo() < 0) return;
+        for (int c = 0; c < t.FieldCount(); ++c)
+            Celulas.push_back(t.Celula(t.RecNo(), c));
+    }
+    void Restaurar(TMemTable &t) const { t.Carregar(Colunas, Celulas); }
+};
+
+} // namespace
+
+TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFrmPedido>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowState(Qt::WindowMaximized);
+    new TEnterComoTab(this);
+
+    setStyleSheet(QStringLiteral(
+        "QDialog#TFrmPedido { background: #eceff1; }"
+        "QLabel#PnPesquisar { background: #1b7d3a; color: white; font-size: 26pt; font-weight: bold; "
+        "border-radius: 6px; }"
+        "QLabel#lblNomeCaixa { color: white; font-size: 14pt; font-weight: bold; background: transparent; }"
+        "QTimeEdit#JvTimeEdit1 { font-size: 24pt; font-weight: bold; color: #263238; background: white; }"
+        "QLabel#lblConecta { font-size: 12pt; font-weight: bold; }"
+        "QFrame#PnCadastro, QFrame#PnTotal { background: white; border: 1px solid #b0bec5; border-radius: "
+        "6px; }"
+        "QFrame#PnCadastro QLabel, QFrame#PnTotal QLabel { font-size: 11pt; font-weight: bold; color: "
+        "#455a64; border: none; }"
+        "QLineEdit { font-size: 13pt; padding: 2px 6px; }"
+        "QLineEdit#EdtCodBarras { font-size: 26pt; font-weight: bold; border: 2px solid #1565c0; }"
+        "QLineEdit#EdtTotalPedido { font-size: 40pt; font-weight: bold; color: #0a7a2f; border: none; }"
+        "QLabel#DBImage1 { background: white; border: 1px solid #b0bec5; border-radius: 6px; }"
+        "QTableView { font-size: 12pt; background: white; alternate-background-color: #f1f8e9; "
+        "  selection-background-color: #1565c0; selection-color: white; }"
+        "QHeaderView::section { background: #263238; color: white; font-size: 9pt; font-weight: bold; "
+        "padding: 4px 2px; border: none; }"
+        "QPushButton { background: #263238; color: white; font-size: 14pt; font-weight: bold; border: none; "
+        "  border-radius: 6px; padding: 6px 10px; }"
+        "QPushButton:disabled { background: #b0bec5; color: #eceff1; }"
+        "QPushButton#BtnPagamento:enabled { background: #0a7a2f; }"
+        "QPushButton#BtnIncluir:enabled { background: #1565c0; }"));
+
+    // The register name sits inside the state panel, at its left; the state is centred in the rest.
+    ui->lblNomeCaixa->setParent(ui->PnPesquisar);
+    ui->PnPesquisar->installEventFilter(this);
+    ui->PnPesquisar->setFocusPolicy(Qt::ClickFocus);
+
+    ui->ImgOnline->setPixmap(Sinal(QColor(0x2e, 0xb8, 0x4a)));
+    ui->ImgOffline->setPixmap(Sinal(QColor(0xd3, 0x2f, 0x2f)));
+    ui->lblConecta->setStyleSheet(QStringLiteral("color: #1b7d3a;"));
+    ui->EdtTotalPedido->setFocusPolicy(Qt::NoFocus);
+    Controles::SoDigitos(ui->EdtCodigo);
+    Controles::Maiusculas(ui->EdtVendedor);
+
+    FGrade = new TMemTableModel(&DM->CdsItemPedido, this);
+    const auto centro = Qt::AlignCenter;
+    const auto direita = Qt::AlignRight | Qt::AlignVCenter;
+    FGrade->DefinirColunas(
+        {{QStringLiteral("Codigo"), QStringLiteral("CÓDIGO DE BARRAS"), {}, {}, centro},
+         {QStringLiteral("CodItem"), QStringLiteral("ITEM"), {}, {}, centro},
+         {QStringLiteral("Produto"), QStringLiteral("PRODUTO"), {}, {}, {}},
+         {QStringLiteral("QuantTela"), QStringLiteral("QUANTIDADE"), {}, {}, centro},
+         {QStringLiteral("Unidade"), QStringLiteral("UN"), {}, {}, {}},
+         {QStringLiteral("Desconto"), QStringLiteral("DESC %"), QStringLiteral("#,##0.00"), {}, centro},
+         {QStringLiteral("ValorUnitario"),
+          QStringLiteral("VALOR UNITÁRIO"),
+          QStringLiteral("#,##0.00"),
+          {},
+          direita},
+         {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("#,##0.00"), {}, direita}});
+    ui->JvDBGrid1->setModel(FGrade);
+    ui->JvDBGrid1->verticalHeader()->setVisible(false);
+    ui->JvDBGrid1->verticalHeader()->setDefaultSectionSize(34);
+    ui->JvDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->JvDBGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this] {
+        if (FGrade->rowCount() > 0) ui->JvDBGrid1->scrollToBottom();
+    });
+
+    auto atalho = [this](Qt::Key tecla, auto acao) {
+        auto *s = new QShortcut(QKeySequence(tecla), this);
+        s->setContext(Qt::WindowShortcut);
+        s->setAutoRepeat(false);
+        connect(s, &QShortcut::activated, this, acao);
+    };
+    atalho(Qt::Key_F2, [this] {
+        if (ui->BtnIncluir->isEnabled()) NovaVenda();
+    });
+    atalho(Qt::Key_F3, [this] { CancelarVenda(); });
+    atalho(Qt::Key_F4, [this] { ExcluirItem(); });
+    atalho(Qt::Key_F5, [this] { Sangria(); });
+    atalho(Qt::Key_F6, [this] { ConsultaPreco(); });
+    atalho(Qt::Key_F7, [this] {
+        if (ui->BtnPagamento->isEnabled() && !TPedidoVendaController::VerificaItens()) Pagamento();
+    });
+    atalho(Qt::Key_F10, [this] { Finalizar(); });
+    atalho(Qt::Key_F12, [this] {
+        if (ui->BtnMultiplicador->isEnabled()) Multiplicador();
+    });
+    connect(ui->BtnIncluir, &QPushButton::clicked, this, &TFrmPedido::NovaVenda);
+    connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmPedido::CancelarVenda);
+    connect(ui->BtnDeletarItem, &QPushButton::clicked, this, &TFrmPedido::ExcluirItem);
+    connect(ui->BtnSangria, &QPushButton::clicked, this, &TFrmPedido::Sangria);
+    connect(ui->BtnConsultaPreco, &QPushButton::clicked, this, &TFrmPedido::ConsultaPreco);
+    connect(ui->BtnPagamento, &QPushButton::clicked, this, &TFrmPedido::Pagamento);
+    connect(ui->BtnFinalizar, &QPushButton::clicked, this, &TFrmPedido::Finalizar);
+    connect(ui->BtnMultiplicador, &QPushButton::clicked, this, &TFrmPedido::Multiplicador);
+    connect(ui->BtnInserirItem, &QPushButton::clicked, this, &TFrmPedido::InserirItem);
+    // Leaving the barcode field rings the item up once the focus has moved (the entry puts the focus
+    // back into the field).
+    Controles::AoSair(ui->EdtCodBarras, [this] { QTimer::singleShot(0, this, &TFrmPedido::InserirItem); });
+
+    FRelogio = new QTimer(this);
+    FRelogio->setInterval(1000);
+    connect(FRelogio, &QTimer::timeout, this, [this] { ui->JvTimeEdit1->setTime(QTime::currentTime()); });
+    FRelogio->start();
+    ui->JvTimeEdit1->setTime(QTime::currentTime());
+    FSondagem = new QTimer(this);
+    FSondagem->setInterval(5000);
+    connect(FSondagem, &QTimer::timeout, this, &TFrmPedido::SondarConexao);
+    FSondagem->start();
+}
+
+TFrmPedido::~TFrmPedido() {
+    FSondagem->stop();
+    // the probe uses the data module: it must have ended before the window goes
+    if (FSonda.joinable()) FSonda.join();
+}
+
+void TFrmPedido::showEvent(QShowEvent *evento) {
+    if (QScreen *tela = screen()) setGeometry(tela->geometry());
+    QDialog::showEvent(evento);
+    Limpar();
+    ui->lblNomeCaixa->setText(DM->CdsUsuario.FieldByName(QStringLiteral("NomeCaixa")).AsString());
+    PosicionarNomeCaixa();
+    ui->PnPesquisar->setFocus();
+}
+
+void TFrmPedido::reject() {}
+
+bool TFrmPedido::eventFilter(QObject *alvo, QEvent *evento) {
+    if (alvo == ui->PnPesquisar && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show))
+        PosicionarNomeCaixa();
+    return QDialog::eventFilter(alvo, evento);
+}
+
+void TFrmPedido::PosicionarNomeCaixa() {
+    QLabel *nome = ui->lblNomeCaixa;
+    nome->adjustSize();
+    nome->move(16, (ui->PnPesquisar->height() - nome->height()) / 2);
+    ui->PnPesquisar->setContentsMargins(nome->width() + 24, 0, 16, 0);
+} // Esc does not leave the till
+
+void TFrmPedido::closeEvent(QCloseEvent *evento) {
+    if (FPodeFechar)
+        QDialog::closeEvent(evento);
+    else
+        evento->ignore();
+}
+
+// --- connection ----------------------------------------------------------------------------------
+
+bool TFrmPedido::Online() const {
+    return !ui->ImgOnline->isHidden();
+}
+
+void TFrmPedido::SondarConexao() {
+    if (FSondando) {
+        // the previous probe has not answered: the server is not answering either
+        if (FInicioSonda.elapsed() >= 4000) AplicarConexao(false);
+        return;
+    }
+    if (FSonda.joinable()) FSonda.join();
+    FSondando = true;
+    FInicioSonda.start();
+    TConexao *conexao = &DM->Conn;
+    FSonda = std::thread([this, conexao] {
+        const bool ok =
+            conexao->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(3000));
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok] {
+                FSondando = false;
+                AplicarConexao(ok);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TFrmPedido::AplicarConexao(bool online) {
+    ui->ImgOnline->setVisible(online);
+    ui->ImgOffline->setVisible(!online);
+    ui->lblConecta->setText(online ? QStringLiteral("Online") : QStringLiteral("Offline"));
+    ui->lblConecta->setStyleSheet(online ? QStringLiteral("color: #1b7d3a;")
+                                         : QStringLiteral("color: #d32f2f;"));
+    emit ConexaoVerificada(online);
+}
+
+void TFrmPedido::SemConexao() {
+    Mensagem::Mostrar(TextoSemConexao, QStringLiteral("Vareko"), TIcone::Nenhum, this);
+    setFocus();
+}
+
+// --- screen state --------------------------------------------------------------------------------
+
+void TFrmPedido::Limpar() {
+    for (QLineEdit *e :
+         {ui->EdtCodigo, ui->EdtDataPedido, ui->EdtVendedor, ui->EdtTotalPedido, ui->EdtCodBarras})
+        e->clear();
+    ui->DBImage1->clear();
+    ui->DBImage1->repaint();
+    if (QWidget *foco = focusWidget()) foco->clearFocus();
+}
+
+void TFrmPedido::MostrarTotal() {
+    ui->EdtTotalPedido->setText(Formatacao::FormatFloat(QStringLiteral("#,0.00"), TotalPedido));
+}
+
+void TFrmPedido::VoltarLivre() {
+    ui->BtnPagamento->setEnabled(false);
+    ui->EdtCodBarras->setEnabled(false);
+    Limpar();
+    ui->PnPesquisar->setText(CaixaLivre);
+    ui->PnCadastro->setEnabled(false);
+    ui->BtnInserirItem->setEnabled(false);
+    ui->BtnIncluir->setEnabled(true);
+    TipoPagamento.clear();
+    ui->btnDeletar->setEnabled(false);
+    ui->BtnDeletarItem->setEnabled(false);
+    ui->BtnMultiplicador->setEnabled(false);
+    ui->JvDBGrid1->setEnabled(false);
+    ui->PnTotal->setEnabled(false);
+    CodPedido = 0;
+    TotalPedido = TMoeda();
+    Quantidade = 0;
+}
+
+void TFrmPedido::RestoreFocus() {
+    if (FLastFocusedControl) FLastFocusedControl->setFocus();
+}
+
+// --- F2 -------------------------------------------------------------------------------------------
+
+void TFrmPedido::NovaVenda() {
+    TotalPedido = TMoeda();
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->PnCadastro, ui->PnTotal, ui->JvDBGrid1,
+                                                       ui->btnDeletar, ui->BtnDeletarItem, ui->BtnSangria,
+                                                       ui->EdtCodBarras, ui->BtnMultiplicador})
+        w->setEnabled(true);
+    ui->BtnInserirItem->setEnabled(false);
+    ui->EdtDataPedido->setText(DataHora::ToDateText(DataHora::Agora()));
+    ui->PnPesquisar->setText(VendaEmAndamento);
+    ui->EdtCodBarras->setFocus();
+    if (!Online()) {
+        SemConexao();
+        return;
+    }
+    if (!CapaPedido()) {
+        VoltarLivre();
+        Mensagem::Mostrar(QStringLiteral("Não foi possível iniciar a venda. Tente novamente."),
+                          QStringLiteral("Vareko"), TIcone::Erro, this);
+        return;
+    }
+    ui->BtnIncluir->setEnabled(false);
+    ui->BtnPagamento->setEnabled(true);
+    ui->EdtCodBarras->setFocus();
+}
+
+bool TFrmPedido::CapaPedido() {
+    ui->BtnInserirItem->setEnabled(true);
+    const TMemTable &u = DM->CdsUsuario;
+    CodVendedor = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    Caixa = static_cast<int>(u.FieldByName(QStringLiteral("Caixa")).AsInteger());
+    NomeCaixa = u.FieldByName(QStringLiteral("NomeCaixa")).AsString();
+    ui->EdtVendedor->setText(u.FieldByName(QStringLiteral("Nome")).AsString().toUpper());
+    TPedidoVendaController c;
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    m.Data = DataHora::Agora();
+    m.Cliente = CodCliente;
+    m.Vendedor = CodVendedor;
+    m.Caixa = Caixa;
+    // Only the sale this till has just started, never the last open sale of another till.
+    CodPedido = c.IniciarVenda();
+    if (CodPedido == 0) return false;
+    ui->EdtCodigo->setText(QString::number(CodPedido));
+    return true;
+}
+
+// --- item entry ------------------------------------------------------------------------------------
+
+void TFrmPedido::InserirItem() {
+    if (FInserindo || !ui->BtnPagamento->isEnabled()) return;
+    FInserindo = true;
+    const auto fim = qScopeGuard([this] { FInserindo = false; });
+    try {
+        const TMemTable &pedidos = DM->CdsPedidoVenda;
+        CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
+        DataPedido = pedidos.FieldByName(QStringLiteral("Data")).AsDateTime();
+        if (ui->EdtCodBarras->text().isEmpty())
+            Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+                tela.setProperty("Entrada", false);
+                tela.setProperty("ConsultaPreco", false);
+            });
+        TPedidoVendaController c;
+        TPedidoVendaModel &m = *c.PedidoVendaModel();
+        m.CodBarras = ui->EdtCodBarras->text();
+        if (!c.ConsultaProdutoVenda()) {
+            Mensagem::Mostrar(QStringLiteral("Produto não encontrado."), QStringLiteral("Vareko"),
+                              TIcone::Aviso, this);
+            ui->EdtCodBarras->setFocus();
+            ui->EdtCodBarras->selectAll();
+            Quantidade = 0;
+            return;
+        }
+        Produto = m.CodPro;
+        if (Quantidade == 0) Quantidade = 1;
+        Desconto = c.Desconto;
+        PrecoVenda = m.PrecoVenda.ToDouble();
+        const double bruto = (m.Fator * Quantidade) * PrecoVenda;
+        Total = bruto - bruto * (Desconto / 100);
+        m.CodPedido = CodPedido;
+        m.Produto = Produto;
+        m.QuantTela = Quantidade;
+        m.Quantidade = m.Fator * Quantidade;
+        m.ValorUnitario = m.PrecoVenda;
+        m.Desconto = TMoeda::FromDouble(Desconto);
+        m.Total = TMoeda::FromDouble(Total);
+        if (!Online()) {
+            SemConexao();
+            Quantidade = 0;
+            return;
+        }
+        if (!c.InserirItem()) {
+            // The customer must not leave with an item that was never rung up.
+            Mensagem::Mostrar(QStringLiteral("Não foi possível incluir o item. Tente novamente."),
+                              QStringLiteral("Vareko"), TIcone::Erro, this);
+        } else if (c.ConsultaItem()) {
+            DM->CdsItemPedido.Last();
+            TotalPedido = TotalPedido + DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency();
+        }
+        MostrarTotal();
+        TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
+        Quantidade = 0;
+        ui->EdtCodBarras->setFocus();
+        ui->EdtCodBarras->selectAll();
+    } catch (const std::exception &e) {
+        Quantidade = 0;
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+    }
+}
+
+void TFrmPedido::Multiplicador() {
+    QString resposta;
+    if (!Mensagem::Entrada(QStringLiteral("Informe o Quantidade."), QStringLiteral("Quantidade:"), resposta,
+                           false, this))
+        return;
+    try {
+        const int q = Conversao::StrToInt(resposta);
+        if (q < 0) throw EConversao(QStringLiteral("'%1' não é uma quantidade válida").arg(resposta));
+        Quantidade = q;
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+    }
+}
+
+// --- supervisor -----------------------------------------------------------------------------------
+
+bool TFrmPedido::Autorizar(bool &cancelado) {
+    const TCopiaUsuario logado(DM->CdsUsuario);
+    auto *dialogo = new TFrmLoginCancelamentos(this);
+    dialogo->exec();
+    cancelado = dialogo->Cancelado;
+    MotivoCancelamento = dialogo->MotivoCancelamento;
+    delete dialogo;
+    const bool permitido = Permissao();
+    // Whatever happened, the logged-in user is the acting user again, also when the server could not
+    // be asked (the manager's row must never stay in the session).
+    const TMemTable &u = DM->CdsUsuario;
+    if (u.RecNo() < 0 || u.FieldByName(QStringLiteral("Nome")).AsString() != usuariologado)
+        logado.Restaurar(DM->CdsUsuario);
+    return permitido;
+}
+
+bool TFrmPedido::Permissao() {
+    TUsuarioController c;
+    const bool permitido = c.Permissao();
+    c.UsuarioModel->Nome = usuariologado;
+    c.UsuarioModel->Senha = senhalogada;
+    c.ConsultaLogin();
+    return permitido;
+}
+
+// --- F4, F3 ----------------------------------------------------------------------------------------
+
+void TFrmPedido::ExcluirItem() {
+    if (TPedidoVendaController::VerificaItens()) {
+        Mensagem::Mostrar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"),
+                          TIcone::Informacao, this);
+        return;
+    }
+    bool cancelado = true;
+    if (!Autorizar(cancelado) || cancelado) return;
+    if (ui->BtnIncluir->isEnabled()) return;
+    QString resposta;
+    if (!Mensagem::Entrada(QStringLiteral("Informe o Número do Item para Cancelar."),
+                           QStringLiteral("Número do Item:"), resposta, false, this) ||
+        resposta.isEmpty())
+        return;
+    int item = 0;
+    try {
+        item = Conversao::StrToInt(resposta);
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        return;
+    }
+    TPedidoVendaController c;
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    m.CodItem = item;
+    m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    if (!c.ExcluirItem())
+        Mensagem::Mostrar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item),
+                          QStringLiteral("VAREKO"), TIcone::Aviso, this);
+    c.ConsultaItem();
+    TMoeda desconto, total;
+    const TMemTable &itens = DM->CdsItemPedido;
+    for (int i = 0; i < itens.RecordCount(); ++i) {
+        desconto = desconto + itens.Campo(i, QStringLiteral("Desconto")).AsCurrency();
+        total = total + itens.Campo(i, QStringLiteral("Total")).AsCurrency();
+    }
+    TotalDesconto = desconto.ToDouble();
+    TotalPedido = total;
+    MostrarTotal();
+    TImagemChamada::CarregarImagem(ui->DBImage1, TImagemChamada::SemImagem());
+}
+
+void TFrmPedido::CancelarVenda() {
+    if (TPedidoVendaController::VerificaItens()) {
+        Mensagem::Mostrar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"),
+                          TIcone::Informacao, this);
+        return;
+    }
+    bool cancelado = true;
+    if (!Autorizar(cancelado) || cancelado) return;
+    if (!Mensagem::Perguntar(QStringLiteral("Deseja cancelar a Venda ?"), QStringLiteral("VAREKO"),
+                             TIcone::Pergunta, this))
+        return;
+    if (ui->BtnIncluir->isEnabled() || DM->CdsPedidoVenda.RecNo() < 0) return;
+    TPedidoVendaController c;
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    m.Vendedor = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Vendedor")).AsInteger());
+    m.MotivoCancelamento = MotivoCancelamento;
+    if (!c.Excluir()) {
+        // The sale is still open in the database: the till keeps it so that F3 can be pressed again.
+        Mensagem::Mostrar(QStringLiteral("Não foi possível cancelar a venda. Tente novamente."),
+                          QStringLiteral("Vareko"), TIcone::Erro, this);
+        return;
+    }
+    DM->CdsPedidoVenda.Carregar(DM->CdsPedidoVenda.Colunas(), {});
+    DM->CdsItemPedido.Carregar(DM->CdsItemPedido.Colunas(), {});
+    VoltarLivre();
+}
+
+// --- F5, F6, F10 -----------------------------------------------------------------------------------
+
+void TFrmPedido::Sangria() {
+    bool cancelado = true;
+    if (!Autorizar(cancelado)) return;
+    if (ui->PnPesquisar->text() != CaixaLivre) {
+        Mensagem::Mostrar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"),
+                          TIcone::Aviso, this);
+        return;
+    }
+    if (cancelado) return;
+    Telas::Abrir(QStringLiteral("TFrmSangria"), this);
+}
+
+void TFrmPedido::ConsultaPreco() {
+    Telas::Abrir(QStringLiteral("TFrmConsultaPreco"), this);
+}
+
+void TFrmPedido::Finalizar() {
+    if (ui->PnPesquisar->text() != CaixaLivre) {
+        Mensagem::Mostrar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"),
+                          TIcone::Aviso, this);
+        return;
+    }
+    FPodeFechar = true;
+    accept();
+}
+
+// --- F7 ---------------------------------------------------------------------------------------------
+
+void TFrmPedido::Pagamento() {
+    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = 0;
+    TipoPagamento.clear();
+    ImprimirCumpo = false;
+    if (TPedidoVendaController::VerificaItens()) return;
+    FLastFocusedControl = focusWidget();
+    {
+        TFrmTipoPagamento pagamento(this);
+        pagamento.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))
+            ->setText(Formatacao::FloatToStr(TotalPedido.ToDouble()));
+        pagamento.exec();
+        Debito = pagamento.Debito;
+        Credito = pagamento.Credito;
+        Dinheiro = pagamento.Dinheiro;
+        Cheque = pagamento.Cheque;
+        Outros = pagamento.Outros;
+        Pix = pagamento.Pix;
+        Troco = pagamento.Troco;
+        TipoPagamento = pagamento.TipoPagamento;
+        ImprimirCumpo = pagamento.ImprimirCumpo;
+    }
+    RestoreFocus();
+    if (TipoPagamento == QLatin1String("Cancelado")) {
+        ui->EdtCodBarras->setFocus();
+        return;
+    }
+    TPedidoVendaController c;
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    m.CodPedido = CodPedido;
+    m.Data = DataPedido;
+    m.Cliente = CodCliente;
+    m.Vendedor = CodVendedor;
+    m.Debito = TMoeda::FromDouble(Debito);
+    m.Credito = TMoeda::FromDouble(Credito);
+    m.Dinheiro = TMoeda::FromDouble(Dinheiro);
+    m.Cheque = TMoeda::FromDouble(Cheque);
+    m.Outros = TMoeda::FromDouble(Outros);
+    m.Pix = TMoeda::FromDouble(Pix);
+    m.Troco = TMoeda::FromDouble(Troco);
+    m.TotalDesconto = TotalDesconto;
+    m.TotalPedido = TotalPedido.ToDouble();
+    if (!Online()) {
+        SemConexao();
+        return;
+    }
+    if (!c.Alterar()) {
+        // The customer has paid but the sale is still open: keep it, with its items, for another F7.
+        Mensagem::Mostrar(QStringLiteral("Não foi possível finalizar a venda. Tente novamente."),
+                          QStringLiteral("Vareko"), TIcone::Erro, this);
+        ui->EdtCodBarras->setFocus();
+        return;
+    }
+    c.BaixaEstoque();
+    if (ImprimirCumpo) {
+        try {
+            Cupom();
+        } catch (const std::exception &) {
+            Mensagem::Mostrar(QStringLiteral("Erro ao gerar o Cupom!"), QStringLiteral("Vareko"),
+                              TIcone::Nenhum, this);
+        }
+    }
+    try {
+        c.LimparItens();
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+    }
+    VoltarLivre();
+}
+
+void TFrmPedido::Cupom() {
+    TImpressora impressora;
+    impressora.Porta = DM->Configuracao.DispositivoImpressora;
+    if (!DM->Configuracao.PaginaCodigo.isEmpty()) impressora.PaginaCodigo = DM->Configuracao.PaginaCodigo;
+    impressora.LinhasBuffer = 2000;
+    TValoresCupom v;
+    v.CodPedido = CodPedido;
+    v.DataHora = DataHora::Agora();
+    v.TotalPedido = ui->EdtTotalPedido->text();
+    v.Dinheiro = Dinheiro;
+    v.Debito = Debito;
+    v.Credito = Credito;
+    v.Pix = Pix;
+    v.Cheque = Cheque;
+    v.Outros = Outros;
+    v.Troco = Troco;
+    v.Operador = DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString();
+    v.NomeCaixa = NomeCaixa;
+    const QStringList linhas = CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, v);
+    try {
+        impressora.Ativar();
+        impressora.TimeOut = 7000;
+        impressora.Imprimir(linhas);
+        impressora.CortarPapel();
+    } catch (...) {
+        try {
+            impressora.Desativar();
+        } catch (...) {
+        }
+        throw;
+    }
+    impressora.Desativar();
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The till: a full-screen window, driven by function keys, from which the operator starts a sale,
+// rings items up by barcode, takes payment, prints the receipt and, with a manager's consent, deletes
+// items, cancels the sale or withdraws cash. It closes only through "F10 - Finalizar" with no sale
+// in progress.
+//
+// Every five seconds a worker thread probes the connection ("SELECT 1"); the result comes back to the
+// window through a queued call. Only one probe runs at a time; one that has not answered by the next
+// tick shows "Offline".
+#include "UMoeda.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <thread>
+
+namespace Ui {
+class TFrmPedido;
+}
+class TMemTableModel;
+class QTimer;
+
+class TFrmPedido : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmPedido(QWidget *dono = nullptr);
+    ~TFrmPedido() override;
+
+    // The screen's values (shared with the payment screen and the receipt).
+    int CodPedido = 0;
+    double DataPedido = 0;
+    int CodVendedor = 0;
+    int CodCliente = 0;
+    int Caixa = 0;
+    QString NomeCaixa;
+    int Produto = 0;
+    double PrecoVenda = 0;
+    int Quantidade = 0; // for the next item; 0 means 1
+    double Desconto = 0;
+    double Total = 0;
+    TMoeda TotalPedido;
+    double TotalDesconto = 0;
+    double Debito = 0, Credito = 0, Dinheiro = 0, Cheque = 0, Outros = 0, Pix = 0, Troco = 0;
+    QString TipoPagamento;
+    bool ImprimirCumpo = false;
+    QString MotivoCancelamento;
+
+    void Limpar();
+    bool CapaPedido();
+    bool Permissao();
+    void RestoreFocus();
+    void Cupom(); // raises when the receipt cannot be printed
+
+    // The actions of the keys and buttons.
+    void NovaVenda();     // F2
+    void CancelarVenda(); // F3
+    void ExcluirItem();   // F4
+    void Sangria();       // F5
+    void ConsultaPreco(); // F6
+    void Pagamento();     // F7
+    void Finalizar();     // F10
+    void Multiplicador(); // F12
+    void InserirItem();   // leaving the barcode field
+
+    // The connection probe (run by the five-second timer) and its result.
+    void SondarConexao();
+    bool Online() const;
+
+signals:
+    void ConexaoVerificada(bool online); // after each probe result has been applied
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+    void closeEvent(QCloseEvent *evento) override;
+    void reject() override;
+    bool eventFilter(QObject *alvo, QEvent *evento) override;
+
+private:
+    bool Autorizar(bool &cancelado); // runs the supervisor dialog, then Permissao
+    void AplicarConexao(bool online);
+    void SemConexao();
+    void VoltarLivre();
+    void MostrarTotal();
+    void PosicionarNomeCaixa();
+    std::unique_ptr<Ui::TFrmPedido> ui;
+    TMemTableModel *FGrade = nullptr;
+    QTimer *FRelogio = nullptr;
+    QTimer *FSondagem = nullptr;
+    std::thread FSonda;
+    bool FSondando = false;
+    QElapsedTimer FInicioSonda;
+    bool FPodeFechar = false;
+    bool FInserindo = false;
+    QPointer<QWidget> FLastFocusedControl;
+};

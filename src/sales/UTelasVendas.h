@@ -1,0 +1,3 @@
+#pragma once
+// Registers the sales screens by name: TFrmPedido, TFrmTipoPagamento, TFrmLoginCancelamentos.
+void RegistrarTelasVendas();

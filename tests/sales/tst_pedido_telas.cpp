@@ -1,0 +1,502 @@
+// The till, the payment screen and the supervisor authorisation, driven headless through their keys
+// and controls against the real server, with the printer writing to a file.
+#include "DbFixture.h"
+#include "TesteMensagens.h"
+#include "TesteSessao.h"
+#include "UFormatacao.h"
+#include "ULoginCancelamentos.h"
+#include "UPedido.h"
+#include "UTelas.h"
+#include "UTipoPagamento.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace DbFixture;
+
+namespace {
+
+template <class T = QWidget> T *Filho(QWidget *w, const char *nome) {
+    T *c = w->findChild<T *>(QString::fromLatin1(nome));
+    if (!c) qFatal("control %s not found", nome);
+    return c;
+}
+QLineEdit *Edit(QWidget *w, const char *nome) {
+    return Filho<QLineEdit>(w, nome);
+}
+QString Texto(QWidget *w, const char *nome) {
+    if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(nome))) return l->text();
+    return Edit(w, nome)->text();
+}
+
+// A picture of the window as a common till monitor (1024 x 768) shows it.
+void Capturar(QWidget *w, const QString &nome) {
+    if (!qEnvironmentVariableIsSet("VAREKO_CAPTURAS")) return;
+    const QRect antes = w->geometry();
+    w->setGeometry(0, 0, 1024, 768);
+    w->grab().save(QDir::temp().filePath(nome + QStringLiteral(".png")));
+    w->setGeometry(0, 0, 1366, 768);
+    w->grab().save(QDir::temp().filePath(nome + QStringLiteral("_1366.png")));
+    w->setGeometry(antes);
+}
+
+// Runs `acao` on the modal dialog that the next step opens, once it is shown.
+void NoModal(std::function<void(QDialog *)> acao) {
+    auto *t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, acao] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        if (QApplication::activeWindow() != d) { // its keys reach it once it is the active window
+            d->activateWindow();
+            return;
+        }
+        t->stop();
+        t->deleteLater();
+        acao(d);
+    });
+    t->start();
+}
+
+// The supervisor dialog filled and confirmed; `fechar` closes it afterwards when it is still open.
+void Supervisor(const QString &nome, const QString &senha, const QString &motivo, bool fechar = true) {
+    NoModal([=](QDialog *d) {
+        Edit(d, "EdtUsuario")->setText(nome);
+        Edit(d, "EdtSenha")->setText(senha);
+        Edit(d, "EdtMotivo")->setText(motivo);
+        Filho<QPushButton>(d, "BtnAcesso")->click();
+        if (fechar && d->isVisible()) d->close();
+    });
+}
+
+} // namespace
+
+class TstPedidoTelas : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TSessaoTeste> Sessao;
+    TConexao Adm;
+    QTemporaryDir Pasta;
+    QString Impressora;
+    std::unique_ptr<TFrmPedido> F;
+
+    QVariant Sql(const QString &s) { return Escalar(Adm, s); }
+    QString Caption() { return Texto(F.get(), "PnPesquisar"); }
+    // After a modal dialog the till becomes the active window again on its own; keys wait for that.
+    void Ativa() {
+        if (QApplication::activeWindow() != F.get()) {
+            F->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(F.get()));
+        }
+    }
+    void Tecla(Qt::Key k) {
+        Ativa();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : F.get(), k);
+    }
+    void Barras(const QString &codigo) {
+        Ativa();
+        QLineEdit *e = Edit(F.get(), "EdtCodBarras");
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, codigo);
+        Enter();
+    }
+    // Enter leaves the barcode field: the item is rung up.
+    void Enter() {
+        QTest::keyClick(Edit(F.get(), "EdtCodBarras"), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    int Itens() { return DM->CdsItemPedido.RecordCount(); }
+    void AbrirCaixa2() {
+        Gateway::Executar(
+            DM->Conn,
+            QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+            [](TQuery &q) {
+                q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(2);
+                q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
+                q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
+                q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+                q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
+            });
+    }
+    // Pays the sale through the payment screen by debit (F5), answering the receipt question.
+    void PagarDebito(TGravadorMensagens &g, bool cupom) {
+        g->Respostas.push_back(cupom);
+        NoModal([](QDialog *d) { QTest::keyClick(d, Qt::Key_F5); });
+        Tecla(Qt::Key_F7);
+    }
+
+private slots:
+    void initTestCase() {
+        Sessao =
+            std::make_unique<TSessaoTeste>(QStringLiteral("vareko_t_pedido_telas"), QStringLiteral("caixa"));
+        QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
+        Adm.Configurar(Admin(QStringLiteral("vareko_t_pedido_telas")));
+        Adm.Conectar();
+        try {
+            if (Sql(QStringLiteral(
+                        "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
+                    .toInt() == 0)
+                AbrirCaixa2();
+            // a pack of 6 at 1,50 a unit
+            DbFixture::Executar(Adm, QStringLiteral("UPDATE Produto SET Custo = 1.50, Margem = 0, CustoFinal "
+                                                    "= 0 WHERE CodigoBarras = '7891000100073'"));
+            DbFixture::Executar(Adm, QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, "
+                                                    "Embalagem, Fator, CodigoBarras, Desconto) "
+                                                    "SELECT 1, Codigo, 'PC', 6, '7891000300006', 0 FROM "
+                                                    "Produto WHERE CodigoBarras = '7891000100073'"));
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        Impressora = Pasta.filePath(QStringLiteral("impressora.bin"));
+        DM->Configuracao.DispositivoImpressora = Impressora;
+        DM->Configuracao.PaginaCodigo = QStringLiteral("pc850");
+    }
+
+    void init() {
+        DM->CdsItemPedido.Close(); // each test starts with the till free
+        DM->CdsPedidoVenda.Close();
+        F = std::make_unique<TFrmPedido>();
+        F->show();
+        F->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(F.get()));
+    }
+    void cleanup() { F.reset(); }
+
+    void opensFreeAndFullScreen() {
+        QCOMPARE(F->windowTitle(), QStringLiteral("TELA - PDV"));
+        QVERIFY(F->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(F->geometry(), F->screen()->geometry());
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(Texto(F.get(), "lblNomeCaixa"), QStringLiteral("CAIXA 02"));
+        QCOMPARE(Texto(F.get(), "lblConecta"), QStringLiteral("Online"));
+        for (const char *n : {"PnCadastro", "EdtCodBarras", "btnDeletar", "BtnDeletarItem",
+                              "BtnMultiplicador", "BtnPagamento"})
+            QVERIFY2(!Filho(F.get(), n)->isEnabled(), n);
+        QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled());
+        // Esc and the close request leave the till open
+        TGravadorMensagens g;
+        Tecla(Qt::Key_Escape);
+        F->close();
+        QVERIFY(F->isVisible());
+        Tecla(Qt::Key_F7); // no sale: ignored
+        QVERIFY(g->Vistas.isEmpty());
+        Capturar(F.get(), QStringLiteral("tela_pdv_livre"));
+    }
+
+    // Factor 6 x quantity 2 x 1,50 = 18,00; the next item without F12 uses quantity 1.
+    void multiplierAndPackagingFactor() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
+        QVERIFY(!Filho(F.get(), "BtnIncluir")->isEnabled());
+        QVERIFY(Filho(F.get(), "BtnPagamento")->isEnabled());
+        QCOMPARE(Texto(F.get(), "EdtVendedor"), QStringLiteral("CAIXA"));
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        QCOMPARE(
+            Sql(QStringLiteral(
+                    "SELECT CONCAT(Vendedor, '/', CaixaID, '/', Estatus) FROM PedidoVenda WHERE Codigo = %1")
+                    .arg(venda))
+                .toString(),
+            QStringLiteral("2/2/ABERTO"));
+
+        g->Entradas = {QStringLiteral("abc")};
+        Tecla(Qt::Key_F12); // not a number: the standard error box, quantity unchanged
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Erro);
+        g->Entradas = {QStringLiteral("2")};
+        Tecla(Qt::Key_F12);
+        QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Informe o Quantidade."));
+        Barras(QStringLiteral("7891000300006"));
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("QuantTela")).AsInteger(), 2);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency(), TMoeda::FromDouble(18));
+        QCOMPARE(Sql(QStringLiteral("SELECT Quantidade FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+                     .toInt(),
+                 12);
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("18,00"));
+        // the barcode stays, selected: Enter alone rings the same product up again, quantity 1
+        QCOMPARE(QApplication::focusWidget(), Edit(F.get(), "EdtCodBarras"));
+        QCOMPARE(Edit(F.get(), "EdtCodBarras")->selectedText(), QStringLiteral("7891000300006"));
+        Enter();
+        QCOMPARE(Itens(), 2);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("QuantTela")).AsInteger(), 1);
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("27,00"));
+        QVERIFY(!Filho<QLabel>(F.get(), "DBImage1")->pixmap().isNull());
+        Capturar(F.get(), QStringLiteral("tela_pdv_venda"));
+
+        // F10 during a sale is refused
+        Tecla(Qt::Key_F10);
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("A venda está em Andamento."));
+        QVERIFY(F->isVisible());
+
+        // paid by debit with a receipt: closed, written off, printed, the till free again
+        const int estoque =
+            Sql(QStringLiteral("SELECT Quantidade FROM Produto WHERE CodigoBarras = '7891000100073'"))
+                .toInt();
+        PagarDebito(g, true);
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(Estatus, '/', Debito, '/', EstoqueBaixado) FROM "
+                                    "PedidoVenda WHERE Codigo = %1")
+                         .arg(venda))
+                     .toString(),
+                 QStringLiteral("FECHADO/27.0000/1"));
+        QCOMPARE(Sql(QStringLiteral("SELECT Quantidade FROM Produto WHERE CodigoBarras = '7891000100073'"))
+                     .toInt(),
+                 estoque - 18);
+        QFile cupom(Impressora);
+        QVERIFY(cupom.open(QIODevice::ReadOnly));
+        const QByteArray bytes = cupom.readAll();
+        QVERIFY(bytes.contains("CUPOM SEM VALOR FISCAL"));
+        QVERIFY(
+            bytes.contains(QStringLiteral("Controle Nº: %1").arg(venda).toLatin1().replace("\xba", "\xa7")));
+        QVERIFY(bytes.contains("Pagamento:Debito"));
+        QVERIFY(bytes.contains("Operador:caixa"));
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(Itens(), 0);
+        QVERIFY(Texto(F.get(), "EdtTotalPedido").isEmpty());
+        QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled());
+        QVERIFY(!Filho(F.get(), "BtnPagamento")->isEnabled());
+    }
+
+    void badBarcodes() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        Barras(QStringLiteral("0000000000000"));
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Produto não encontrado."));
+        QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Vareko"));
+        QCOMPARE(Itens(), 0);
+        // an empty field opens the product lookup in its sale mode; closed without a choice
+        QString marcas;
+        Telas::Registrar(QStringLiteral("TFrmConsultaProduto"), [&marcas](QWidget *dono) {
+            auto *d = new QDialog(dono);
+            QTimer::singleShot(0, d, [d, &marcas] {
+                marcas = QStringLiteral("%1/%2")
+                             .arg(d->property("Entrada").toBool())
+                             .arg(d->property("ConsultaPreco").toBool());
+                d->reject();
+            });
+            return d;
+        });
+        g->Vistas.clear();
+        Barras(QString());
+        QCOMPARE(marcas, QStringLiteral("0/0"));
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Produto não encontrado.")});
+        // a lookup that writes the chosen barcode into the till's field
+        Telas::Registrar(QStringLiteral("TFrmConsultaProduto"), [](QWidget *dono) {
+            auto *d = new QDialog(dono);
+            QTimer::singleShot(0, d, [d] {
+                d->parentWidget()
+                    ->findChild<QLineEdit *>(QStringLiteral("EdtCodBarras"))
+                    ->setText(QStringLiteral("7891000100066"));
+                d->accept();
+            });
+            return d;
+        });
+        Barras(QString());
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Codigo")).AsString(),
+                 QStringLiteral("7891000100066"));
+        Telas::Registrar(QStringLiteral("TFrmConsultaProduto"),
+                         [](QWidget *) -> QDialog * { return nullptr; });
+        // a payment left open keeps the sale; F10 is refused
+        g->Respostas = {true};
+        NoModal([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+        Tecla(Qt::Key_F7);
+        QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
+        QCOMPARE(Itens(), 1);
+        QVERIFY(!g->Textos().contains(QStringLiteral("Deseja Imprimir o Cupom ?")));
+    }
+
+    // Closing fails (the register was closed meanwhile): the sale stays in progress with its items
+    // and F7 can be pressed again once the register is open.
+    void failedCloseKeepsTheSale() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(QStringLiteral("7891000100066"));
+        DbFixture::Executar(Adm, QStringLiteral("UPDATE MovimentoCaixa SET DataFechamento = NOW() WHERE "
+                                                "CaixaID = 2 AND DataFechamento IS NULL"));
+        PagarDebito(g, false);
+        QCOMPARE(g->Vistas.last().Texto,
+                 QStringLiteral("Não foi possível finalizar a venda. Tente novamente."));
+        QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Vareko"));
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Erro);
+        QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT Estatus FROM PedidoVenda WHERE Codigo = %1").arg(venda)).toString(),
+            QStringLiteral("ABERTO"));
+        AbrirCaixa2();
+        PagarDebito(g, false);
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT Estatus FROM PedidoVenda WHERE Codigo = %1").arg(venda)).toString(),
+            QStringLiteral("FECHADO"));
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+    }
+
+    // A cashier cancels with a manager's consent: the reason is recorded and the cashier is the acting
+    // user again.
+    void cancelWithManagerConsent() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F3); // no items
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Não há Itens para cancelar!"));
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(QStringLiteral("7891000100066"));
+        g->Respostas = {true};
+        Supervisor(QStringLiteral("gerente"), TSessaoTeste::SenhaDemo(QStringLiteral("gerente")),
+                   QStringLiteral("Cliente desistiu"));
+        Tecla(Qt::Key_F3);
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Deseja cancelar a Venda ?"));
+        QCOMPARE(Sql(QStringLiteral(
+                         "SELECT CONCAT(Estatus, '/', MotivoCancelamento) FROM PedidoVenda WHERE Codigo = %1")
+                         .arg(venda))
+                     .toString(),
+                 QStringLiteral("CANCELADO/Cliente desistiu"));
+        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(Itens(), 0);
+        QVERIFY(Texto(F.get(), "EdtTotalPedido").isEmpty());
+        QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled());
+        // the next sale is the cashier's
+        Tecla(Qt::Key_F2);
+        QCOMPARE(Texto(F.get(), "EdtVendedor"), QStringLiteral("CAIXA"));
+    }
+
+    void supervisorRefusals() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        Barras(QStringLiteral("7891000100066"));
+        // another cashier's right password: refused, then cancelled -> no permission, session restored
+        NoModal([](QDialog *d) {
+            Edit(d, "EdtUsuario")->setText(QStringLiteral("caixa"));
+            Edit(d, "EdtSenha")->setText(TSessaoTeste::SenhaDemo(QStringLiteral("caixa")));
+            Filho<QPushButton>(d, "BtnAcesso")->click();
+            QCOMPARE(d->isVisible(), true); // empty reason
+            Edit(d, "EdtMotivo")->setText(QStringLiteral("teste"));
+            Filho<QPushButton>(d, "BtnAcesso")->click();
+            Filho<QPushButton>(d, "BtnFinalizar")->click();
+        });
+        Tecla(Qt::Key_F3);
+        QCOMPARE(g->Textos(), (QStringList{QStringLiteral("Preencha o campo motivo."),
+                                           QStringLiteral("Login ou senha inválido."),
+                                           QStringLiteral("Este login não tem permissão!")}));
+        QCOMPARE(g->Vistas[1].Titulo, QStringLiteral("Sistema"));
+        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(Itens(), 1);
+        // a manager's name with a wrong password, then the close box: nothing happens
+        g->Vistas.clear();
+        Supervisor(QStringLiteral("gerente"), QStringLiteral("errada"), QStringLiteral("x"));
+        Tecla(Qt::Key_F4);
+        QCOMPARE(g->Textos().first(), QStringLiteral("Login ou senha inválido."));
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
+    }
+
+    void deletingItems() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F4);
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Não há Itens para cancelar!"));
+        Tecla(Qt::Key_F2);
+        Barras(QStringLiteral("7891000300006")); // 9,00
+        Barras(QStringLiteral("7891000300006"));
+        Barras(QStringLiteral("7891000100066"));
+        const QString gerente = TSessaoTeste::SenhaDemo(QStringLiteral("gerente"));
+        for (const char *resposta : {"abc", "99"}) {
+            g->Entradas = {QString::fromLatin1(resposta)};
+            Supervisor(QStringLiteral("gerente"), gerente, QStringLiteral("erro de leitura"));
+            Tecla(Qt::Key_F4);
+            QCOMPARE(Itens(), 3);
+        }
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Item 99 não encontrado nesta venda."));
+        g->Entradas = {QStringLiteral("2")};
+        Supervisor(QStringLiteral("gerente"), gerente, QStringLiteral("erro de leitura"));
+        Tecla(Qt::Key_F4);
+        QCOMPARE(Itens(), 2);
+        double soma = 0;
+        for (int i = 0; i < Itens(); ++i)
+            soma += DM->CdsItemPedido.Campo(i, QStringLiteral("Total")).AsFloat();
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), Formatacao::FormatFloat(QStringLiteral("#,0.00"), soma));
+        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        // F5 during a sale, F6 without the price check in this build
+        g->Vistas.clear();
+        Supervisor(QStringLiteral("gerente"), gerente, QStringLiteral("sangria"));
+        Tecla(Qt::Key_F5);
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("A venda está em Andamento.")});
+        Tecla(Qt::Key_F6);
+        QCOMPARE(g->Vistas.last().Texto, Telas::TextoIndisponivel());
+    }
+
+    // Two tills selling at once: items always go into this till's own sale.
+    void twoTillsKeepTheirOwnSale() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int minha = Texto(F.get(), "EdtCodigo").toInt();
+        TConexao outra;
+        outra.Configurar(Lumetra(QStringLiteral("vareko_t_pedido_telas")));
+        outra.Conectar();
+        Gateway::Executar(
+            outra,
+            QStringLiteral(
+                "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,"
+                ":CodEmpresa,:CodCnpj) "),
+            [](TQuery &q) {
+                q.ParamByName(QStringLiteral("Data")).SetAsDateTime(1);
+                q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(1);
+                q.ParamByName(QStringLiteral("Cliente")).SetAsInteger(0);
+                q.ParamByName(QStringLiteral("TotalDesconto")).SetAsFloat(0);
+                q.ParamByName(QStringLiteral("TotalPedido")).SetAsFloat(0);
+                q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(2);
+                q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+                q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
+            });
+        const int alheia = Sql(QStringLiteral("SELECT MAX(Codigo) FROM PedidoVenda")).toInt();
+        QVERIFY(alheia > minha);
+        Barras(QStringLiteral("7891000100066"));
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(minha))
+                     .toInt(),
+                 1);
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(alheia))
+                     .toInt(),
+                 0);
+    }
+
+    // The probe: "Offline" within five seconds of losing the server, F2 refused; "Online" again after.
+    void probeGoesOfflineAndBack() {
+        TGravadorMensagens g;
+        QSignalSpy verificada(F.get(), &TFrmPedido::ConexaoVerificada);
+        TParametrosConexao p = Lumetra(QStringLiteral("vareko_t_pedido_telas"));
+        p.Socket = QStringLiteral("/nonexistent/mysqld.sock");
+        DM->Conn.Configurar(p);
+        QVERIFY(verificada.wait(6000));
+        QCOMPARE(verificada.last().first().toBool(), false);
+        QCOMPARE(Texto(F.get(), "lblConecta"), QStringLiteral("Offline"));
+        QVERIFY(!Filho(F.get(), "ImgOffline")->isHidden());
+        QVERIFY(Filho(F.get(), "ImgOnline")->isHidden());
+        Capturar(F.get(), QStringLiteral("tela_pdv_offline"));
+        Tecla(Qt::Key_F2);
+        QCOMPARE(g->Vistas.last().Texto,
+                 QStringLiteral("Sem conexão com a Internet. Operação não realizada."));
+        QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
+        QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled()); // started without connection: F2 again
+        QVERIFY(!Filho(F.get(), "BtnPagamento")->isEnabled());
+        DM->Conn.Configurar(Lumetra(QStringLiteral("vareko_t_pedido_telas")));
+        QVERIFY(verificada.wait(6000));
+        QCOMPARE(verificada.last().first().toBool(), true);
+        QCOMPARE(Texto(F.get(), "lblConecta"), QStringLiteral("Online"));
+        Tecla(Qt::Key_F2);
+        QVERIFY(Filho(F.get(), "BtnPagamento")->isEnabled());
+        QVERIFY(Texto(F.get(), "EdtCodigo").toInt() > 0);
+    }
+};
+
+QTEST_MAIN(TstPedidoTelas)
+#include "tst_pedido_telas.moc"
