@@ -1,0 +1,176 @@
+#include "UCadEmbalagem.h"
+
+#include "ui_UCadEmbalagem.h"
+
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UFormatacao.h"
+#include "UGrade.h"
+#include "UMensagem.h"
+#include "UProdutoController.h"
+#include "U_Dm.h"
+
+#include <QShowEvent>
+
+namespace {
+int ProdutoAtual() {
+    const TMemTable &t = DM->CdsProduto;
+    return t.TemCampo(QStringLiteral("Codigo"))
+               ? static_cast<int>(t.FieldByName(QStringLiteral("Codigo")).AsInteger())
+               : 0;
+}
+} // namespace
+
+TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmCadEmbalagem>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    new TEnterComoTab(this);
+    Controles::SoDigitos(ui->EdtCodBarras);
+    Controles::SoDigitos(ui->CmbFator);
+
+    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] { ListarCampos(); });
+    Grade::Ligar(ui->GridProduto, DM->CdsProduto,
+                 {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
+                  Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
+                                QStringLiteral("#,##0.00"))},
+                 [this] { ProdutoEscolhido(); });
+    Grade::Larguras(ui->GridProduto, {450});
+    // The packaging grid shows every column the list brings, each as wide as its contents.
+    connect(&DM->CdsEmbalagem, &TMemTable::Recarregada, ui->JvDBGrid1,
+            [this] { ui->JvDBGrid1->resizeColumnsToContents(); });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto);
+        ProdutoEscolhido();
+    });
+    connect(ui->BtnNovoEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Novo);
+    connect(ui->BtnAlterarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Alterar);
+    connect(ui->BtnSalvarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Salvar);
+    connect(ui->btnDeletarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Deletar);
+}
+
+TFrmCadEmbalagem::~TFrmCadEmbalagem() = default;
+
+void TFrmCadEmbalagem::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (evento->spontaneous()) return;
+    TProdutoController c;
+    c.Consulta();
+    CarregarEmbalagens();
+    AtualizarBotoes();
+}
+
+void TFrmCadEmbalagem::CarregarEmbalagens() {
+    TProdutoController c;
+    c.ProdutoModel().Codigo = ProdutoAtual();
+    c.ConsultarEmbalagem();
+}
+
+// "Alterar" and "Deletar" only make sense with a packaging to act on.
+void TFrmCadEmbalagem::AtualizarBotoes() {
+    const bool temEmbalagem = !DM->CdsEmbalagem.IsEmpty();
+    ui->BtnAlterarEmb->setEnabled(temEmbalagem);
+    ui->btnDeletarEmb->setEnabled(temEmbalagem);
+}
+
+void TFrmCadEmbalagem::ProdutoEscolhido() {
+    CarregarEmbalagens();
+    ListarCampos();
+    if (ModoEmb.isEmpty()) AtualizarBotoes();
+}
+
+void TFrmCadEmbalagem::ListarCampos() {
+    const TMemTable &t = DM->CdsEmbalagem;
+    const bool linha = t.Active() && t.RecNo() >= 0;
+    auto texto = [&](const char *coluna) {
+        const QString c = QString::fromLatin1(coluna);
+        return linha && t.TemCampo(c) ? t.FieldByName(c).AsString() : QString();
+    };
+    ui->EdtCodBarras->setText(texto("CodigoBarras"));
+    ui->CmbUnidade->setCurrentText(texto("Embalagem"));
+    ui->CmbFator->setText(texto("Fator"));
+    // The discount as a number in Brazilian notation ("5,5"), as it is typed.
+    ui->EdtDescontoEmb->setText(
+        linha && t.TemCampo(QStringLiteral("Desconto"))
+            ? Formatacao::FloatToStr(t.FieldByName(QStringLiteral("Desconto")).AsFloat())
+            : QString());
+}
+
+void TFrmCadEmbalagem::HabilitarCampos(bool habilitar) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->EdtCodBarras, ui->CmbUnidade, ui->CmbFator, ui->EdtDescontoEmb})
+        w->setEnabled(habilitar);
+}
+
+void TFrmCadEmbalagem::Novo() {
+    ModoEmb = QStringLiteral("Inserir");
+    ui->BtnSalvarEmb->setEnabled(true);
+    ui->BtnNovoEmb->setEnabled(false);
+    ui->BtnAlterarEmb->setEnabled(false);
+    HabilitarCampos(true);
+    ui->EdtCodBarras->clear();
+    ui->EdtCodBarras->setFocus();
+}
+
+void TFrmCadEmbalagem::Alterar() {
+    ui->BtnSalvarEmb->setEnabled(true);
+    ui->BtnAlterarEmb->setEnabled(false);
+    HabilitarCampos(true);
+    ModoEmb = QStringLiteral("Alterar");
+}
+
+void TFrmCadEmbalagem::Salvar() {
+    TProdutoController c;
+    TProdutoModel &m = c.ProdutoModel();
+    try {
+        m.CodigoBarras = ui->EdtCodBarras->text();
+        m.Embalagem = ui->CmbUnidade->currentText();
+        m.Fator = Conversao::StrToInt(ui->CmbFator->text());
+        m.CodEmbalagem = ProdutoAtual();
+        m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
+    } catch (const EConversao &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        return;
+    }
+
+    if (ModoEmb == QStringLiteral("Inserir")) {
+        if (c.InserirEmbalagem()) {
+            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                              TIcone::Informacao, this);
+            CarregarEmbalagens();
+        }
+    } else if (ModoEmb == QStringLiteral("Alterar")) {
+        const TMemTable &t = DM->CdsEmbalagem;
+        m.CodEmbalagem = t.TemCampo(QStringLiteral("id_embalagem"))
+                             ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
+                             : 0;
+        if (c.AlterarEmbalagem()) {
+            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                              TIcone::Informacao, this);
+            CarregarEmbalagens();
+        }
+    }
+    ui->BtnAlterarEmb->setEnabled(true);
+    ui->BtnNovoEmb->setEnabled(true);
+    ui->BtnSalvarEmb->setEnabled(false);
+    HabilitarCampos(false);
+    ModoEmb.clear();
+    AtualizarBotoes();
+}
+
+void TFrmCadEmbalagem::Deletar() {
+    const TMemTable &t = DM->CdsEmbalagem;
+    if (t.IsEmpty()) return; // nothing to delete
+    if (!Mensagem::Perguntar(QStringLiteral("Deseja Deletar ?"), QStringLiteral("VAREKO"), TIcone::Pergunta,
+                             this))
+        return;
+    TProdutoController c;
+    c.ProdutoModel().CodEmbalagem =
+        static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger());
+    if (c.DeletarEmbalagem())
+        Mensagem::Mostrar(QStringLiteral("Embalagem Apagada com Sucesso !"), QStringLiteral("VAREKO"),
+                          TIcone::Informacao, this);
+    CarregarEmbalagens();
+    if (ModoEmb.isEmpty()) AtualizarBotoes();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The product register ("Cadastro de Produtos"): description, stock limits, supplier, fiscal data
+// and the composition of the final cost; the sale price is the database's.
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TFrmProduto;
+}
+class QLabel;
+
+class TFrmProduto : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(bool tela MEMBER tela)
+public:
+    explicit TFrmProduto(QWidget *dono = nullptr);
+    ~TFrmProduto() override;
+
+    // The final cost: the components added left to right in extended precision.
+    static double CustoTotal(double Icm, double Frete, double Seguro, double ODespesas, double Ipi,
+                             double Dextra, double Custo);
+
+    // Shows the picture `caminho` in `imagem`, or "SemImg.jpg" of the working folder when that file does
+    // not exist; false (picture cleared) when neither can be read.
+    static bool CarregarImagem(QLabel *imagem, const QString &caminho);
+
+    // The file-open dialog of the picture chooser (tests replace it); an empty text is a cancel.
+    static std::function<QString(QWidget *dono)> EscolherArquivo;
+
+    QString Modo;          // "Inserir" after Novo, "Alterar" after Alterar, empty while browsing
+    QString CaminhoImagem; // picture path of the product shown or edited
+    bool tela = false;     // the product list loaded when the screen was created
+
+private:
+    void CarregaDadosTela();
+    void Limpar();
+    void Novo();
+    void Alterar();
+    void Salvar();
+    void EscolherImagem();
+    void CalcularCustoFinal();
+    void PesquisarFornecedor();
+    std::unique_ptr<Ui::TFrmProduto> ui;
+};

@@ -1,0 +1,17 @@
+#include "UTelasCatalogo.h"
+
+#include "UCadEmbalagem.h"
+#include "UConsultaProduto.h"
+#include "UContagemEstoque.h"
+#include "UProduto.h"
+#include "UTelas.h"
+
+void RegistrarTelasCatalogo() {
+    Telas::Registrar(QStringLiteral("TFrmProduto"), [](QWidget *dono) { return new TFrmProduto(dono); });
+    Telas::Registrar(QStringLiteral("TFrmCadEmbalagem"),
+                     [](QWidget *dono) { return new TFrmCadEmbalagem(dono); });
+    Telas::Registrar(QStringLiteral("TFrmContagemEstoque"),
+                     [](QWidget *dono) { return new TFrmContagemEstoque(dono); });
+    Telas::Registrar(QStringLiteral("TFrmConsultaProduto"),
+                     [](QWidget *dono) { return new TFrmConsultaProduto(dono); });
+}

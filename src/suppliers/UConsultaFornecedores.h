@@ -1,0 +1,24 @@
+#pragma once
+// The supplier lookup ("Consulta de Fornecedores"). Its opener names itself in the dynamic property
+// "Tela" ("Fornecedor": accounts payable, "produtos": the product screen); "Confirmar" writes the
+// chosen supplier's code into that opener's supplier field and closes.
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFrmConsultaFornecedores;
+}
+
+class TFrmConsultaFornecedores : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmConsultaFornecedores(QWidget *dono = nullptr);
+    ~TFrmConsultaFornecedores() override;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void Confirmar();
+    std::unique_ptr<Ui::TFrmConsultaFornecedores> ui;
+};

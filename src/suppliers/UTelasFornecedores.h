@@ -1,0 +1,3 @@
+#pragma once
+// Registers the supplier screens: TFrmFornecedores and the lookup TFrmConsultaFornecedores.
+void RegistrarTelasFornecedores();

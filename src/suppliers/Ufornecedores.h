@@ -1,0 +1,30 @@
+#pragma once
+// The supplier register ("Cadastro de Fornecedores"): browse the company's suppliers, add and change.
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TFrmFornecedores;
+}
+
+class TFrmFornecedores : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmFornecedores(QWidget *dono = nullptr);
+    ~TFrmFornecedores() override;
+
+    // Empty while browsing, "Inserir" after Novo, "Alterar" after Alterar.
+    QString Modo;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void CarregarCampos();
+    void Novo();
+    void Alterar();
+    void Salvar();
+    void PesquisarCep();
+    void ValidarCnpj();
+    std::unique_ptr<Ui::TFrmFornecedores> ui;
+};

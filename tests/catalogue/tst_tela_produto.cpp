@@ -1,0 +1,316 @@
+// The product screen and the packaging screen, driven as an operator would, against the real server.
+#include "DbFixture.h"
+#include "TelaTeste.h"
+#include "TesteMensagens.h"
+#include "UCadEmbalagem.h"
+#include "UProduto.h"
+#include "URegistroTelas.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace DbFixture;
+using namespace TelaTeste;
+
+class TstTelaProduto : public QObject {
+    Q_OBJECT
+    const QString Banco = QStringLiteral("vareko_t_tela_produto");
+    TConexao Admin;
+    std::unique_ptr<TDmTeste> Dm;
+    QTemporaryDir Pasta;
+
+    QVariant Sql(const QString &sql) { return Escalar(Admin, sql); }
+    void Clicar(QWidget *tela, const char *botao) {
+        QTest::mouseClick(Campo<QPushButton>(tela, botao), Qt::LeftButton);
+    }
+
+    std::unique_ptr<TFrmProduto> AbrirProduto() {
+        auto tela = std::make_unique<TFrmProduto>();
+        Mostrar(tela.get());
+        return tela;
+    }
+
+    // A product without packagings, registered behind the screen's back (so it heads the list).
+    int ProdutoSemEmbalagem(const QString &descricao, const QString &situacao = QStringLiteral("A")) {
+        DbFixture::Executar(
+            Admin, QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao, Situacao, Custo, Margem, "
+                                  "CodFornec) VALUES (1, '%1', '%2', 10, 50, 1)")
+                       .arg(descricao, situacao));
+        return Sql(QStringLiteral("SELECT MAX(Codigo) FROM Produto")).toInt();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
+        TConexao programa;
+        const QString erro = DbFixture::Abrir(Banco, programa, Admin);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        Dm = CriarDM(Banco);
+        RegistrarTelas();
+        // The placeholder picture lives in the working folder.
+        QImage semImagem(40, 30, QImage::Format_RGB32);
+        semImagem.fill(Qt::lightGray);
+        QVERIFY(semImagem.save(Pasta.filePath(QStringLiteral("SemImg.jpg"))));
+        QDir::setCurrent(Pasta.path());
+    }
+
+    void opensOnFirstProduct() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        QVERIFY(tela->tela);
+        QVERIFY(tela->Modo.isEmpty());
+        QCOMPARE(Campo(tela.get(), "EdtNome")->text(), QStringLiteral("AGUA MINERAL SEM GAS 500ML"));
+        QCOMPARE(Campo(tela.get(), "EdtCusto")->text(), QStringLiteral("0,95"));
+        QCOMPARE(Campo(tela.get(), "edtCodFornec")->text(), QStringLiteral("1"));
+        QCOMPARE(Campo<QComboBox>(tela.get(), "cmbSituacao")->currentText(), QStringLiteral("ATIVO"));
+        QVERIFY(!Campo<QLabel>(tela.get(), "DBImage1")->pixmap().isNull()); // the placeholder
+        QVERIFY(!Campo<QWidget>(tela.get(), "PnCadastro")->isEnabled());
+        auto *grade = Campo<QTableView>(tela.get(), "GridProduto");
+        QCOMPARE(grade->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Preço de Venda"));
+        QCOMPARE(grade->model()->index(0, 1).data().toString(), QStringLiteral("2,00")); // 0,95 + 110 %
+        for (int aba = 0; aba < 4; ++aba) {
+            Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(aba);
+            tela->grab().save(QStringLiteral("/tmp/TFrmProduto-%1.png").arg(aba));
+        }
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
+    void finalCostAndSearch() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        Clicar(tela.get(), "btnAlterar");
+        Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(3);
+        const std::pair<const char *, const char *> valores[] = {
+            {"edtICMSCST", "3"},   {"EdtFrete", "10"}, {"edtSeguro", "2,5"}, {"edtOutraDespesa", "0"},
+            {"edtDespExtra", "1"}, {"edtipi", "4,5"},  {"EdtCusto", "50"}};
+        for (const auto &[nome, valor] : valores)
+            Digitar(Campo(tela.get(), nome), QString::fromLatin1(valor));
+        Campo(tela.get(), "edtCustoFinal")->setFocus();
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("71"));
+        QVERIFY(g->Vistas.isEmpty());
+
+        // An empty freight: entering the field reports the conversion and keeps the old final cost.
+        Campo(tela.get(), "EdtFrete")->clear();
+        Campo(tela.get(), "EdtFrete")->setFocus();
+        Campo(tela.get(), "edtCustoFinal")->setFocus();
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'' não é um valor numérico válido")});
+        QCOMPARE(g->Vistas[0].Icone, TIcone::Erro);
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("71"));
+
+        // The search (usable while editing) shows the first product that begins with the text.
+        Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(0);
+        QTest::keyClicks(Campo(tela.get(), "EdtPesquisar"), QStringLiteral("ca"));
+        QCOMPARE(Campo(tela.get(), "EdtNome")->text(),
+                 QStringLiteral("CAFE TORRADO E MOIDO TRADICIONAL 500G"));
+    }
+
+    // Saving a change: an empty freight goes as 0; the list is reloaded on its first row.
+    void changeIsSaved() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        DbFixture::Executar(Admin,
+                            QStringLiteral("UPDATE Produto SET Frete = 3 WHERE Codigo = %1").arg(codigo));
+        Clicar(tela.get(), "btnAlterar");
+        Digitar(Campo(tela.get(), "EdtNome"), QStringLiteral("água \"com gás\" d'ouro"));
+        Campo(tela.get(), "EdtFrete")->clear();
+        Digitar(Campo(tela.get(), "EdtMargem"), QStringLiteral("120"));
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
+        QCOMPARE(Sql(QStringLiteral(
+                         "SELECT CONCAT(Descricao, '|', Frete, '|', Margem, '|', DATE(DataAtualizacao) = "
+                         "CURDATE()) FROM Produto WHERE Codigo = %1")
+                         .arg(codigo))
+                     .toString(),
+                 QStringLiteral("ÁGUA \"COM GÁS\" D'OURO|0.0000|120.0000|1"));
+        QVERIFY(tela->Modo.isEmpty());
+        QVERIFY(!Campo<QPushButton>(tela.get(), "BtnSalvar")->isEnabled());
+        QVERIFY(Campo<QPushButton>(tela.get(), "btnAlterar")->isEnabled());
+    }
+
+    void supplierChecksAndFailures() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        Clicar(tela.get(), "btnAlterar");
+        Campo(tela.get(), "edtCodFornec")->clear();
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Fornecedor esta vazio! Escolha o fornecedor.")});
+        QCOMPARE(g->Vistas[0].Titulo, QStringLiteral("VAREKO"));
+        QCOMPARE(tela->Modo, QStringLiteral("Alterar"));
+
+        g->Vistas.clear();
+        Campo(tela.get(), "edtCodFornec")->setText(QStringLiteral("1a"));
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'1a' não é um valor inteiro válido")});
+        QCOMPARE(tela->Modo, QStringLiteral("Alterar"));
+
+        // A supplier the database does not know: "Erro." and the screen browses again.
+        g->Vistas.clear();
+        Campo(tela.get(), "edtCodFornec")->setText(QStringLiteral("999"));
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos().first(), QStringLiteral("Erro."));
+        QVERIFY(tela->Modo.isEmpty());
+
+        // "Pesquisar" opens the supplier lookup, which writes the chosen code back.
+        Clicar(tela.get(), "btnAlterar");
+        AoAbrirModal([](QDialog &lookup) {
+            QCOMPARE(lookup.objectName(), QStringLiteral("TFrmConsultaFornecedores"));
+            QTest::keyClicks(Campo(&lookup, "EdtNome"), QStringLiteral("LIMPA"));
+            QTest::mouseClick(Campo<QPushButton>(&lookup, "BtnConfirmar"), Qt::LeftButton);
+        });
+        Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(1);
+        Clicar(tela.get(), "BitBtn2");
+        QCOMPARE(Campo(tela.get(), "edtCodFornec")->text(), QStringLiteral("3"));
+    }
+
+    // A new product: saved with the status shown, the packaging screen opened, and the packagings of the
+    // product that was current before "Novo" reloaded (here none, so the reminder).
+    void newProductThenPackagings() {
+        TGravadorMensagens g;
+        const int anterior =
+            ProdutoSemEmbalagem(QStringLiteral("PRODUTO INATIVO SEM EMBALAGEM"), QStringLiteral("I"));
+        auto tela = AbrirProduto();
+        QCOMPARE(Campo<QComboBox>(tela.get(), "cmbSituacao")->currentText(), QStringLiteral("INATIVO"));
+        Clicar(tela.get(), "btnNovo");
+        QVERIFY(!Campo<QComboBox>(tela.get(), "cmbSituacao")->isEnabled());
+        QCOMPARE(Campo(tela.get(), "EdtNome")->text(), QString());
+        QCOMPARE(Campo(tela.get(), "EdtFrete")->text(), QStringLiteral("0"));
+        QCOMPARE(Campo(tela.get(), "edtCodFornec")->text(), QString());
+        QTest::keyClicks(Campo(tela.get(), "EdtNome"), QStringLiteral("biscoito recheado"));
+        Campo(tela.get(), "edtCodFornec")->setText(QStringLiteral("1"));
+        Digitar(Campo(tela.get(), "EdtCusto"), QStringLiteral("2,5"));
+
+        QString primeiroNaEmbalagem;
+        AoAbrirModal([&](QDialog &emb) {
+            QCOMPARE(emb.objectName(), QStringLiteral("TFrmCadEmbalagem"));
+            primeiroNaEmbalagem = DM->CdsProduto.FieldByName(QStringLiteral("Descricao")).AsString();
+        });
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(primeiroNaEmbalagem, QStringLiteral("BISCOITO RECHEADO"));
+        QCOMPARE(g->Textos(), (QStringList{QStringLiteral("Dados gravados com sucesso."),
+                                           QStringLiteral("Cadastre a Embalagem !")}));
+        QCOMPARE(
+            Sql(QStringLiteral(
+                    "SELECT CONCAT(Situacao, '|', Custo) FROM Produto WHERE Descricao = 'BISCOITO RECHEADO'"))
+                .toString(),
+            QStringLiteral("I|2.5000"));
+        // The packagings reloaded are those of the product that was current before "Novo".
+        QVERIFY(DM->CdsEmbalagem.IsEmpty());
+        QVERIFY(anterior > 0);
+        QCOMPARE(Campo(tela.get(), "EdtNome")->text(), QStringLiteral("BISCOITO RECHEADO"));
+        QCOMPARE(Campo<QTabWidget>(tela.get(), "PageControl1")->currentIndex(), 0);
+    }
+
+    // The picture chooser: a chosen file sets the path saved; a cancelled dialog keeps the previous one.
+    void pictureChooser() {
+        TGravadorMensagens g;
+        const QString figura = Pasta.filePath(QStringLiteral("produto.png"));
+        QImage(20, 20, QImage::Format_RGB32).save(figura);
+        auto tela = AbrirProduto();
+        const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        Clicar(tela.get(), "btnAlterar");
+        TFrmProduto::EscolherArquivo = [&](QWidget *) { return figura; };
+        Clicar(tela.get(), "btnImagem");
+        QCOMPARE(tela->CaminhoImagem, figura);
+        TFrmProduto::EscolherArquivo = [](QWidget *) { return QString(); };
+        Clicar(tela.get(), "btnImagem");
+        QCOMPARE(tela->CaminhoImagem, figura);
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT caminhoImagem FROM Produto WHERE Codigo = %1").arg(codigo)).toString(),
+            figura);
+    }
+
+    void packagingScreen() {
+        TGravadorMensagens g;
+        TFrmCadEmbalagem tela;
+        Mostrar(&tela);
+        // The packagings of the first product; the fields stay at their defaults.
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 0);
+        QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QString());
+        QCOMPARE(Campo<QComboBox>(&tela, "CmbUnidade")->currentText(), QStringLiteral("UN"));
+        QCOMPARE(Campo(&tela, "CmbFator")->text(), QStringLiteral("1"));
+        QVERIFY(!Campo<QPushButton>(&tela, "btnDeletarEmb")->isEnabled());
+
+        QTest::keyClicks(Campo(&tela, "EdtPesquisar"), QStringLiteral("fei"));
+        QCOMPARE(DM->CdsProduto.FieldByName(QStringLiteral("Descricao")).AsString(),
+                 QStringLiteral("FEIJAO CARIOCA TIPO 1 1KG"));
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 2);
+        QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QStringLiteral("7891000100028"));
+        auto *grade = Campo<QTableView>(&tela, "JvDBGrid1");
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                          grade->visualRect(grade->model()->index(1, 0)).center());
+        QCOMPARE(Campo<QComboBox>(&tela, "CmbUnidade")->currentText(), QStringLiteral("CX"));
+        QCOMPARE(Campo(&tela, "CmbFator")->text(), QStringLiteral("12"));
+        tela.grab().save(QStringLiteral("/tmp/TFrmCadEmbalagem.png"));
+
+        // Novo keeps unit and factor and empties the barcode.
+        Clicar(&tela, "BtnNovoEmb");
+        QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QString());
+        QCOMPARE(Campo(&tela, "CmbFator")->text(), QStringLiteral("12"));
+        QVERIFY(Campo(&tela, "EdtCodBarras")->hasFocus());
+        QTest::keyClicks(Campo(&tela, "EdtCodBarras"), QStringLiteral("78990001x1"));
+        QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QStringLiteral("789900011"));
+        Campo(&tela, "EdtDescontoEmb")->clear();
+        Clicar(&tela, "BtnSalvarEmb");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'' não é um valor numérico válido")});
+        QCOMPARE(tela.ModoEmb, QStringLiteral("Inserir"));
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 2);
+
+        g->Vistas.clear();
+        Digitar(Campo(&tela, "EdtDescontoEmb"), QStringLiteral("5,5"));
+        Clicar(&tela, "BtnSalvarEmb");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT CONCAT(Embalagem, '|', Fator, '|', Desconto) FROM ProdutoEmbalagem "
+                               "WHERE CodigoBarras = '789900011'"))
+                .toString(),
+            QStringLiteral("CX|12|5.5000"));
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 3);
+        QVERIFY(tela.ModoEmb.isEmpty());
+        QVERIFY(!Campo(&tela, "EdtCodBarras")->isEnabled());
+
+        // The same barcode again: the database's refusal, and back to browsing.
+        g->Vistas.clear();
+        Clicar(&tela, "BtnNovoEmb");
+        QTest::keyClicks(Campo(&tela, "EdtCodBarras"), QStringLiteral("789900011"));
+        Clicar(&tela, "BtnSalvarEmb");
+        QCOMPARE(g->Textos(),
+                 QStringList{QStringLiteral("Erro da Stored Procedure: Código de barras já cadastrado.")});
+        QVERIFY(tela.ModoEmb.isEmpty());
+
+        // Change the current packaging (the last one) into a pack of 6.
+        g->Vistas.clear();
+        DM->CdsEmbalagem.Last();
+        Clicar(&tela, "BtnAlterarEmb");
+        Digitar(Campo(&tela, "CmbFator"), QStringLiteral("6"));
+        Clicar(&tela, "BtnSalvarEmb");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
+        QCOMPARE(Sql(QStringLiteral("SELECT Fator FROM ProdutoEmbalagem WHERE CodigoBarras = '789900011'"))
+                     .toInt(),
+                 6);
+
+        // Deleting asks first; No keeps it, Yes deletes it.
+        g->Vistas.clear();
+        DM->CdsEmbalagem.Last();
+        Clicar(&tela, "btnDeletarEmb");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Deletar ?")});
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 3);
+        g->Vistas.clear();
+        g->Respostas.push_back(true);
+        DM->CdsEmbalagem.Last();
+        Clicar(&tela, "btnDeletarEmb");
+        QCOMPARE(g->Textos(), (QStringList{QStringLiteral("Deseja Deletar ?"),
+                                           QStringLiteral("Embalagem Apagada com Sucesso !")}));
+        QCOMPARE(DM->CdsEmbalagem.RecordCount(), 2);
+    }
+};
+
+QTEST_MAIN(TstTelaProduto)
+#include "tst_tela_produto.moc"
