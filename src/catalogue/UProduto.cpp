@@ -2,6 +2,7 @@
 
 #include "ui_UProduto.h"
 
+#include "UChamaImagem.h"
 #include "UControles.h"
 #include "UDataHora.h"
 #include "UEnterComoTab.h"
@@ -12,10 +13,8 @@
 #include "UTelas.h"
 #include "U_Dm.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPixmap>
 
 std::function<QString(QWidget *)> TFrmProduto::EscolherArquivo = [](QWidget *dono) {
     return QFileDialog::getOpenFileName(dono, QString(), QString(),
@@ -73,7 +72,9 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmProduto::Salvar);
     connect(ui->btnImagem, &QPushButton::clicked, this, &TFrmProduto::EscolherImagem);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFrmProduto::PesquisarFornecedor);
-    Controles::AoEntrar(ui->edtCustoFinal, [this] { CalcularCustoFinal(); });
+    Controles::AoEntrar(ui->edtCustoFinal, [this] {
+        if (!FFechando) CalcularCustoFinal();
+    });
 
     TProdutoController c;
     tela = c.Consulta();
@@ -83,7 +84,11 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     }
 }
 
-TFrmProduto::~TFrmProduto() = default;
+TFrmProduto::~TFrmProduto() {
+    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
+    FFechando = true;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
 
 double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double ODespesas, double Ipi,
                                double Dextra, double Custo) {
@@ -95,17 +100,6 @@ double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double O
     soma += Dextra;
     soma += Custo;
     return static_cast<double>(soma);
-}
-
-bool TFrmProduto::CarregarImagem(QLabel *imagem, const QString &caminho) {
-    QPixmap figura;
-    const bool existe = !caminho.isEmpty() && QFileInfo::exists(caminho);
-    if (!figura.load(existe ? caminho : QDir::current().filePath(QStringLiteral("SemImg.jpg")))) {
-        imagem->clear();
-        return false;
-    }
-    imagem->setPixmap(figura.scaled(imagem->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    return true;
 }
 
 void TFrmProduto::CarregaDadosTela() {
@@ -160,10 +154,7 @@ void TFrmProduto::CarregaDadosTela() {
     MostrarData(ui->edtDataCadastro, "DataCadastro");
 
     CaminhoImagem = Texto("caminhoImagem");
-    if (!CarregarImagem(ui->DBImage1, CaminhoImagem))
-        Mensagem::ErroPadrao(QStringLiteral("Não foi possível abrir a imagem \"%1\".")
-                                 .arg(QDir::current().filePath(QStringLiteral("SemImg.jpg"))),
-                             this);
+    TImagemChamada::CarregarImagem(ui->DBImage1, CaminhoImagem);
     ui->cmbSituacao->setCurrentIndex(Texto("Situacao") == QStringLiteral("A") ? 0 : 1);
 }
 
@@ -225,11 +216,8 @@ void TFrmProduto::EscolherImagem() {
     const QString arquivo = EscolherArquivo ? EscolherArquivo(this) : QString();
     // A cancelled dialog keeps the picture and the path the product had.
     if (arquivo.isEmpty()) return;
-    QPixmap figura;
-    if (figura.load(arquivo))
-        ui->DBImage1->setPixmap(
-            figura.scaled(ui->DBImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     CaminhoImagem = QFileInfo(arquivo).absoluteFilePath();
+    TImagemChamada::CarregarImagem(ui->DBImage1, CaminhoImagem);
 }
 
 void TFrmProduto::PesquisarFornecedor() {

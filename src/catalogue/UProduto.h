@@ -8,7 +8,6 @@
 namespace Ui {
 class TFrmProduto;
 }
-class QLabel;
 
 class TFrmProduto : public QDialog {
     Q_OBJECT
@@ -20,10 +19,6 @@ public:
     // The final cost: the components added left to right in extended precision.
     static double CustoTotal(double Icm, double Frete, double Seguro, double ODespesas, double Ipi,
                              double Dextra, double Custo);
-
-    // Shows the picture `caminho` in `imagem`, or "SemImg.jpg" of the working folder when that file does
-    // not exist; false (picture cleared) when neither can be read.
-    static bool CarregarImagem(QLabel *imagem, const QString &caminho);
 
     // The file-open dialog of the picture chooser (tests replace it); an empty text is a cancel.
     static std::function<QString(QWidget *dono)> EscolherArquivo;
@@ -42,4 +37,5 @@ private:
     void CalcularCustoFinal();
     void PesquisarFornecedor();
     std::unique_ptr<Ui::TFrmProduto> ui;
+    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

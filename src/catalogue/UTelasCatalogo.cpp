@@ -1,8 +1,10 @@
 #include "UTelasCatalogo.h"
 
 #include "UCadEmbalagem.h"
+#include "UConsultaPreco.h"
 #include "UConsultaProduto.h"
 #include "UContagemEstoque.h"
+#include "UMovimentoEstoque.h"
 #include "UProduto.h"
 #include "UTelas.h"
 

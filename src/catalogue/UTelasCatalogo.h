@@ -1,4 +1,4 @@
 #pragma once
-// Registers the catalogue and stock screens: TFrmProduto, TFrmCadEmbalagem, TFrmContagemEstoque and the
-// product lookup TFrmConsultaProduto.
+// Registers the catalogue and stock screens: TFrmProduto, TFrmCadEmbalagem, TFrmMovimentoEstoque,
+// TFrmContagemEstoque, the product lookup TFrmConsultaProduto and the price check TFrmConsultaPreco.
 void RegistrarTelasCatalogo();

@@ -2,6 +2,7 @@
 
 #include "ui_Ufornecedores.h"
 
+#include "UClienteController.h"
 #include "UCnpj.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
@@ -65,11 +66,19 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmFornecedores::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmFornecedores::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmFornecedores::Salvar);
-    Controles::AoSair(ui->edtCEP, [this] { PesquisarCep(); });
-    Controles::AoSair(ui->EdtCnpj, [this] { ValidarCnpj(); });
+    Controles::AoSair(ui->edtCEP, [this] {
+        if (!FFechando) PesquisarCep();
+    });
+    Controles::AoSair(ui->EdtCnpj, [this] {
+        if (!FFechando) ValidarCnpj();
+    });
 }
 
-TFrmFornecedores::~TFrmFornecedores() = default;
+TFrmFornecedores::~TFrmFornecedores() {
+    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
+    FFechando = true;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
 
 void TFrmFornecedores::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
@@ -110,7 +119,16 @@ void TFrmFornecedores::Alterar() {
 }
 
 void TFrmFornecedores::PesquisarCep() {
-    // The postal-code lookup joins here once the address screens share it.
+    TClienteController c;
+    try {
+        c.PegarCEP(ui->edtCEP->text());
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        return;
+    }
+    ui->EdtEndereco->setText(c.Endereco);
+    ui->EdtCidade->setText(c.Cidade);
+    ui->EdtEstado->setText(c.UF);
 }
 
 void TFrmFornecedores::ValidarCnpj() {

@@ -27,4 +27,5 @@ private:
     void PesquisarCep();
     void ValidarCnpj();
     std::unique_ptr<Ui::TFrmFornecedores> ui;
+    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

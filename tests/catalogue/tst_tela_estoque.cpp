@@ -99,6 +99,20 @@ private slots:
         QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Contagem")).AsInteger(), 0);
     }
 
+    // Closing the window with a barcode typed is not a reading.
+    void closingRecordsNothing() {
+        TGravadorMensagens g;
+        const int antes = Leituras();
+        {
+            TFrmContagemEstoque tela;
+            Mostrar(&tela);
+            Teclar(Campo(&tela, "EdtCodBarras"), QStringLiteral("7891000100059"));
+            QVERIFY(Campo(&tela, "EdtCodBarras")->hasFocus());
+        }
+        QCOMPARE(Leituras(), antes);
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
     // An item registered after the list was loaded is found after one reload; an item that stays missing
     // from the list (inactive products are not in it) is reported and not counted.
     void itemMissingFromTheList() {

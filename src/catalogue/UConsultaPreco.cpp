@@ -1,0 +1,71 @@
+#include "UConsultaPreco.h"
+
+#include "ui_UConsultaPreco.h"
+
+#include "UChamaImagem.h"
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UFormatacao.h"
+#include "UMensagem.h"
+#include "UPedidoVendaController.h"
+#include "UTelas.h"
+
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QTextOption>
+
+TFrmConsultaPreco::TFrmConsultaPreco(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmConsultaPreco>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    new TEnterComoTab(this);
+    ui->DBImage1->clear();
+    ui->Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter)); // centred lines
+    Controles::AoSair(ui->EdtCodBarras, [this] {
+        if (!FFechando) Consultar();
+    });
+    connect(ui->BtnConfirmar, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TFrmConsultaPreco::~TFrmConsultaPreco() {
+    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
+    FFechando = true;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
+void TFrmConsultaPreco::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (!evento->spontaneous()) ui->EdtCodBarras->setFocus();
+}
+
+void TFrmConsultaPreco::Consultar() {
+    ui->Memo1->clear();
+    if (ui->EdtCodBarras->text().isEmpty()) {
+        Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+            tela.setProperty("Entrada", false);
+            tela.setProperty("ConsultaPreco", true);
+        });
+    }
+    TPedidoVendaController c;
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    m.CodBarras = ui->EdtCodBarras->text();
+    bool encontrado = false;
+    try {
+        encontrado = c.ConsultaProdutoVenda();
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        return;
+    }
+    if (encontrado) {
+        ui->Memo1->appendPlainText(m.Descripro);
+        ui->EdtValor->setText(Formatacao::FormatFloat(QStringLiteral("#,##0.00"), m.PrecoVenda));
+        TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
+        ui->BtnConfirmar->setFocus();
+        return;
+    }
+    ui->EdtDescricao->clear();
+    ui->EdtValor->clear();
+    Mensagem::Mostrar(QStringLiteral("Produto não encontrado."), QStringLiteral("Vareko"), TIcone::Aviso,
+                      this);
+}
