@@ -54,15 +54,16 @@ case "$cmd" in
     if running; then echo "servidor já ativo em $datadir"; exit 0; fi
     # A pid file left behind (power cut, crash) names no server of ours: it goes.
     rm -f "$pidf"
+    mkdir -p "$datadir/tmp"
     if [[ ! -d "$datadir/data/mysql" ]]; then
       mkdir -p "$datadir/data"
-      mariadb-install-db --no-defaults --user="$me" --datadir="$datadir/data" \
+      # its own temporary folder: servers set up at the same moment must not share /tmp's file names
+      mariadb-install-db --no-defaults --user="$me" --datadir="$datadir/data" --tmpdir="$datadir/tmp" \
         --auth-root-authentication-method=socket --skip-test-db >"$datadir/install.log" 2>&1 \
         || { cat "$datadir/install.log" >&2; exit 1; }
     fi
     net=(--skip-networking)
     [[ -n "$port" ]] && net=(--port="$port" --bind-address="$bind")
-    mkdir -p "$datadir/tmp"
     "$servidor" --no-defaults --user="$me" --datadir="$datadir/data" --tmpdir="$datadir/tmp" \
       --socket="$sock" --pid-file="$pidf" "${net[@]}" \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
