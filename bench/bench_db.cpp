@@ -252,26 +252,35 @@ int main(int argc, char **argv) {
         pedidos.Last();
         return pedidos.FieldByName(QStringLiteral("Codigo")).AsInteger();
     };
-    std::vector<double> tInserir;
+    // Timed twice: on the durable setting a store's server runs with (the log flushed and synced at
+    // every commit), then on the relaxed one of the throwaway servers, for comparison.
     qint64 venda = 0;
-    for (int i = 0; i < Aquecimento + Rodadas; ++i) {
-        if (i % 50 == 0) venda = novaVenda();
-        const TEmbalagem &e = achadas[i];
-        const auto a = Relogio::now();
-        Gateway::Executar(conn, txtInserirItem, [&](TQuery &q) {
-            q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(venda);
-            q.ParamByName(QStringLiteral("Produto")).SetAsInteger(e.Produto);
-            q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(e.Fator);
-            q.ParamByName(QStringLiteral("QuantTela")).SetAsInteger(1);
-            q.ParamByName(QStringLiteral("ValorUnitario")).SetAsCurrency(e.Valor);
-            q.ParamByName(QStringLiteral("Desconto")).SetAsCurrency(0);
-            q.ParamByName(QStringLiteral("Total")).SetAsCurrency(e.Fator * e.Valor);
-            Empresa(q);
-            q.ParamByName(QStringLiteral("CodBarras")).SetAsString(e.Barras);
-        });
-        const auto b = Relogio::now();
-        if (i >= Aquecimento) tInserir.push_back(Ms(a, b));
-    }
+    auto inserirItens = [&](int descarga) {
+        DbFixture::Executar(adm,
+                            QStringLiteral("SET GLOBAL innodb_flush_log_at_trx_commit = %1").arg(descarga));
+        std::vector<double> t;
+        for (int i = 0; i < Aquecimento + Rodadas; ++i) {
+            if (i % 50 == 0) venda = novaVenda();
+            const TEmbalagem &e = achadas[i];
+            const auto a = Relogio::now();
+            Gateway::Executar(conn, txtInserirItem, [&](TQuery &q) {
+                q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(venda);
+                q.ParamByName(QStringLiteral("Produto")).SetAsInteger(e.Produto);
+                q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(e.Fator);
+                q.ParamByName(QStringLiteral("QuantTela")).SetAsInteger(1);
+                q.ParamByName(QStringLiteral("ValorUnitario")).SetAsCurrency(e.Valor);
+                q.ParamByName(QStringLiteral("Desconto")).SetAsCurrency(0);
+                q.ParamByName(QStringLiteral("Total")).SetAsCurrency(e.Fator * e.Valor);
+                Empresa(q);
+                q.ParamByName(QStringLiteral("CodBarras")).SetAsString(e.Barras);
+            });
+            const auto b = Relogio::now();
+            if (i >= Aquecimento) t.push_back(Ms(a, b));
+        }
+        return t;
+    };
+    const std::vector<double> tInserirDuravel = inserirItens(1);
+    const std::vector<double> tInserir = inserirItens(2);
     {
         TMemTable itens; // the last sale rung up holds its 50 items, numbered 1..50
         Gateway::AbrirEm(conn, itens, txtConsultarItens, [&](TQuery &q) {
@@ -378,13 +387,16 @@ int main(int argc, char **argv) {
     imprimir(QStringLiteral("Medida"), QStringLiteral("mediana"), QStringLiteral("p95"), QStringLiteral("meta"),
              QStringLiteral("resultado"));
     linha(QStringLiteral("SP_ConsultaProdutoVenda (código aleatório)"), tConsulta);
-    linha(QStringLiteral("SP_InserirItemPedidoVenda (venda aberta)"), tInserir);
+    linha(QStringLiteral("SP_InserirItemPedidoVenda (venda aberta)"), tInserirDuravel);
+    imprimir(QStringLiteral("  o mesmo sem sincronizar cada commit (só testes)"),
+             ms(Percentil(tInserir, 0.5)), ms(Percentil(tInserir, 0.95)), QStringLiteral("-"), QString());
     linha(QStringLiteral("SP_ConsultarItemPedidoVenda (venda de 50 itens)"), tRecarga);
     imprimir(QStringLiteral("SP_RelatorioVendas (um mês, %1 linhas)").arg(cdsRelVendas.RecordCount()),
              ms(Percentil(tRelatorio, 0.5)), QStringLiteral("-"), QStringLiteral("EXPLAIN por índice"),
              relatorioPorIndice ? QStringLiteral("OK") : QStringLiteral("ACIMA DA META"));
     std::printf("%d chamadas medidas de cada, após %d de aquecimento (relatório: mediana de 9), ida e volta pelo gateway "
-                "como o programa as faz; códigos consultados: %d de caixa, %d de unidade.\n",
+                "como o programa as faz; códigos consultados: %d de caixa, %d de unidade. Gravações com o log gravado e "
+                "sincronizado a cada commit (innodb_flush_log_at_trx_commit=1, como no servidor da loja).\n",
                 Rodadas, Aquecimento, caixas, Aquecimento + Rodadas - caixas);
     return 0;
 }

@@ -1,6 +1,7 @@
 # Sourced by test.sh and bench.sh: starts a throwaway MariaDB server in a temporary folder (socket
 # only), stops it and removes the folder when the calling script ends, and exports the VAREKO_TESTE_*
 # environment the database tests and benchmarks read.   servidor_teste NOME
+# Its data are thrown away, so commits are not synced to disk one by one (a store's server is).
 servidor_raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 parar_servidor_teste() {
@@ -11,7 +12,7 @@ parar_servidor_teste() {
 servidor_teste() {
   servidor_tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-$1.XXXXXX")
   trap parar_servidor_teste EXIT INT TERM
-  "$servidor_raiz/scripts/db-server.sh" start "$servidor_tmp/db" >/dev/null
+  "$servidor_raiz/scripts/db-server.sh" start "$servidor_tmp/db" -- --innodb-flush-log-at-trx-commit=2 >/dev/null
   rnd() { tr -dc 'A-Za-z0-9' </dev/urandom | head -c "$1" || true; }
   export VAREKO_TESTE_SOCKET="$servidor_tmp/db/mysqld.sock"
   export VAREKO_TESTE_SENHA="$(rnd 24)"

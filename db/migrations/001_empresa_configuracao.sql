@@ -1,5 +1,5 @@
 -- Companies and installation-wide settings.
-CREATE TABLE Empresa (
+CREATE TABLE IF NOT EXISTS Empresa (
   Codigo       INT          NOT NULL PRIMARY KEY,
   Cnpj         VARCHAR(18)  NOT NULL,
   RazaoSocial  VARCHAR(120) NOT NULL,
@@ -16,7 +16,7 @@ CREATE TABLE Empresa (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Installation-wide values read by the procedures (PrefixoSenha: the password-hash prefix).
-CREATE TABLE Configuracao (
+CREATE TABLE IF NOT EXISTS Configuracao (
   Chave VARCHAR(60)  NOT NULL PRIMARY KEY,
   Valor VARCHAR(255) NOT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

@@ -11,7 +11,7 @@
 --    reports. Cancelled sales keep their items, for the record.
 
 -- A till of the company.
-CREATE TABLE Caixa (
+CREATE TABLE IF NOT EXISTS Caixa (
   CaixaID      INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa   INT          NOT NULL,
   NomeCaixa    VARCHAR(100) NOT NULL,
@@ -23,7 +23,7 @@ CREATE TABLE Caixa (
 
 -- A person who may log in. Senha holds fn_HashSenha(password), never the password.
 -- Caixa: the register the user works at (NULL for none; the procedures show it as 0).
-CREATE TABLE Usuario (
+CREATE TABLE IF NOT EXISTS Usuario (
   Codigo       INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa   INT          NOT NULL,
   Nome         VARCHAR(100) NOT NULL,
@@ -44,7 +44,7 @@ CREATE TABLE Usuario (
 -- One shift of a register: opened with ValorInicial by CodFunc (staff code, 0 when not known),
 -- closed with the amounts counted per means of payment. Cheque is the booked cheque total of the
 -- shift, taken at closing (cheques are not counted at the drawer).
-CREATE TABLE MovimentoCaixa (
+CREATE TABLE IF NOT EXISTS MovimentoCaixa (
   MovimentoID       INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa        INT           NOT NULL,
   CaixaID           INT           NOT NULL,
@@ -73,7 +73,7 @@ CREATE TABLE MovimentoCaixa (
 
 -- Cash taken out of a register's drawer during a shift. Operador: the user code typed at the
 -- till (0 when none).
-CREATE TABLE Sangria (
+CREATE TABLE IF NOT EXISTS Sangria (
   Codigo       INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa   INT           NOT NULL,
   CaixaID      INT           NOT NULL,
@@ -92,7 +92,7 @@ CREATE TABLE Sangria (
 -- A sale. Vendedor: code of the user who sells (Usuario.Codigo). Data: when it was started;
 -- DataFechamento: when it was paid; the Cancel* columns record who cancelled it, why and when.
 -- UltimoItem: the last item number handed out (items are numbered under a lock of this row).
-CREATE TABLE PedidoVenda (
+CREATE TABLE IF NOT EXISTS PedidoVenda (
   Codigo                INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa            INT           NOT NULL,
   Data                  DATETIME      NOT NULL,
@@ -131,7 +131,7 @@ CREATE TABLE PedidoVenda (
 -- stock units (packaging factor x QuantTela), QuantTela in packages as typed; CodBarras is the
 -- barcode that was read; Desconto is a percentage. Produto references Produto (foreign key added
 -- with the catalogue tables).
-CREATE TABLE ItemPedidoVenda (
+CREATE TABLE IF NOT EXISTS ItemPedidoVenda (
   CodEmpresa     INT           NOT NULL,
   CodPedido      INT           NOT NULL,
   CodItem        INT           NOT NULL,

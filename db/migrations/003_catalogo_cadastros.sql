@@ -8,7 +8,7 @@
 --  * amounts are DECIMAL(18,4); "no date" is NULL (the procedures turn the zero date into NULL).
 
 -- Suppliers.
-CREATE TABLE Fornecedor (
+CREATE TABLE IF NOT EXISTS Fornecedor (
   Codigo            INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa        INT           NOT NULL,
   Razao             VARCHAR(150)  NOT NULL DEFAULT '',
@@ -35,7 +35,7 @@ CREATE TABLE Fornecedor (
 -- PrecoVenda is derived: the final cost (or the cost price while there is no final cost) plus
 -- the margin, rounded to cents. CodigoBarras is the product's own barcode (NULL when none); the
 -- barcodes that are sold and counted live in ProdutoEmbalagem.
-CREATE TABLE Produto (
+CREATE TABLE IF NOT EXISTS Produto (
   Codigo          INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa      INT           NOT NULL,
   Descricao       VARCHAR(150)  NOT NULL,
@@ -103,7 +103,7 @@ CREATE TABLE Produto (
 -- A unit in which a product is sold, received and counted: its own barcode, how many product
 -- units it holds (Fator) and the discount in percent on the unit price when sold this way.
 -- A barcode names one packaging of the company (unique key: the till's look-up).
-CREATE TABLE ProdutoEmbalagem (
+CREATE TABLE IF NOT EXISTS ProdutoEmbalagem (
   id_embalagem  INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa    INT           NOT NULL,
   Produto       INT           NOT NULL,
@@ -123,7 +123,7 @@ CREATE TABLE ProdutoEmbalagem (
 -- change in units, so the sum of a product's rows is its book stock. Tipo: 'I' opening stock,
 -- 'E' entry, 'DV' return of a sale (both add), 'DC' return to the supplier, 'V' sale (both
 -- remove). Pedido: the sale written off ('V' rows).
-CREATE TABLE Kardex (
+CREATE TABLE IF NOT EXISTS Kardex (
   Codigo        INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa    INT           NOT NULL,
   Produto       INT           NOT NULL,
@@ -146,7 +146,7 @@ CREATE TABLE Kardex (
 -- The physical stock count in progress: one row per barcode reading, until the count is
 -- cleared. A product's count is the sum of its readings. Diferenca keeps what the till computed
 -- after the reading (counted minus book stock), for the record.
-CREATE TABLE ContagemEstoque (
+CREATE TABLE IF NOT EXISTS ContagemEstoque (
   Codigo        INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa    INT           NOT NULL,
   Produto       INT           NOT NULL,
@@ -160,7 +160,7 @@ CREATE TABLE ContagemEstoque (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Staff members. Codlogin: the user account the member logs in with (NULL for none).
-CREATE TABLE Vendedor (
+CREATE TABLE IF NOT EXISTS Vendedor (
   Codigo           INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa       INT           NOT NULL,
   Nome             VARCHAR(100)  NOT NULL DEFAULT '',
@@ -197,7 +197,7 @@ CREATE TABLE Vendedor (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Bills to pay. CodiFor: the supplier; CodFunc: the user account of the staff member concerned.
-CREATE TABLE ContasPagar (
+CREATE TABLE IF NOT EXISTS ContasPagar (
   Codigo         INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa     INT           NOT NULL,
   Descricao      VARCHAR(100)  NOT NULL DEFAULT '',
@@ -222,7 +222,7 @@ CREATE TABLE ContasPagar (
 
 -- Amounts to receive. CodCli: the customer's code (0 when none; customers are kept elsewhere).
 -- DataTransacao: when the record was last saved.
-CREATE TABLE ContasReceber (
+CREATE TABLE IF NOT EXISTS ContasReceber (
   Codigo           INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
   CodEmpresa       INT           NOT NULL,
   Descricao        VARCHAR(100)  NOT NULL DEFAULT '',
@@ -246,7 +246,7 @@ CREATE TABLE ContasReceber (
 -- Sales: the items' products are catalogue products, and a closed sale is written off from
 -- stock once (EstoqueBaixado 1 afterwards, set together with its ledger rows).
 ALTER TABLE ItemPedidoVenda
-  ADD CONSTRAINT fk_Item_Produto FOREIGN KEY (CodEmpresa, Produto) REFERENCES Produto (CodEmpresa, Codigo);
+  ADD CONSTRAINT fk_Item_Produto FOREIGN KEY IF NOT EXISTS (CodEmpresa, Produto) REFERENCES Produto (CodEmpresa, Codigo);
 
 ALTER TABLE PedidoVenda
-  ADD COLUMN EstoqueBaixado TINYINT NOT NULL DEFAULT 0;
+  ADD COLUMN IF NOT EXISTS EstoqueBaixado TINYINT NOT NULL DEFAULT 0;

@@ -8,6 +8,7 @@ END$$
 
 -- Raises unless the code and CNPJ name one company; every writing procedure starts with it.
 CREATE OR REPLACE PROCEDURE sp_ValidarEmpresa(pCodEmpresa INT, pCnpj VARCHAR(18))
+COMMENT 'interno'
 BEGIN
   IF NOT fn_EmpresaValida(pCodEmpresa, pCnpj) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Empresa inválida.';

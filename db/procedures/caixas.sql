@@ -11,6 +11,7 @@ DELIMITER $$
 -- The register row serialises opening, closing and deleting of the same register.
 -- Must run inside a transaction.
 CREATE OR REPLACE PROCEDURE sp_TravarCaixa(pCaixa INT, pCodEmpresa INT)
+COMMENT 'interno'
 BEGIN
   DECLARE vN INT;
   SELECT COUNT(*) INTO vN FROM Caixa
@@ -26,6 +27,7 @@ END$$
 -- Used by what books onto the open shift (a sale started, a withdrawal). Must run inside a
 -- transaction.
 CREATE OR REPLACE PROCEDURE sp_TravarCaixaAberto(pCaixa INT, pCodEmpresa INT, OUT oMovimentoID INT)
+COMMENT 'interno'
 BEGIN
   DECLARE vN INT;
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;

@@ -6,6 +6,7 @@ DELIMITER $$
 
 CREATE OR REPLACE PROCEDURE sp_ValidarContaPagar(pCodEmpresa INT, pValorPago DECIMAL(18,4),
   pValoraPagar DECIMAL(18,4), pCodiFor INT, pCodFunc INT)
+COMMENT 'interno'
 BEGIN
   IF IFNULL(pValorPago, 0) < 0 OR IFNULL(pValoraPagar, 0) < 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor negativo não é permitido.';
@@ -78,6 +79,7 @@ BEGIN
 END$$
 
 CREATE OR REPLACE PROCEDURE sp_ValidarContaReceber(pValorRecebido DECIMAL(18,4), pValorareceber DECIMAL(18,4))
+COMMENT 'interno'
 BEGIN
   IF IFNULL(pValorRecebido, 0) < 0 OR IFNULL(pValorareceber, 0) < 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor negativo não é permitido.';

@@ -4,6 +4,7 @@ DELIMITER $$
 -- ---------------------------------------------------------------------------------------------
 
 CREATE OR REPLACE PROCEDURE sp_ValidarFornecedor(pCnpj VARCHAR(100))
+COMMENT 'interno'
 BEGIN
   IF TRIM(IFNULL(pCnpj, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Necessário informar o CNPJ.';

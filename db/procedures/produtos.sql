@@ -17,6 +17,7 @@ END$$
 -- Both look-ups go through a unique index of (CodEmpresa, CodigoBarras).
 CREATE OR REPLACE PROCEDURE sp_ResolverCodBarras(pCodEmpresa INT, pCodBarras VARCHAR(255),
   OUT oProduto INT, OUT oFator INT, OUT oDesconto DECIMAL(18,4), OUT oEmbalagem VARCHAR(10))
+COMMENT 'interno'
 BEGIN
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
   SET oProduto = NULL, oFator = NULL, oDesconto = NULL, oEmbalagem = NULL;
@@ -40,6 +41,7 @@ END$$
 -- Raises unless a product's own barcode is free for product pProduto (0 for a new product): no
 -- other product and no packaging of another product of the company may carry it.
 CREATE OR REPLACE PROCEDURE sp_ValidarCodBarrasProduto(pCodEmpresa INT, pCodBarras VARCHAR(50), pProduto INT)
+COMMENT 'interno'
 BEGIN
   IF pCodBarras IS NOT NULL AND (
        EXISTS (SELECT 1 FROM Produto
@@ -54,6 +56,7 @@ END$$
 CREATE OR REPLACE PROCEDURE sp_ValidarProduto(pCodEmpresa INT, pDescricao VARCHAR(150),
   pSituacao VARCHAR(10), pCusto DECIMAL(18,4), pMargem DECIMAL(18,4), pCustoFinal DECIMAL(18,4),
   pCodFornec INT)
+COMMENT 'interno'
 BEGIN
   IF TRIM(IFNULL(pDescricao, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a descrição do produto.';
@@ -235,6 +238,7 @@ END$$
 -- Checks a packaging's values; pIdEmbalagem is 0 for a new one.
 CREATE OR REPLACE PROCEDURE sp_ValidarEmbalagem(pCodEmpresa INT, pProduto INT, pIdEmbalagem INT,
   pEmbalagem VARCHAR(10), pFator INT, pCodigoBarras VARCHAR(50), pDesconto DECIMAL(18,4))
+COMMENT 'interno'
 BEGIN
   IF TRIM(IFNULL(pEmbalagem, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe a unidade da embalagem.';

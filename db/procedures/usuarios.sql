@@ -5,10 +5,17 @@
 DELIMITER $$
 
 -- Raises when no other active manager than pExceto would remain in the company.
+-- Locks every user row of the company first (in the order of its key, the same for every caller), so
+-- that two sessions demoting or deactivating the last two managers at once cannot both pass: the
+-- second waits for the first and then counts what it committed. Called before the user's own row is
+-- locked. Must run inside a transaction.
 CREATE OR REPLACE PROCEDURE sp_GarantirGerente(pCodEmpresa INT, pExceto INT)
+COMMENT 'interno'
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM Usuario
-                  WHERE CodEmpresa = pCodEmpresa AND Ativo = 1 AND Gerente = 1 AND Codigo <> pExceto) THEN
+  DECLARE vN INT;
+  SELECT COUNT(*) INTO vN FROM Usuario FORCE INDEX (uq_Usuario_Empresa)
+   WHERE CodEmpresa = pCodEmpresa AND Ativo = 1 AND Gerente = 1 AND Codigo <> pExceto FOR UPDATE;
+  IF vN = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A empresa precisa de ao menos um usuário gerente.';
   END IF;
 END$$
@@ -16,6 +23,7 @@ END$$
 -- Locks the user's row (FOR UPDATE) and raises unless it is an active user of the company.
 -- Must run inside a transaction.
 CREATE OR REPLACE PROCEDURE sp_TravarUsuario(pCodigo INT, pCodEmpresa INT)
+COMMENT 'interno'
 BEGIN
   DECLARE vN INT;
   SELECT COUNT(*) INTO vN FROM Usuario
@@ -29,6 +37,7 @@ END$$
 -- the user pUsuario already works at (kept even after that register was deleted, so that the
 -- user can still be changed without picking another one).
 CREATE OR REPLACE PROCEDURE sp_ValidarCaixaUsuario(pCodEmpresa INT, pCaixa INT, pUsuario INT)
+COMMENT 'interno'
 BEGIN
   IF pCaixa IS NOT NULL AND pCaixa <> 0
      AND NOT EXISTS (SELECT 1 FROM Caixa WHERE CodEmpresa = pCodEmpresa AND CaixaID = pCaixa AND Ativo = 1)
@@ -79,10 +88,10 @@ BEGIN
   END IF;
   CALL sp_ValidarCaixaUsuario(pCodEmpresa, pCaixa, pCodigo);
   IF vTx THEN START TRANSACTION; END IF;
-  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   IF COALESCE(pGerente, 0) = 0 THEN
     CALL sp_GarantirGerente(pCodEmpresa, pCodigo);
   END IF;
+  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   UPDATE Usuario
      SET Nome = pNome,
          Senha = IF(pSenha IS NULL, Senha, fn_HashSenha(pSenha)),
@@ -103,8 +112,8 @@ BEGIN
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   IF vTx THEN START TRANSACTION; END IF;
-  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   CALL sp_GarantirGerente(pCodEmpresa, pCodigo);
+  CALL sp_TravarUsuario(pCodigo, pCodEmpresa);
   UPDATE Usuario SET Ativo = 0 WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   IF vTx THEN COMMIT; END IF;
 END$$

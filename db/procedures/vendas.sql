@@ -38,6 +38,7 @@ END$$
 -- Locks the sale row (FOR UPDATE) and raises unless it is an open sale of the company.
 -- Must run inside a transaction.
 CREATE OR REPLACE PROCEDURE sp_TravarVendaAberta(pCodigo INT, pCodEmpresa INT)
+COMMENT 'interno'
 BEGIN
   DECLARE vEstatus VARCHAR(10);
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;

@@ -4,6 +4,7 @@ DELIMITER $$
 -- ---------------------------------------------------------------------------------------------
 
 CREATE OR REPLACE PROCEDURE sp_ValidarVendedor(pCodEmpresa INT, pNome VARCHAR(100), pCodlogin INT)
+COMMENT 'interno'
 BEGIN
   IF TRIM(IFNULL(pNome, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o nome do funcionário.';

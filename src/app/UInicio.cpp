@@ -45,6 +45,7 @@ void Ajuda() {
            "     vareko --gravar-senha        lê a senha do banco na entrada padrão e a grava cifrada\n"
            "     vareko --configurar CHAVE=VALOR ...  grava configurações da instalação\n"
            "     vareko --testar-impressora [DESTINO]  imprime um cupom de teste na impressora configurada\n"
+           "     vareko --verificar           confere a instalação: conecta ao banco e lê a empresa\n"
            "configurações: "
         << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString()
         << "\narquivo: " << TConfiguracao::Arquivo().toStdString() << "\n";
@@ -129,6 +130,30 @@ int ExecutarFerramenta(int argc, char **argv) {
             return 0;
         }
         if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
+        if (opcao == "--verificar") {
+            // What the start does before any window: the settings, the connection as the program's user
+            // and the installation's company.
+            const TConfiguracao configuracao = TConfiguracao::Carregar();
+            TConexao conexao;
+            conexao.Configurar(TDM::ParametrosDe(configuracao));
+            TMemTable empresa;
+            Gateway::AbrirEm(
+                conexao, empresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
+                [&](TQuery &q) {
+                    q.ParamByName(QStringLiteral("CodigoEmpresa"))
+                        .SetAsInteger(configuracao.CodigoEmpresa.toInt());
+                    q.ParamByName(QStringLiteral("Cnpj")).SetAsString(configuracao.Cnpj);
+                    q.ParamByName(QStringLiteral("Estatus")).SetAsString(QStringLiteral("ATIVO"));
+                });
+            if (empresa.IsEmpty()) {
+                std::cerr << "A empresa " << configuracao.CodigoEmpresa.toStdString() << " / "
+                          << configuracao.Cnpj.toStdString() << " não está ativa no banco de dados.\n";
+                return 1;
+            }
+            std::cout << "Instalação em ordem: empresa "
+                      << empresa.FieldByName(QStringLiteral("RazaoSocial")).AsString().toStdString() << "\n";
+            return 0;
+        }
         if (opcao == "--configurar") {
             for (int i = 2; i < argc; ++i) {
                 const QString par = QString::fromLocal8Bit(argv[i]);

@@ -16,6 +16,6 @@ bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfigu
 void Finalizar();
 
 // The command-line tools of the program (no window): --gravar-senha, --configurar, --testar-impressora,
-// --ajuda.
+// --verificar, --ajuda.
 // Returns -1 when the arguments ask for none of them, else the exit code.
 int ExecutarFerramenta(int argc, char **argv);

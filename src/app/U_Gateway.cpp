@@ -11,6 +11,12 @@ std::atomic<int> TQuery::FVivas{0};
 
 namespace {
 
+// Every connection runs strict, whatever the server's default: a parameter value too long or too large
+// for a procedure's parameter is converted under the caller's mode, and a permissive mode would cut or
+// clamp it with only a warning. The server's other flags are kept.
+const char *const ModoSql = "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@GLOBAL.sql_mode, ''), "
+                            "'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION')";
+
 bool ErroDeConexao(unsigned erro) {
     return erro == CR_SERVER_GONE_ERROR || erro == CR_SERVER_LOST || erro == CR_CONN_HOST_ERROR ||
            erro == CR_CONNECTION_ERROR || erro == CR_SERVER_LOST_EXTENDED || erro == CR_COMMANDS_OUT_OF_SYNC ||
@@ -179,7 +185,7 @@ void TConexao::GarantirConexao() {
                                    senhaBytes.constData(), banco.constData(), porSocket ? 0 : FParametros.Porta,
                                    porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
     senhaBytes.fill('\0');
-    if (!ok) {
+    if (!ok || mysql_real_query(FMysql, ModoSql, std::strlen(ModoSql)) != 0) {
         const unsigned erro = mysql_errno(FMysql);
         const QString msg = QString::fromUtf8(mysql_error(FMysql));
         FecharInterno();

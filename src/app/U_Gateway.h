@@ -7,6 +7,8 @@
 // without regard to case), never spliced into the SQL. Every call holds the connection's lock for its
 // whole run, so a call from another thread (the till's connection probe) can never overlap it.
 // Errors are thrown as EBancoDados; a lost connection fails the call and the next call reconnects.
+// Every connection and reconnection sets the session's sql_mode strict (the server's other flags kept),
+// so a value that does not fit a parameter is refused on any server instead of being cut.
 #include "UMemTable.h"
 #include "UMoeda.h"
 

@@ -5,10 +5,15 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,27 +25,114 @@ struct TCipherCtx {
     ~TCipherCtx() { EVP_CIPHER_CTX_free(Ctx); }
 };
 
-QByteArray LerChave(const QString &arquivoChave, bool criar) {
-    QFile f(arquivoChave);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly))
-            throw EConfiguracao(QStringLiteral("Não foi possível ler o arquivo de chave %1.").arg(arquivoChave));
-        const QByteArray chave = f.readAll();
-        if (chave.size() != TamanhoChave)
-            throw EConfiguracao(QStringLiteral("O arquivo de chave %1 está corrompido.").arg(arquivoChave));
-        return chave;
+// Replaces `arquivo` with `conteudo` so that a crash, a power cut or a full disk leaves either the old
+// file or the whole new one, never a cut one: written to a temporary file beside it (owner-only), every
+// write, the flush, the sync to disk and the close checked, then renamed over it.
+void GravarAtomico(const QString &arquivo, const std::function<void(const QString &temporario)> &escrever) {
+    const QFileInfo info(arquivo);
+    QDir().mkpath(info.absolutePath());
+    QString temporario;
+    {
+        QTemporaryFile t(info.absoluteFilePath() + QStringLiteral(".tmp-XXXXXX"));
+        t.setAutoRemove(false);
+        if (!t.open()) throw EConfiguracao(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
+        temporario = t.fileName();
     }
-    if (!criar)
+    auto falhar = [&] {
+        QFile::remove(temporario);
+        return EConfiguracao(
+            QStringLiteral("Não foi possível gravar %1 (disco cheio ou sem permissão?).").arg(arquivo));
+    };
+    try {
+        escrever(temporario);
+    } catch (const EConfiguracao &) {
+        throw falhar();
+    }
+    const QByteArray nome = QFile::encodeName(temporario);
+    const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw falhar();
+    const bool sincronizado = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !sincronizado) throw falhar();
+    if (::rename(nome.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw falhar();
+    // the rename itself reaches the disk with the folder
+    const int pasta =
+        ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta >= 0) {
+        ::fsync(pasta);
+        ::close(pasta);
+    }
+}
+
+void GravarBytes(const QString &arquivo, const QByteArray &conteudo) {
+    GravarAtomico(arquivo, [&](const QString &temporario) {
+        QFile f(temporario);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() ||
+            !f.flush())
+            throw EConfiguracao(QString());
+        f.close();
+        if (f.error() != QFileDevice::NoError) throw EConfiguracao(QString());
+    });
+}
+
+// Changes settings through QSettings on a copy of the file, which then replaces it whole.
+void GravarConfiguracoes(const QString &arquivo, const std::function<void(QSettings &)> &alterar) {
+    GravarAtomico(arquivo, [&](const QString &temporario) {
+        QFile atual(arquivo);
+        if (atual.exists()) {
+            if (!atual.open(QIODevice::ReadOnly)) throw EConfiguracao(QString());
+            const QByteArray conteudo = atual.readAll();
+            QFile t(temporario);
+            if (atual.error() != QFileDevice::NoError ||
+                !t.open(QIODevice::WriteOnly | QIODevice::Truncate) || t.write(conteudo) != conteudo.size() ||
+                !t.flush())
+                throw EConfiguracao(QString());
+            t.close();
+            if (t.error() != QFileDevice::NoError) throw EConfiguracao(QString());
+        }
+        QSettings s(temporario, QSettings::IniFormat);
+        alterar(s);
+        s.sync();
+        if (s.status() != QSettings::NoError) throw EConfiguracao(QString());
+    });
+}
+
+QByteArray LerChaveExistente(const QString &arquivoChave) {
+    QFile f(arquivoChave);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EConfiguracao(QStringLiteral("Não foi possível ler o arquivo de chave %1.").arg(arquivoChave));
+    const QByteArray chave = f.readAll();
+    if (chave.size() != TamanhoChave)
+        throw EConfiguracao(
+            QStringLiteral("O arquivo de chave %1 está corrompido; grave a senha do banco de novo "
+                           "(vareko --gravar-senha).")
+                .arg(arquivoChave));
+    return chave;
+}
+
+// The installation key. With `criar` (the password is being saved) a missing, unreadable or damaged
+// key is replaced by a new one: the password enciphered under the old one is being replaced anyway.
+QByteArray LerChave(const QString &arquivoChave, bool criar) {
+    if (QFileInfo::exists(arquivoChave)) {
+        try {
+            return LerChaveExistente(arquivoChave);
+        } catch (const EConfiguracao &) {
+            if (!criar) throw;
+        }
+    } else if (!criar) {
         throw EConfiguracao(QStringLiteral("O arquivo de chave %1 não existe; grave a senha do banco de novo "
-                                           "(vareko --gravar-senha).").arg(arquivoChave));
+                                           "(vareko --gravar-senha).")
+                                .arg(arquivoChave));
+    }
     QByteArray chave(TamanhoChave, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(chave.data()), TamanhoChave) != 1)
         throw EConfiguracao(QStringLiteral("Não foi possível gerar a chave da instalação."));
-    QDir().mkpath(QFileInfo(arquivoChave).absolutePath());
-    // Created with owner-only permissions before anything is written to it.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(chave) != TamanhoChave)
-        throw EConfiguracao(QStringLiteral("Não foi possível gravar o arquivo de chave %1.").arg(arquivoChave));
+    try {
+        GravarBytes(arquivoChave, chave);
+    } catch (const EConfiguracao &) {
+        throw EConfiguracao(
+            QStringLiteral("Não foi possível gravar o arquivo de chave %1.").arg(arquivoChave));
+    }
     return chave;
 }
 
@@ -128,25 +220,13 @@ QString TConfiguracao::Senha() const { return Decifrar(LerChave(ArquivoDaChave, 
 void TConfiguracao::Gravar(const QString &arquivo, const QString &chave, const QString &valor) {
     if (!ChavesConhecidas().contains(chave))
         throw EConfiguracao(QStringLiteral("Configuração desconhecida: \"%1\".").arg(chave));
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    QSettings s(arquivo, QSettings::IniFormat);
-    s.setValue(chave, valor);
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw EConfiguracao(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
-    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    GravarConfiguracoes(arquivo, [&](QSettings &s) { s.setValue(chave, valor); });
 }
 
 void TConfiguracao::GravarSenha(const QString &arquivo, const QString &senha) {
     const QString arquivoChave = QFileInfo(arquivo).absolutePath() + QStringLiteral("/vareko.chave");
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
     const QString cifrada = Cifrar(LerChave(arquivoChave, true), senha);
-    QSettings s(arquivo, QSettings::IniFormat);
-    s.setValue(QString::fromLatin1(ChaveSenha), cifrada);
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw EConfiguracao(QStringLiteral("Não foi possível gravar %1.").arg(arquivo));
-    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    GravarConfiguracoes(arquivo, [&](QSettings &s) { s.setValue(QString::fromLatin1(ChaveSenha), cifrada); });
 }
 
 QString TConfiguracao::Cifrar(const QByteArray &chave, const QString &texto) {

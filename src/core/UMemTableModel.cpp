@@ -47,8 +47,13 @@ QVariant TMemTableModel::data(const QModelIndex &indice, int papel) const {
         if (!FColunas.empty()) {
             const TColunaGrade &grade = FColunas[static_cast<size_t>(indice.column())];
             if (grade.Formatador) return grade.Formatador(campo);
-            if (!grade.Mascara.isEmpty() && !campo.IsNull())
+            if (!grade.Mascara.isEmpty() && !campo.IsNull()) {
+                // Money is formatted on its exact value, as the receipts do (1,0050 gives "1,01"; through
+                // a double it would be 1.00499... and give "1,00").
+                if (def.Tipo == TTipoCampo::Moeda)
+                    return Formatacao::FormatFloat(grade.Mascara, campo.AsCurrency());
                 return Formatacao::FormatFloat(grade.Mascara, campo.AsFloat());
+            }
         }
         return campo.AsString();
     } catch (const EConversao &) {

@@ -15,7 +15,7 @@ public:
     struct TColunaGrade {
         QString Campo;
         QString Titulo;
-        QString Mascara;        // number mask; empty: the field's text reading
+        QString Mascara; // number mask (money columns on their exact value); empty: the field's text reading
         TFormatador Formatador; // wins over Mascara when set
         Qt::Alignment Alinhamento = {};
     };

@@ -1,7 +1,9 @@
 // Installation settings: the enciphered password and clear messages for bad files.
 #include "UConfiguracao.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +110,57 @@ private slots:
         QFile::remove(dir.filePath(QStringLiteral("vareko.chave")));
         QVERIFY(ErroAo(arq).contains(QStringLiteral("vareko.chave")));
         QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Gravar(arq, QStringLiteral("Banco/Outra"), QStringLiteral("x")));
+    }
+
+    // A key left empty or damaged (a full disk, a crash) stops the start with a message that says to
+    // save the password again; saving it again makes a new key instead of refusing.
+    void damagedKeyReplacedWhenPasswordSavedAgain_data() {
+        QTest::addColumn<QByteArray>("chave");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("short") << QByteArray("abc");
+        QTest::newRow("long") << QByteArray(33, 'k');
+    }
+    void damagedKeyReplacedWhenPasswordSavedAgain() {
+        QFETCH(QByteArray, chave);
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vareko.conf"));
+        const QString arqChave = dir.filePath(QStringLiteral("vareko.chave"));
+        for (const char *k : {"Banco/Servidor=s", "Empresa/Codigo=1", "Empresa/Cnpj=c"}) {
+            const QStringList kv = QString::fromLatin1(k).split(u'=');
+            TConfiguracao::Gravar(arq, kv[0], kv[1]);
+        }
+        TConfiguracao::Gravar(arq, QStringLiteral("Seguranca/PrefixoSenha"), QString(28, u'p'));
+        TConfiguracao::GravarSenha(arq, QStringLiteral("antiga"));
+        Escrever(arqChave, chave);
+        const QString erro = ErroAo(arq);
+        QVERIFY2(erro.contains(QStringLiteral("vareko.chave")) &&
+                     erro.contains(QStringLiteral("--gravar-senha")),
+                 qPrintable(erro));
+
+        TConfiguracao::GravarSenha(arq, QStringLiteral("nova"));
+        QCOMPARE(TConfiguracao::Carregar(arq).Senha(), QStringLiteral("nova"));
+        QCOMPARE(QFileInfo(arqChave).size(), 32);
+        // written whole through a temporary file, which does not stay behind; owner-only
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("vareko.chave"), QStringLiteral("vareko.conf")}));
+        for (const QString &f : {arq, arqChave})
+            QCOMPARE(QFile::permissions(f) &
+                         (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                     QFile::Permissions());
+    }
+
+    // A file that cannot be replaced is reported, and no temporary file stays behind.
+    void failedWriteReportedAndCleanedUp() {
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("sub/vareko.conf"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Banco/Servidor"), QStringLiteral("antes"));
+        // the settings file's place taken by a folder: the rename over it fails
+        QVERIFY(QFile::remove(arq));
+        QVERIFY(QDir().mkpath(arq + QStringLiteral("/x")));
+        QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Gravar(arq, QStringLiteral("Banco/Servidor"),
+                                                                      QStringLiteral("depois")));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 };
 

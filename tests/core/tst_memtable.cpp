@@ -1,5 +1,6 @@
 // The memory table: readers, nulls, navigation, locate, and the grid model following refills.
 #include "UDataHora.h"
+#include "UFormatacao.h"
 #include "UMemTable.h"
 #include "UMemTableModel.h"
 
@@ -196,6 +197,32 @@ private slots:
         QCOMPARE(modelo.data(modelo.index(0, 1)).toString(), QString()); // column gone
         t.Close();
         QCOMPARE(modelo.rowCount(), 0);
+    }
+
+    // A money column in a grid shows what the receipt prints for the same amount: its exact value, not
+    // the nearest double (1,0050 is 1.00499999... as a double).
+    void moneyColumnFormattedExactly_data() {
+        QTest::addColumn<qlonglong>("bruto"); // ten-thousandths
+        QTest::addColumn<QString>("mascara");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("1,0050") << 10050LL << QStringLiteral("#,##0.00") << QStringLiteral("1,01");
+        QTest::newRow("1,0049") << 10049LL << QStringLiteral("#,##0.00") << QStringLiteral("1,00");
+        QTest::newRow("-2,0050") << -20050LL << QStringLiteral("#,##0.00") << QStringLiteral("-2,01");
+        QTest::newRow("thousands") << 12345678950LL << QStringLiteral("#,###,##0.00")
+                                   << QStringLiteral("1.234.567,90");
+        QTest::newRow("huge") << 9223372036854775807LL << QStringLiteral("#,##0.00")
+                              << QStringLiteral("922.337.203.685.477,58");
+    }
+    void moneyColumnFormattedExactly() {
+        QFETCH(qlonglong, bruto);
+        QFETCH(QString, mascara);
+        QFETCH(QString, esperado);
+        TMemTable t;
+        t.Carregar({{QStringLiteral("Valor"), TTipoCampo::Moeda}}, {QVariant::fromValue(bruto)});
+        TMemTableModel modelo(&t);
+        modelo.DefinirColunas({{QStringLiteral("Valor"), {}, mascara, {}, {}}});
+        QCOMPARE(modelo.data(modelo.index(0, 0)).toString(), esperado);
+        QCOMPARE(esperado, Formatacao::FormatFloat(mascara, TMoeda::FromRaw(bruto))); // as the receipt
     }
 };
 

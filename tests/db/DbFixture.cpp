@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <pwd.h>
@@ -14,7 +15,8 @@ QString Ambiente() {
     return {};
 }
 
-bool CriarBanco(const QString &banco, QString *erro) {
+namespace {
+bool RodarScript(const QString &comando, const QString &banco, QString *erro, const QString &socketDado) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LUMETRA_SENHA"), qEnvironmentVariable("VAREKO_TESTE_SENHA"));
@@ -23,17 +25,43 @@ bool CriarBanco(const QString &banco, QString *erro) {
     env.insert(QStringLiteral("VAREKO_SENHA_CAIXA"), qEnvironmentVariable("VAREKO_TESTE_SENHA_CAIXA"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    const QString socket = qEnvironmentVariable("VAREKO_TESTE_SOCKET");
+    const QString socket = socketDado.isEmpty() ? qEnvironmentVariable("VAREKO_TESTE_SOCKET") : socketDado;
     const QString script = QStringLiteral(VAREKO_FONTES "/scripts/db-apply.sh");
     p.start(QStringLiteral("bash"),
-            {QStringLiteral("-c"),
-             QStringLiteral("mariadb --no-defaults --socket=\"$1\" -e \"DROP DATABASE IF EXISTS \\`$2\\`\" && "
-                            "\"$3\" --socket \"$1\" --database \"$2\" --demo --test"),
-             QStringLiteral("criar-banco"), socket, banco, script});
+            {QStringLiteral("-c"), comando, QStringLiteral("criar-banco"), socket, banco, script});
     const bool terminou = p.waitForFinished(180000);
     const bool ok = terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && erro) *erro = QString::fromUtf8(p.readAll());
     return ok;
+}
+} // namespace
+
+bool CriarBanco(const QString &banco, QString *erro, const QString &socket) {
+    return RodarScript(
+        QStringLiteral("mariadb --no-defaults --socket=\"$1\" -e \"DROP DATABASE IF EXISTS \\`$2\\`\" && "
+                       "\"$3\" --socket \"$1\" --database \"$2\" --demo --test"),
+        banco, erro, socket);
+}
+
+bool AplicarBanco(const QString &banco, QString *erro, const QString &socket) {
+    return RodarScript(QStringLiteral("\"$3\" --socket \"$1\" --database \"$2\" --demo --test"), banco, erro,
+                       socket);
+}
+
+QString TextoChamada(const QString &procedimento) {
+    QFile f(QStringLiteral(VAREKO_FONTES "/tests/db/contract/call_texts.txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (QByteArray linha : f.readAll().split('\n')) {
+        if (linha.endsWith('\r')) linha.chop(1);
+        const QString texto = QString::fromUtf8(linha);
+        if (texto.simplified()
+                .section(u' ', 1)
+                .section(u'(', 0, 0)
+                .trimmed()
+                .compare(procedimento, Qt::CaseInsensitive) == 0)
+            return texto;
+    }
+    return {};
 }
 
 QString Abrir(const QString &banco, TConexao &programa, TConexao &administrador) {

@@ -24,7 +24,12 @@ inline const char *const Cnpj2 = "22.333.444/0001-90";
 // Empty when the environment is complete, else what is missing (use with QVERIFY2).
 QString Ambiente();
 // Drops and creates database `banco` and applies everything; the script's output on failure.
-bool CriarBanco(const QString &banco, QString *erro = nullptr);
+// `socket`: another server than the run's (its administrator is the calling user too).
+bool CriarBanco(const QString &banco, QString *erro = nullptr, const QString &socket = {});
+// Runs scripts/db-apply.sh (--demo --test) on `banco` as it stands, as a repeated set-up does.
+bool AplicarBanco(const QString &banco, QString *erro = nullptr, const QString &socket = {});
+// The contract's call text of a procedure (tests/db/contract/call_texts.txt); empty when none.
+QString TextoChamada(const QString &procedimento);
 
 // Checks the environment, creates `banco` and connects `programa` as the program's user and
 // `administrador` as the server's administrator; empty on success, else what went wrong (QVERIFY2).
