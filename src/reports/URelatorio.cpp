@@ -436,6 +436,12 @@ TObjeto &TRelatorio::Linha(double x, double y, double l, const QColor &cor) {
     return Bandas.back().Objetos.back();
 }
 
+TObjeto &TRelatorio::Vertical(double x, double y, double a, const QColor &cor) {
+    TObjeto &o = Linha(x, y, 0, cor);
+    o.Ret = QRectF(x, y, 0, a);
+    return o;
+}
+
 bool TRelatorio::Preparar(TRelatorioPreparado &saida, TProgresso *progresso) const {
     TMemTable vazia;
     TRelatorio copia;

@@ -84,7 +84,8 @@ public:
                   bool negrito = false, Qt::Alignment alinhamento = Qt::AlignLeft | Qt::AlignVCenter,
                   const QString &formato = QString());
     TObjeto &Barra(double x, double y, double l, double a, const QColor &cor);
-    TObjeto &Linha(double x, double y, double l, const QColor &cor = Qt::black);
+    TObjeto &Linha(double x, double y, double l, const QColor &cor = Qt::black);    // horizontal
+    TObjeto &Vertical(double x, double y, double a, const QColor &cor = Qt::black); // vertical
 
     // Lays out every page. False (and `saida` untouched) when cancelled through `progresso`.
     bool Preparar(TRelatorioPreparado &saida, TProgresso *progresso = nullptr) const;

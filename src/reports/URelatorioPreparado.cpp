@@ -317,7 +317,7 @@ void PintarPizza(QPainter &pintor, const TGrafico &grafico, const QRectF &ret) {
     const QRectF areaPizza(area.left(), area.top(), area.width() * 0.64, area.height());
     const QRectF areaLegenda(area.left() + area.width() * 0.66, area.top(), area.width() * 0.34,
                              area.height());
-    const double largura = std::min(areaPizza.width() * 0.72, areaPizza.height() * 0.72 / 0.65);
+    const double largura = std::min(areaPizza.width() * 0.6, areaPizza.height() * 0.6 / 0.65);
     const double altura = largura * 0.5;
     const double profundidade = largura * 0.08;
     const QRectF topo(areaPizza.center().x() - largura / 2,
