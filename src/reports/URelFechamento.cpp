@@ -10,6 +10,8 @@
 #include "U_Dm.h"
 #include "ui_URelFechamento.h"
 
+#include <QShowEvent>
+
 TFrmRelFechamento::TFrmRelFechamento(QWidget *dono)
     : QDialog(dono), frxRelFechamento(ModelosRelatorio::Fechamento(DM->CdsMovimentoCaixa)),
       ui(std::make_unique<Ui::TFrmRelFechamento>()) {

@@ -11,6 +11,8 @@
 #include "U_Dm.h"
 #include "ui_URelVendas.h"
 
+#include <QShowEvent>
+
 TFrmRelVendas::TFrmRelVendas(QWidget *dono)
     : QDialog(dono), frxRelVendas(ModelosRelatorio::Vendas(DM->CdsRelVendas)),
       ui(std::make_unique<Ui::TFrmRelVendas>()) {
