@@ -1,0 +1,354 @@
+#include "UExportacao.h"
+
+#include "UProgresso.h"
+#include "URelatorioPreparado.h"
+#include "UXls.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iconv.h>
+#include <map>
+#include <set>
+#include <xlsxwriter.h>
+
+namespace Exportacao {
+
+namespace {
+
+QString Cancelada() {
+    return QStringLiteral("Exportação cancelada.");
+}
+
+// The spreadsheet grid of a prepared report: the columns are the left edges (to half a millimetre) of
+// every text; each line of each page is a row.
+class TGrade {
+public:
+    explicit TGrade(const TRelatorioPreparado &r) : R(r) {
+        std::set<int> bordas;
+        for (const TPagina &p : r.Paginas)
+            for (const TItem &i : p.Itens)
+                if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) {
+                    const int x = Chave(i.X);
+                    if (bordas.insert(x).second) Larguras[x] = 0;
+                    Larguras[x] = std::max(Larguras[x], i.L);
+                }
+        Bordas.assign(bordas.begin(), bordas.end());
+    }
+    int Colunas() const { return static_cast<int>(Bordas.size()); }
+    // The width of a column in characters of the default spreadsheet font.
+    double LarguraEmCaracteres(int c) const {
+        const std::size_t k = static_cast<std::size_t>(c);
+        const double mm = k + 1 < Bordas.size() ? (Bordas[k + 1] - Bordas[k]) / 2.0 : Larguras.at(Bordas[k]);
+        return std::clamp(mm / 1.9, 2.0, 80.0);
+    }
+
+    using TLinha = std::vector<std::pair<int, const TItem *>>;
+    // Calls `linha` for every row in order; false when `progresso` cancelled.
+    bool Percorrer(const std::function<void(const TLinha &)> &linha, TProgresso *progresso) const {
+        std::vector<const TItem *> itens;
+        TLinha atual;
+        for (int n = 0; n < R.PageCount(); ++n) {
+            if (progresso && !progresso->Passo(n, R.PageCount())) return false;
+            itens.clear();
+            for (const TItem &i : R.Paginas[static_cast<std::size_t>(n)].Itens)
+                if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) itens.push_back(&i);
+            std::stable_sort(itens.begin(), itens.end(),
+                             [](const TItem *a, const TItem *b) { return a->Y < b->Y; });
+            std::size_t k = 0;
+            while (k < itens.size()) {
+                const float topo = itens[k]->Y;
+                atual.clear();
+                for (; k < itens.size() && itens[k]->Y - topo <= 0.5f; ++k)
+                    atual.emplace_back(Coluna(itens[k]->X), itens[k]);
+                std::stable_sort(atual.begin(), atual.end(),
+                                 [](const auto &a, const auto &b) { return a.first < b.first; });
+                linha(atual);
+            }
+        }
+        return true;
+    }
+
+private:
+    static int Chave(float x) { return static_cast<int>(std::lround(x * 2)); }
+    int Coluna(float x) const {
+        return static_cast<int>(std::lower_bound(Bordas.begin(), Bordas.end(), Chave(x)) - Bordas.begin());
+    }
+    const TRelatorioPreparado &R;
+    std::vector<int> Bordas;
+    std::map<int, float> Larguras;
+};
+
+// Texts of one row's cells, items falling in one column joined by a space.
+std::vector<std::pair<int, std::vector<const TItem *>>> Celulas(const TGrade::TLinha &linha) {
+    std::vector<std::pair<int, std::vector<const TItem *>>> celulas;
+    for (const auto &[coluna, item] : linha) {
+        if (celulas.empty() || celulas.back().first != coluna) celulas.push_back({coluna, {}});
+        celulas.back().second.push_back(item);
+    }
+    return celulas;
+}
+
+QString TextoCelula(const std::vector<const TItem *> &itens) {
+    QStringList t;
+    for (const TItem *i : itens)
+        t << i->Texto;
+    return t.join(u' ');
+}
+
+bool Falha(QString *erro, const QString &texto) {
+    if (erro) *erro = texto;
+    return false;
+}
+
+bool Pdf(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return Falha(erro, f.errorString());
+    {
+        QPdfWriter pdf(&f);
+        pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+        pdf.setCreator(QStringLiteral("Vareko"));
+        pdf.setTitle(r.Titulo);
+        pdf.setResolution(600);
+        pdf.setPageSize(qFuzzyCompare(r.LarguraPagina, 210) && qFuzzyCompare(r.AlturaPagina, 297)
+                            ? QPageSize(QPageSize::A4)
+                            : QPageSize(QSizeF(r.LarguraPagina, r.AlturaPagina), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (!r.Imprimir(pdf, progresso)) {
+            f.cancelWriting();
+            return Falha(erro, progresso ? Cancelada() : QStringLiteral("Falha ao gerar o PDF."));
+        }
+    }
+    if (!f.commit()) return Falha(erro, f.errorString());
+    return true;
+}
+
+bool Csv(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return Falha(erro, f.errorString());
+    const TGrade grade(r);
+    QString bloco;
+    bool ok = grade.Percorrer(
+        [&](const TGrade::TLinha &linha) {
+            QStringList campos(grade.Colunas());
+            for (const auto &[coluna, itens] : Celulas(linha)) {
+                QString t = TextoCelula(itens);
+                if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n'))
+                    t = u'"' + t.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+                campos[coluna] = t;
+            }
+            bloco += campos.join(u';');
+            bloco += QStringLiteral("\r\n");
+            if (bloco.size() > (1 << 20)) {
+                f.write(ParaWindows1252(bloco));
+                bloco.clear();
+            }
+        },
+        progresso);
+    if (!ok) {
+        f.cancelWriting();
+        return Falha(erro, Cancelada());
+    }
+    f.write(ParaWindows1252(bloco));
+    if (!f.commit()) return Falha(erro, f.errorString());
+    return true;
+}
+
+TPlanilhaXls::TAlinhamento AlinhamentoXls(quint16 a) {
+    if (a & Qt::AlignRight) return TPlanilhaXls::Direita;
+    if (a & Qt::AlignHCenter) return TPlanilhaXls::Centro;
+    return TPlanilhaXls::Esquerda;
+}
+
+QString NomePlanilha(const TRelatorioPreparado &r) {
+    return r.Titulo.isEmpty() ? QStringLiteral("Relatório") : r.Titulo;
+}
+
+bool Xls(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) return Falha(erro, f.errorString());
+    const TGrade grade(r);
+    TPlanilhaXls xls(NomePlanilha(r));
+    for (int c = 0; c < grade.Colunas(); ++c)
+        xls.LarguraColuna(c, grade.LarguraEmCaracteres(c));
+    int linhaXls = 0;
+    const bool ok = grade.Percorrer(
+        [&](const TGrade::TLinha &linha) {
+            for (const auto &[coluna, itens] : Celulas(linha)) {
+                const TEstilo &e = r.Estilos[itens.front()->Estilo];
+                TPlanilhaXls::TFormato fmt{e.Negrito, e.Casas, AlinhamentoXls(e.Alinhamento)};
+                if (itens.size() == 1 && itens.front()->Numerico())
+                    xls.Numero(linhaXls, coluna, itens.front()->Valor, fmt);
+                else
+                    xls.Texto(linhaXls, coluna, TextoCelula(itens), fmt);
+            }
+            ++linhaXls;
+        },
+        progresso);
+    if (!ok) {
+        f.cancelWriting();
+        return Falha(erro, Cancelada());
+    }
+    if (!xls.Gravar(f) || !f.commit()) return Falha(erro, f.errorString());
+    return true;
+}
+
+bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
+    // libxlsxwriter writes to a name: a temporary file beside the target, renamed when complete.
+    const QFileInfo info(arquivo);
+    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.vareko-XXXXXX.xlsx"));
+    if (!tmp.open()) return Falha(erro, tmp.errorString());
+    tmp.close();
+    const QByteArray nome = QFile::encodeName(tmp.fileName());
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;
+    lxw_workbook *livro = workbook_new_opt(nome.constData(), &opcoes);
+    if (!livro) return Falha(erro, QStringLiteral("Não foi possível criar a planilha."));
+    QString nomePlanilha = NomePlanilha(r);
+    for (QChar &c : nomePlanilha)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'_';
+    lxw_worksheet *folha = workbook_add_worksheet(livro, nomePlanilha.left(31).toUtf8().constData());
+    const TGrade grade(r);
+    for (int c = 0; c < grade.Colunas(); ++c)
+        worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             grade.LarguraEmCaracteres(c), nullptr);
+    std::vector<lxw_format *> formatos(r.Estilos.size(), nullptr);
+    const auto formato = [&](quint16 estilo) {
+        if (!formatos[estilo]) {
+            const TEstilo &e = r.Estilos[estilo];
+            lxw_format *f = workbook_add_format(livro);
+            if (e.Negrito) format_set_bold(f);
+            if (e.Casas == 2)
+                format_set_num_format_index(f, 4); // #,##0.00
+            else if (e.Casas == 0)
+                format_set_num_format_index(f, 3);
+            else if (e.Casas > 0)
+                format_set_num_format(
+                    f, ("#,##0." + std::string(static_cast<std::size_t>(e.Casas), '0')).c_str());
+            const auto a = AlinhamentoXls(e.Alinhamento);
+            format_set_align(f, a == TPlanilhaXls::Direita  ? LXW_ALIGN_RIGHT
+                                : a == TPlanilhaXls::Centro ? LXW_ALIGN_CENTER
+                                                            : LXW_ALIGN_LEFT);
+            formatos[estilo] = f;
+        }
+        return formatos[estilo];
+    };
+    lxw_row_t linhaXlsx = 0;
+    lxw_error falha = LXW_NO_ERROR;
+    const bool ok = grade.Percorrer(
+        [&](const TGrade::TLinha &linha) {
+            for (const auto &[coluna, itens] : Celulas(linha)) {
+                lxw_format *f = formato(itens.front()->Estilo);
+                const auto c = static_cast<lxw_col_t>(coluna);
+                const lxw_error e = itens.size() == 1 && itens.front()->Numerico()
+                                        ? worksheet_write_number(folha, linhaXlsx, c, itens.front()->Valor, f)
+                                        : worksheet_write_string(folha, linhaXlsx, c,
+                                                                 TextoCelula(itens).toUtf8().constData(), f);
+                if (e != LXW_NO_ERROR && falha == LXW_NO_ERROR) falha = e;
+            }
+            ++linhaXlsx;
+        },
+        progresso);
+    const lxw_error fechado = workbook_close(livro);
+    if (!ok) return Falha(erro, Cancelada());
+    if (falha != LXW_NO_ERROR) return Falha(erro, QString::fromUtf8(lxw_strerror(falha)));
+    if (fechado != LXW_NO_ERROR) return Falha(erro, QString::fromUtf8(lxw_strerror(fechado)));
+    if (QFile::exists(arquivo) && !QFile::remove(arquivo))
+        return Falha(erro, QStringLiteral("O arquivo existente não pôde ser substituído."));
+    if (!tmp.rename(arquivo)) return Falha(erro, tmp.errorString());
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+QString Filtro(TFormato formato) {
+    switch (formato) {
+    case TFormato::Pdf:
+        return QStringLiteral("Arquivo PDF (*.pdf)");
+    case TFormato::Xls:
+        return QStringLiteral("Planilha Excel 97-2003 (*.xls)");
+    case TFormato::Xlsx:
+        return QStringLiteral("Planilha Excel (*.xlsx)");
+    case TFormato::Csv:
+        return QStringLiteral("Arquivo CSV (*.csv)");
+    }
+    return {};
+}
+
+QString Extensao(TFormato formato) {
+    switch (formato) {
+    case TFormato::Pdf:
+        return QStringLiteral("pdf");
+    case TFormato::Xls:
+        return QStringLiteral("xls");
+    case TFormato::Xlsx:
+        return QStringLiteral("xlsx");
+    case TFormato::Csv:
+        return QStringLiteral("csv");
+    }
+    return {};
+}
+
+QString NomeFormato(TFormato formato) {
+    switch (formato) {
+    case TFormato::Pdf:
+        return QStringLiteral("PDF");
+    case TFormato::Xls:
+        return QStringLiteral("Excel 97-2003 (XLS)");
+    case TFormato::Xlsx:
+        return QStringLiteral("Excel (XLSX)");
+    case TFormato::Csv:
+        return QStringLiteral("CSV");
+    }
+    return {};
+}
+
+bool Exportar(const TRelatorioPreparado &relatorio, TFormato formato, const QString &arquivo, QString *erro,
+              TProgresso *progresso) {
+    switch (formato) {
+    case TFormato::Pdf:
+        return Pdf(relatorio, arquivo, erro, progresso);
+    case TFormato::Xls:
+        return Xls(relatorio, arquivo, erro, progresso);
+    case TFormato::Xlsx:
+        return Xlsx(relatorio, arquivo, erro, progresso);
+    case TFormato::Csv:
+        return Csv(relatorio, arquivo, erro, progresso);
+    }
+    return false;
+}
+
+QByteArray ParaWindows1252(const QString &texto) {
+    const QByteArray utf8 = texto.toUtf8();
+    QByteArray saida;
+    saida.reserve(utf8.size());
+    iconv_t cd = iconv_open("WINDOWS-1252", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return texto.toLatin1();
+    char *ent = const_cast<char *>(utf8.constData());
+    size_t resta = static_cast<size_t>(utf8.size());
+    char buf[4096];
+    while (resta > 0) {
+        char *sai = buf;
+        size_t livre = sizeof buf;
+        const size_t r = iconv(cd, &ent, &resta, &sai, &livre);
+        saida.append(buf, static_cast<qsizetype>(sai - buf));
+        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+            // A character the code page lacks (or a broken sequence): '?' and on to the next character.
+            saida.append('?');
+            do {
+                ++ent;
+                --resta;
+            } while (resta > 0 && (static_cast<unsigned char>(*ent) & 0xC0) == 0x80);
+        }
+    }
+    iconv_close(cd);
+    return saida;
+}
+
+} // namespace Exportacao

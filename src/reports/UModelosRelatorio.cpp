@@ -1,0 +1,279 @@
+#include "UModelosRelatorio.h"
+
+#include "UFormatacao.h"
+#include "U_Dm.h"
+
+#include <memory>
+
+namespace {
+constexpr auto Esq = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr auto Dir = Qt::AlignRight | Qt::AlignVCenter;
+constexpr auto Centro = Qt::AlignCenter;
+const QString N2 = QStringLiteral("%2.2n");
+const QColor CinzaEscuro(0x40, 0x40, 0x40);
+const QColor CinzaClaro(0xD3, 0xD3, 0xD3);
+const QColor Prata(0xC0, 0xC0, 0xC0);
+
+QString T(const char *texto) {
+    return QString::fromUtf8(texto);
+}
+
+TRelatorio Novo(const QString &nome, const QString &dataset, TMemTable &tabela) {
+    TRelatorio r;
+    r.Nome = nome;
+    r.NomeDataset = dataset;
+    r.Tabela = &tabela;
+    return r;
+}
+
+void Datas(TRelatorio &r) {
+    // Category " Datas": the period, as quoted string expressions.
+    r.Variaveis.insert(QStringLiteral("Dtaini"), QString());
+    r.Variaveis.insert(QStringLiteral("Dtafim"), QString());
+}
+} // namespace
+
+namespace ModelosRelatorio {
+
+TRelatorio Vendas(TMemTable &t) {
+    TRelatorio r = Novo(T("Relatório de Vendas"), QStringLiteral("frxDBDataset1"), t);
+    Datas(r);
+    r.Banda(TTipoBanda::TituloRelatorio, 24, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 190, 7, T("RELATÓRIO DE VENDAS"), 12, true, Centro);
+    r.Memo(0, 10, 17, 5, T("Emissão:"));
+    r.Memo(17, 10, 60, 5, QStringLiteral("[DATE] [TIME]"));
+    r.Memo(0, 16, 17, 5, T("Período:"));
+    r.Memo(17, 16, 21, 5, QStringLiteral("[Dtaini]"));
+    r.Memo(38, 16, 5, 5, T("à"), 10, false, Centro);
+    r.Memo(43, 16, 25, 5, QStringLiteral("[Dtafim]"));
+
+    TBanda &g = r.Banda(TTipoBanda::CabecalhoGrupo, 22, QStringLiteral("GroupHeader1"));
+    g.CampoGrupo = QStringLiteral("Pedido");
+    g.ManterJunto = true;
+    r.Memo(0, 1, 13, 5, QStringLiteral("Venda:"), 10, true);
+    r.Memo(13, 1, 30, 5, QStringLiteral("[Pedido]"), 10, true);
+    r.Memo(50, 1, 19, 5, QStringLiteral("Operador:"), 10, true);
+    r.Memo(69, 1, 121, 5, QStringLiteral("[Operador]"), 10, true);
+    r.Memo(0, 7, 13, 5, QStringLiteral("Caixa:"), 10, true);
+    r.Memo(13, 7, 37, 5, QStringLiteral("[NomeCaixa]"), 10, true);
+    r.Memo(50, 7, 28, 5, QStringLiteral("Data da Venda:"), 10, true);
+    r.Memo(78, 7, 60, 5, QStringLiteral("[Data]"), 10, true);
+    r.Memo(0, 15, 30, 5, T("Código"), 10, true);
+    r.Memo(30, 15, 70, 5, QStringLiteral("Produto"), 10, true);
+    r.Memo(100, 15, 22, 5, QStringLiteral("Valor"), 10, true, Dir);
+    r.Memo(124, 15, 21, 5, QStringLiteral("Quantidade"), 10, true);
+    r.Memo(146, 15, 20, 5, QStringLiteral("Desconto"), 10, true);
+    r.Memo(166, 15, 24, 5, QStringLiteral("Subtotal"), 10, true, Centro);
+
+    r.Banda(TTipoBanda::Dados, 4.5, QStringLiteral("MasterData1"));
+    r.Memo(0, 0, 30, 4.5, QStringLiteral("[CodBarras]"), 9);
+    r.Memo(30, 0, 70, 4.5, QStringLiteral("[Produto]"), 9);
+    r.Memo(100, 0, 22, 4.5, QStringLiteral("[ValorUnitario]"), 9, false, Dir, N2);
+    r.Memo(124, 0, 21, 4.5, QStringLiteral("[Quantidade]"), 9, false, Centro);
+    r.Memo(146, 0, 20, 4.5, QStringLiteral("[Desconto]"), 9, false, Centro);
+    r.Memo(166, 0, 24, 4.5, QStringLiteral("[Total]"), 9, false, Dir, N2);
+
+    r.Banda(TTipoBanda::RodapeGrupo, 15, QStringLiteral("GroupFooter1"));
+    r.Memo(150, 1, 40, 5, QStringLiteral("Total"), 10, true, Dir);
+    r.Memo(150, 6, 40, 5, QStringLiteral("[SUM(Total)]"), 10, false, Dir, N2);
+    r.Memo(0, 6, 22, 5, QStringLiteral("Pagamento:"), 10, true);
+    r.Memo(22, 6, 40, 5, QStringLiteral("[Pagamento]"));
+    r.Barra(0, 12.5, 190, 1.2, CinzaEscuro);
+
+    r.Banda(TTipoBanda::Sumario, 14, QStringLiteral("ReportSummary1"));
+    r.Memo(130, 2, 60, 5, QStringLiteral("Total das Vendas"), 10, true, Dir);
+    r.Memo(130, 7, 60, 5, QStringLiteral("[SUM(Total)]"), 10, false, Dir, N2);
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);
+    return r;
+}
+
+double SomaAninhadaFechamento(const TMemTable &t, int linha) {
+    static const char *const colunas[] = {"Debito", "Dinheiro", "Credito",
+                                          "Cheque", "Outros",   "ValorInicial"};
+    TMoeda interna, externa;
+    for (int k = 0; k <= linha && k < t.RecordCount(); ++k) {
+        for (const char *c : colunas) {
+            const QString nome = QString::fromLatin1(c);
+            if (t.TemCampo(nome)) interna = interna + t.Campo(k, nome).AsCurrency();
+        }
+        externa = externa + interna;
+    }
+    return externa.ToDouble();
+}
+
+TRelatorio Fechamento(TMemTable &t) {
+    TRelatorio r = Novo(T("Relatório de Fechamento de Caixa"), QStringLiteral("frxDBDataset1"), t);
+    r.Banda(TTipoBanda::TituloRelatorio, 24, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 190, 7, T("Relatório de Fechamento de Caixa"), 12, true);
+    r.Memo(0, 10, 13, 5, QStringLiteral("Caixa:"), 10, true);
+    r.Memo(13, 10, 80, 5, QStringLiteral("[NomeCaixa]"));
+    r.Memo(115, 10, 11, 5, QStringLiteral("Data:"));
+    r.Memo(126, 10, 25, 5, QStringLiteral("[DATE]"));
+    r.Memo(158, 10, 11, 5, QStringLiteral("Hora:"));
+    r.Memo(169, 10, 21, 5, QStringLiteral("[TIME]"));
+
+    // One block a closing, nearly a page high.
+    r.Banda(TTipoBanda::Dados, 215, QStringLiteral("MasterData1"));
+    r.Barra(0, 2, 190, 7, CinzaClaro);
+    r.Memo(2, 2, 80, 7, QStringLiteral("Entradas"), 11, true);
+    const auto linha = [&r](double y, const char *rotulo, const char *campo) {
+        r.Memo(5, y, 45, 6, T(rotulo), 10, true);
+        r.Memo(50, y, 40, 6, QStringLiteral("[%1]").arg(QString::fromLatin1(campo)), 10, false, Dir, N2);
+    };
+    linha(13, "Abertura", "ValorInicial");
+    linha(21, "Dinheiro", "Dinheiro");
+    linha(29, "Pix", "Pix");
+    linha(37, "Débito", "Debito");
+    linha(45, "Crédito", "Credito");
+    linha(53, "Outros", "Outros");
+    r.Memo(105, 53, 45, 6, QStringLiteral("Total de Entradas"), 10, true, Dir);
+    r.Memo(150, 53, 40, 6, QStringLiteral("[Entradas]"), 10, false, Dir, N2);
+    TObjeto &aninhada = r.Memo(150, 60, 40, 6, QString(), 10, false, Dir);
+    aninhada.Calculo = [](const TContextoRelatorio &c, double &valor) {
+        valor = SomaAninhadaFechamento(c.Tabela, c.Linha);
+        return Formatacao::FloatToStr(valor);
+    };
+    r.Barra(0, 72, 190, 7, CinzaClaro);
+    r.Memo(2, 72, 80, 7, T("Saídas"), 11, true);
+    linha(83, "Sangria", "Sangria");
+    linha(91, "Troco", "Troco");
+    r.Memo(105, 91, 45, 6, T("Total de Saídas"), 10, true, Dir);
+    r.Memo(150, 91, 40, 6, QStringLiteral("[Saidas]"), 10, false, Dir, N2);
+    r.Memo(105, 103, 45, 6, QStringLiteral("Total Fechamento"), 10, true, Dir);
+    r.Memo(150, 103, 40, 6, QStringLiteral("[Fechamento]"), 10, false, Dir, N2);
+    r.Barra(0, 113, 190, 2, Prata);
+
+    r.Banda(TTipoBanda::Sumario, 12, QStringLiteral("ReportSummary1"));
+    r.Memo(0, 3, 20, 5, QStringLiteral("Abertura:"));
+    r.Memo(20, 3, 50, 5, QStringLiteral("[DataHoraMovimento]"));
+    r.Memo(80, 3, 24, 5, QStringLiteral("Fechamento:"));
+    r.Memo(104, 3, 50, 5, QStringLiteral("[DataFechamento]"));
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);
+    return r;
+}
+
+TRelatorio CurvaABC(TMemTable &t) {
+    TRelatorio r = Novo(T("Relatório Curva ABC"), QStringLiteral("frxDBDataset1"), t);
+    Datas(r);
+    const QString times = QStringLiteral("Times New Roman");
+    r.Banda(TTipoBanda::TituloRelatorio, 10, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 190, 7, T("Relatório Curva ABC"), 12, true, Centro);
+
+    r.Banda(TTipoBanda::CabecalhoPagina, 15, QStringLiteral("PageHeader1"));
+    r.Memo(0, 0, 17, 5, T("Período:"));
+    r.Memo(17, 0, 21, 5, QStringLiteral("[Dtaini]"));
+    r.Memo(38, 0, 5, 5, T("à"), 10, false, Centro);
+    r.Memo(43, 0, 25, 5, QStringLiteral("[Dtafim]"));
+    r.Memo(110, 0, 80, 5, T("Emissão: [DATE] [TIME]"), 10, false, Dir);
+    // Column heads of the ruled four-column grid.
+    const double colunas[] = {0, 40, 140, 165, 190};
+    r.Linha(0, 8, 190);
+    r.Linha(0, 15, 190);
+    for (double x : colunas)
+        r.Vertical(x, 8, 7);
+    r.Memo(1, 8, 39, 7, T("Código Barras"), 10, true).Fonte = times;
+    r.Memo(41, 8, 99, 7, T("Descrição"), 10, true).Fonte = times;
+    r.Memo(140, 8, 25, 7, QStringLiteral("Vendas"), 10, true, Centro).Fonte = times;
+    r.Memo(166, 8, 24, 7, QStringLiteral("Classe"), 10, true).Fonte = times;
+
+    r.Banda(TTipoBanda::Dados, 5, QStringLiteral("MasterData1"));
+    for (double x : colunas)
+        r.Vertical(x, 0, 5);
+    r.Linha(0, 5, 190);
+    r.Memo(1, 0, 39, 5, QStringLiteral("[CodigoBarras]"), 9);
+    r.Memo(41, 0, 99, 5, QStringLiteral("[Descricao]"), 9);
+    r.Memo(140, 0, 25, 5, QStringLiteral("[TotalQuantidade]"), 9, false, Centro);
+    r.Memo(165, 0, 25, 5, QStringLiteral("[Classe]"), 9, false, Centro).Fonte = times;
+
+    r.Banda(TTipoBanda::Sumario, 125, QStringLiteral("ReportSummary1"));
+    TObjeto grafico;
+    grafico.Tipo = TObjeto::Pizza;
+    grafico.Ret = QRectF(0, 5, 190, 118);
+    grafico.Texto = T("Gráfico de Produtos Mais Vendidos");
+    grafico.CampoRotulo = QStringLiteral("Descricao");
+    grafico.CampoValor = QStringLiteral("TotalQuantidade");
+    r.Bandas.back().Objetos.push_back(grafico);
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE]"), 10, false, Centro);
+    return r;
+}
+
+TRelatorio Cancelados(TMemTable &t) {
+    TRelatorio r = Novo(T("Relatório de Cancelados"), QStringLiteral("frxDBRelCancelados"), t);
+    Datas(r);
+    r.Banda(TTipoBanda::TituloRelatorio, 18, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 190, 7, T("Relatório de Cancelados"), 12, false, Centro);
+    r.Memo(0, 10, 17, 5, T("Período:"));
+    r.Memo(17, 10, 21, 5, QStringLiteral("[Dtaini]"));
+    r.Memo(38, 10, 5, 5, T("à"), 10, false, Centro);
+    r.Memo(43, 10, 25, 5, QStringLiteral("[Dtafim]"));
+    r.Memo(110, 10, 80, 5, T("Emissão: [DATE] [TIME]"), 10, false, Dir);
+
+    r.Banda(TTipoBanda::CabecalhoPagina, 8, QStringLiteral("PageHeader1"));
+    r.Memo(0, 0, 25, 5, T("N:º Controle"), 10, true, Centro);
+    r.Memo(25, 0, 40, 5, QStringLiteral("Data"), 10, true, Centro);
+    r.Memo(67, 0, 43, 5, QStringLiteral("Operador"), 10, true);
+    r.Memo(110, 0, 30, 5, QStringLiteral("Caixa"), 10, true, Centro);
+    r.Memo(142, 0, 48, 5, QStringLiteral("Motivo"), 10, true);
+    r.Linha(0, 6, 190);
+
+    r.Banda(TTipoBanda::Dados, 5, QStringLiteral("MasterData1"));
+    r.Memo(0, 0, 25, 5, QStringLiteral("[Controle]"), 10, false, Centro);
+    r.Memo(25, 0, 40, 5, QStringLiteral("[Data]"), 10, false, Centro);
+    r.Memo(67, 0, 43, 5, QStringLiteral("[Operador]"));
+    r.Memo(110, 0, 30, 5, QStringLiteral("[NomeCaixa]"), 10, false, Centro);
+    r.Memo(142, 0, 48, 5, QStringLiteral("[MotivoCancelamento]"));
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);
+    return r;
+}
+
+TRelatorio Estoque(TMemTable &t) {
+    TRelatorio r = Novo(T("RELATÓRIO DE ESTOQUE"), QStringLiteral("fxCdsContagem"), t);
+    r.Banda(TTipoBanda::TituloRelatorio, 10, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 120, 7, T("RELATÓRIO DE ESTOQUE"), 12, true);
+    r.Memo(120, 1, 70, 5, QStringLiteral("[DATE] [TIME]"), 10, false, Dir);
+
+    r.Banda(TTipoBanda::CabecalhoPagina, 8, QStringLiteral("PageHeader1"));
+    r.Memo(0, 0, 82, 5, T("DESCRIÇÃO"), 10, true);
+    r.Memo(82, 0, 34, 5, QStringLiteral("ESTOQUE ATUAL"), 10, true, Dir);
+    r.Memo(118, 0, 36, 5, T("VALOR UNITÁRIO"), 10, true, Dir);
+    r.Memo(156, 0, 34, 5, QStringLiteral("SALDO ESTOQUE"), 10, true, Dir);
+    r.Linha(0, 6, 190);
+
+    r.Banda(TTipoBanda::Dados, 5, QStringLiteral("MasterData1"));
+    r.Memo(0, 0, 82, 5, QStringLiteral("[Descricao]"));
+    r.Memo(82, 0, 34, 5, QStringLiteral("[EstoqueAtual]"), 10, false, Dir);
+    r.Memo(118, 0, 36, 5, QStringLiteral("[ValorUnit]"), 10, false, Dir, N2);
+    r.Memo(156, 0, 34, 5, QStringLiteral("[SaldoEstoque]"), 10, false, Dir, N2);
+
+    r.Banda(TTipoBanda::Sumario, 13, QStringLiteral("ReportSummary1"));
+    r.Linha(0, 1, 190);
+    r.Memo(130, 2, 60, 5, QStringLiteral("TOTAL SALDO"), 10, true, Dir);
+    r.Memo(130, 7, 60, 5, QStringLiteral("[SUM(SaldoEstoque)]"), 10, false, Dir, N2);
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);
+    return r;
+}
+
+} // namespace ModelosRelatorio
+
+TDmRelatorios &DmRelatorios() {
+    static std::unique_ptr<TDmRelatorios> dm;
+    static TDM *de = nullptr;
+    if (!dm || de != DM) { // a new data module (tests create several) gets templates over its tables
+        dm =
+            std::make_unique<TDmRelatorios>(TDmRelatorios{ModelosRelatorio::CurvaABC(DM->CdsRelCurvaABC),
+                                                          ModelosRelatorio::Cancelados(DM->CdsRelCancelados),
+                                                          ModelosRelatorio::Estoque(DM->CdsContagemEstoque)});
+        de = DM;
+    }
+    return *dm;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The five report templates, band by band, each over its memory table of the data module:
+//   Vendas      "frxDBDataset1"      over CdsRelVendas        (the sales report screen's own)
+//   Fechamento  "frxDBDataset1"      over CdsMovimentoCaixa   (the closing report screen's own)
+//   Curva ABC   "frxDBDataset1"      over CdsRelCurvaABC      (FrxCurvaABC, for the program's whole run)
+//   Cancelados  "frxDBRelCancelados" over CdsRelCancelados    (frxRelCancelados, idem)
+//   Estoque     "fxCdsContagem"      over CdsContagemEstoque  (frxEstoque, idem)
+// A4 portrait, 10 mm margins, Arial.
+#include "URelatorio.h"
+
+namespace ModelosRelatorio {
+TRelatorio Vendas(TMemTable &cdsRelVendas);
+TRelatorio Fechamento(TMemTable &cdsMovimentoCaixa);
+TRelatorio CurvaABC(TMemTable &cdsRelCurvaABC);
+TRelatorio Cancelados(TMemTable &cdsRelCancelados);
+TRelatorio Estoque(TMemTable &cdsContagemEstoque);
+
+// The closing report's unlabelled figure under "Total de Entradas":
+//   SUM(Sum(<Debito + Dinheiro + Credito + Cheque + Outros + ValorInicial>, MasterData1), MasterData1)
+// An aggregate inside the band it aggregates runs over the rows printed so far, so the inner sum is the
+// running sum of the expression up to row `linha` and the outer sum adds those running sums up.
+double SomaAninhadaFechamento(const TMemTable &tabela, int linha);
+} // namespace ModelosRelatorio
+
+// The templates the data module keeps for the program's whole run (their variables keep the last
+// period set): FrxCurvaABC, frxRelCancelados and frxEstoque over DM's tables.
+struct TDmRelatorios {
+    TRelatorio FrxCurvaABC;
+    TRelatorio frxRelCancelados;
+    TRelatorio frxEstoque;
+};
+// Built on first use over the tables of DM (which must exist).
+TDmRelatorios &DmRelatorios();

@@ -1,0 +1,408 @@
+#include "URelatorioPreparado.h"
+
+#include "UFormatacao.h"
+#include "UProgresso.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <algorithm>
+#include <map>
+#include <numbers>
+
+namespace {
+
+// Painting happens in hundredths of a millimetre, so that font sizes (whole pixels of that unit) stay
+// within 0.2 % of their points on every device.
+constexpr double Unidade = 100.0;
+constexpr quint32 Magica = 0x564B5250; // "VKRP"
+constexpr quint16 Versao = 1;
+
+QFont FonteEmUnidades(const QString &familia, double pontos, bool negrito) {
+    QFont f(familia);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(pontos * 25.4 / 72.0 * Unidade))));
+    f.setBold(negrito);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+QRectF EmUnidades(const TItem &i) {
+    return QRectF(i.X * Unidade, i.Y * Unidade, i.L * Unidade, i.A * Unidade);
+}
+
+// Items sorted into lines: items whose tops lie within half a millimetre share a line.
+std::vector<std::vector<const TItem *>> Linhas(const std::vector<const TItem *> &itens) {
+    std::vector<const TItem *> ordem = itens;
+    std::stable_sort(ordem.begin(), ordem.end(), [](const TItem *a, const TItem *b) { return a->Y < b->Y; });
+    std::vector<std::vector<const TItem *>> linhas;
+    float topo = -1e9f;
+    for (const TItem *i : ordem) {
+        if (linhas.empty() || i->Y - topo > 0.5f) {
+            linhas.emplace_back();
+            topo = i->Y;
+        }
+        linhas.back().push_back(i);
+    }
+    for (auto &l : linhas)
+        std::stable_sort(l.begin(), l.end(), [](const TItem *a, const TItem *b) { return a->X < b->X; });
+    return linhas;
+}
+
+QString Juntar(const std::vector<const TItem *> &itens) {
+    QStringList linhas;
+    for (const auto &l : Linhas(itens)) {
+        QStringList partes;
+        for (const TItem *i : l)
+            if (!i->Texto.isEmpty()) partes << i->Texto;
+        if (!partes.isEmpty()) linhas << partes.join(u'\t');
+    }
+    return linhas.join(u'\n');
+}
+
+// The text cut to the width of its memo (a memo prints inside its frame); only texts that might be
+// too long are measured.
+QString Caber(const QString &texto, const QFontMetricsF &medida, int tamanho, double largura) {
+    if (texto.size() * tamanho * 1.05 <= largura + 1 || medida.horizontalAdvance(texto) <= largura + 1)
+        return texto;
+    qsizetype cabe = 0, nao = texto.size();
+    while (nao - cabe > 1) {
+        const qsizetype meio = (cabe + nao) / 2;
+        if (medida.horizontalAdvance(texto.left(meio)) <= largura + 1)
+            cabe = meio;
+        else
+            nao = meio;
+    }
+    return texto.left(cabe);
+}
+
+const QColor &CorFatia(std::size_t i) {
+    static const QColor cores[] = {
+        QColor(0xff, 0x33, 0x33), QColor(0x33, 0x66, 0xff), QColor(0xff, 0xcc, 0x00),
+        QColor(0x33, 0xcc, 0x66), QColor(0x99, 0x33, 0xcc), QColor(0xff, 0x80, 0x00),
+        QColor(0x00, 0xcc, 0xcc), QColor(0xcc, 0x33, 0x99), QColor(0x99, 0x99, 0x33),
+        QColor(0x66, 0x99, 0xcc), QColor(0xcc, 0x99, 0x66), QColor(0x80, 0x80, 0x80)};
+    return cores[i % std::size(cores)];
+}
+
+QPointF NaElipse(const QRectF &r, double graus) {
+    const double rad = graus * std::numbers::pi / 180.0;
+    return {r.center().x() + r.width() / 2 * std::cos(rad), r.center().y() - r.height() / 2 * std::sin(rad)};
+}
+
+} // namespace
+
+QFont TEstilo::Fonte() const {
+    return FonteEmUnidades(Familia, Pontos, Negrito);
+}
+
+quint16 TRelatorioPreparado::IndiceEstilo(const TEstilo &estilo) {
+    for (std::size_t i = 0; i < Estilos.size(); ++i)
+        if (Estilos[i] == estilo) return static_cast<quint16>(i);
+    Estilos.push_back(estilo);
+    return static_cast<quint16>(Estilos.size() - 1);
+}
+
+void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &alvo) const {
+    if (n < 0 || n >= PageCount()) return;
+    pintor.save();
+    pintor.translate(alvo.topLeft());
+    pintor.scale(alvo.width() / (LarguraPagina * Unidade), alvo.height() / (AlturaPagina * Unidade));
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setRenderHint(QPainter::TextAntialiasing);
+    std::vector<QFont> fontes;
+    std::vector<QFontMetricsF> medidas;
+    fontes.reserve(Estilos.size());
+    medidas.reserve(Estilos.size());
+    for (const TEstilo &e : Estilos) {
+        fontes.push_back(e.Fonte());
+        medidas.emplace_back(fontes.back());
+    }
+    int estiloAtual = -1;
+    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens) {
+        switch (i.Tipo) {
+        case TTipoItem::Texto: {
+            if (i.Estilo >= Estilos.size()) break;
+            const TEstilo &e = Estilos[i.Estilo];
+            if (estiloAtual != i.Estilo) {
+                pintor.setFont(fontes[i.Estilo]);
+                pintor.setPen(QColor::fromRgba(e.Cor));
+                estiloAtual = i.Estilo;
+            }
+            const QRectF r = EmUnidades(i);
+            pintor.drawText(r, e.Alinhamento | Qt::TextSingleLine | Qt::TextDontClip,
+                            Caber(i.Texto, medidas[i.Estilo], fontes[i.Estilo].pixelSize(), r.width()));
+            break;
+        }
+        case TTipoItem::Retangulo:
+            pintor.fillRect(EmUnidades(i), QColor::fromRgba(static_cast<QRgb>(i.Valor)));
+            break;
+        case TTipoItem::Linha: {
+            pintor.save();
+            pintor.setPen(QPen(QColor::fromRgba(static_cast<QRgb>(i.Valor)), 0.2 * Unidade));
+            pintor.drawLine(QPointF(i.X, i.Y) * Unidade, QPointF(i.X + i.L, i.Y + i.A) * Unidade);
+            pintor.restore();
+            break;
+        }
+        case TTipoItem::Pizza: {
+            const auto g = static_cast<std::size_t>(i.Valor);
+            if (i.Valor >= 0 && g < Graficos.size())
+                PinturaRelatorio::PintarPizza(pintor, Graficos[g], EmUnidades(i));
+            estiloAtual = -1;
+            break;
+        }
+        }
+    }
+    pintor.restore();
+}
+
+bool TRelatorioPreparado::Imprimir(QPagedPaintDevice &dispositivo, TProgresso *progresso) const {
+    QPainter pintor;
+    if (!pintor.begin(&dispositivo)) return false;
+    const QRectF area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
+    for (int n = 0; n < PageCount(); ++n) {
+        if (progresso && !progresso->Passo(n, PageCount())) {
+            pintor.end();
+            return false;
+        }
+        if (n > 0) dispositivo.newPage();
+        // The sheet fitted into the printable area, keeping its proportions.
+        const double escala = std::min(area.width() / LarguraPagina, area.height() / AlturaPagina);
+        PintarPagina(n, pintor, QRectF(0, 0, LarguraPagina * escala, AlturaPagina * escala));
+    }
+    if (progresso) progresso->Passo(PageCount(), PageCount());
+    return pintor.end();
+}
+
+QString TRelatorioPreparado::TextoPagina(int n) const {
+    if (n < 0 || n >= PageCount()) return {};
+    std::vector<const TItem *> itens;
+    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens)
+        if (i.Tipo == TTipoItem::Texto) itens.push_back(&i);
+    return Juntar(itens);
+}
+
+QString TRelatorioPreparado::TextoNaArea(int n, const QRectF &area) const {
+    if (n < 0 || n >= PageCount()) return {};
+    std::vector<const TItem *> itens;
+    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens)
+        if (i.Tipo == TTipoItem::Texto && area.intersects(i.Ret())) itens.push_back(&i);
+    return Juntar(itens);
+}
+
+bool TRelatorioPreparado::Salvar(const QString &arquivo, QString *erro) const {
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (erro) *erro = f.errorString();
+        return false;
+    }
+    QDataStream s(&f);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << Magica << Versao << Titulo << LarguraPagina << AlturaPagina;
+    s << static_cast<quint32>(Estilos.size());
+    for (const TEstilo &e : Estilos)
+        s << e.Familia << e.Pontos << e.Negrito << e.Alinhamento << static_cast<quint32>(e.Cor) << e.Casas;
+    s << static_cast<quint32>(Graficos.size());
+    for (const TGrafico &g : Graficos) {
+        s << g.Titulo << static_cast<quint32>(g.Fatias.size());
+        for (const TFatia &f2 : g.Fatias)
+            s << f2.Rotulo << f2.Valor;
+    }
+    s << static_cast<quint32>(Paginas.size());
+    for (const TPagina &p : Paginas) {
+        s << static_cast<quint32>(p.Itens.size());
+        for (const TItem &i : p.Itens)
+            s << static_cast<quint8>(i.Tipo) << i.Estilo << i.X << i.Y << i.L << i.A << i.Texto << i.Valor;
+    }
+    if (s.status() != QDataStream::Ok || !f.commit()) {
+        if (erro) *erro = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TRelatorioPreparado::Abrir(const QString &arquivo, QString *erro) {
+    const auto falha = [erro](const QString &texto) {
+        if (erro) *erro = texto;
+        return false;
+    };
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return falha(f.errorString());
+    QDataStream s(&f);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 magica = 0;
+    quint16 versao = 0;
+    s >> magica >> versao;
+    if (magica != Magica || versao != Versao)
+        return falha(QStringLiteral("O arquivo não é um relatório preparado."));
+    TRelatorioPreparado r;
+    s >> r.Titulo >> r.LarguraPagina >> r.AlturaPagina;
+    const auto valido = [&s] { return s.status() == QDataStream::Ok; };
+    quint32 n = 0;
+    s >> n;
+    for (quint32 k = 0; k < n && valido(); ++k) {
+        TEstilo e;
+        quint32 cor = 0;
+        s >> e.Familia >> e.Pontos >> e.Negrito >> e.Alinhamento >> cor >> e.Casas;
+        e.Cor = cor;
+        r.Estilos.push_back(e);
+    }
+    s >> n;
+    for (quint32 k = 0; k < n && valido(); ++k) {
+        TGrafico g;
+        quint32 m = 0;
+        s >> g.Titulo >> m;
+        for (quint32 j = 0; j < m && valido(); ++j) {
+            TFatia fatia;
+            s >> fatia.Rotulo >> fatia.Valor;
+            g.Fatias.push_back(fatia);
+        }
+        r.Graficos.push_back(std::move(g));
+    }
+    s >> n;
+    for (quint32 k = 0; k < n && valido(); ++k) {
+        TPagina p;
+        quint32 m = 0;
+        s >> m;
+        for (quint32 j = 0; j < m && valido(); ++j) {
+            TItem i;
+            quint8 tipo = 0;
+            s >> tipo >> i.Estilo >> i.X >> i.Y >> i.L >> i.A >> i.Texto >> i.Valor;
+            if (tipo > static_cast<quint8>(TTipoItem::Pizza))
+                return falha(QStringLiteral("O arquivo está danificado."));
+            i.Tipo = static_cast<TTipoItem>(tipo);
+            if (i.Tipo == TTipoItem::Texto && i.Estilo >= r.Estilos.size())
+                return falha(QStringLiteral("O arquivo está danificado."));
+            if (i.Tipo == TTipoItem::Pizza &&
+                !(i.Valor >= 0 && i.Valor < static_cast<double>(r.Graficos.size())))
+                return falha(QStringLiteral("O arquivo está danificado."));
+            p.Itens.push_back(std::move(i));
+        }
+        r.Paginas.push_back(std::move(p));
+    }
+    if (!valido() ||
+        !(r.LarguraPagina > 0 && r.AlturaPagina > 0 && r.LarguraPagina < 10000 && r.AlturaPagina < 10000))
+        return falha(QStringLiteral("O arquivo está danificado."));
+    *this = std::move(r);
+    return true;
+}
+
+namespace PinturaRelatorio {
+
+void PintarPizza(QPainter &pintor, const TGrafico &grafico, const QRectF &ret) {
+    pintor.save();
+    pintor.setClipRect(ret);
+    const QFont titulo = FonteEmUnidades(QStringLiteral("Arial"), 12, true);
+    const QFont texto = FonteEmUnidades(QStringLiteral("Arial"), 8, false);
+    const double alturaTitulo = 800;
+    pintor.setFont(titulo);
+    pintor.setPen(Qt::black);
+    pintor.drawText(QRectF(ret.left(), ret.top(), ret.width(), alturaTitulo), Qt::AlignCenter,
+                    grafico.Titulo);
+
+    double total = 0;
+    for (const TFatia &f : grafico.Fatias)
+        total += std::max(0.0, f.Valor);
+    const QRectF area(ret.left(), ret.top() + alturaTitulo, ret.width(), ret.height() - alturaTitulo);
+    if (total <= 0 || area.height() <= 0) {
+        pintor.restore();
+        return;
+    }
+    // The pie on the left two thirds, the legend on the right third.
+    const QRectF areaPizza(area.left(), area.top(), area.width() * 0.64, area.height());
+    const QRectF areaLegenda(area.left() + area.width() * 0.66, area.top(), area.width() * 0.34,
+                             area.height());
+    const double largura = std::min(areaPizza.width() * 0.6, areaPizza.height() * 0.6 / 0.65);
+    const double altura = largura * 0.5;
+    const double profundidade = largura * 0.08;
+    const QRectF topo(areaPizza.center().x() - largura / 2,
+                      areaPizza.center().y() - (altura + profundidade) / 2, largura, altura);
+    const QRectF base = topo.translated(0, profundidade);
+
+    struct TArco {
+        double Inicio, Vao;
+        QColor Cor;
+    };
+    std::vector<TArco> arcos;
+    double angulo = 90;
+    for (std::size_t k = 0; k < grafico.Fatias.size(); ++k) {
+        const double vao = std::max(0.0, grafico.Fatias[k].Valor) / total * 360.0;
+        arcos.push_back({angulo, vao, CorFatia(k)});
+        angulo += vao;
+    }
+    pintor.setPen(QPen(QColor(40, 40, 40), 8));
+    // The visible side walls: the part of each slice's rim facing the reader (180 to 360 degrees).
+    for (const TArco &a : arcos) {
+        for (double volta : {0.0, 360.0}) {
+            const double ini = std::max(a.Inicio, 180.0 + volta);
+            const double fim = std::min(a.Inicio + a.Vao, 360.0 + volta);
+            if (fim <= ini) continue;
+            QPainterPath lado;
+            lado.moveTo(NaElipse(topo, ini));
+            lado.arcTo(topo, ini, fim - ini);
+            lado.lineTo(NaElipse(base, fim));
+            lado.arcTo(base, fim, -(fim - ini));
+            lado.closeSubpath();
+            pintor.setBrush(a.Cor.darker(150));
+            pintor.drawPath(lado);
+        }
+    }
+    for (const TArco &a : arcos) {
+        if (a.Vao <= 0) continue;
+        pintor.setBrush(a.Cor);
+        if (a.Vao >= 359.999)
+            pintor.drawEllipse(topo);
+        else
+            pintor.drawPie(topo, static_cast<int>(std::lround(a.Inicio * 16)),
+                           static_cast<int>(std::lround(a.Vao * 16)));
+    }
+    // Slice marks with the percentage, outside the rim, for slices large enough to carry one.
+    pintor.setFont(texto);
+    const QFontMetricsF medida(texto);
+    for (const TArco &a : arcos) {
+        if (a.Vao < 360.0 * 0.015) continue;
+        const double meio = a.Inicio + a.Vao / 2;
+        const QPointF borda = NaElipse(topo, meio);
+        const QRectF fora = topo.adjusted(-largura * 0.12, -altura * 0.18, largura * 0.12, altura * 0.18);
+        QPointF ponto = NaElipse(fora, meio);
+        const double s = std::sin(meio * std::numbers::pi / 180.0);
+        if (s < 0) ponto.ry() += profundidade; // below the rim
+        const QString rotulo = Formatacao::FormatN(a.Vao / 3.6, 1) + QStringLiteral("%");
+        const QSizeF tam(medida.horizontalAdvance(rotulo) + 120, medida.height() + 60);
+        const bool direita = std::cos(meio * std::numbers::pi / 180.0) >= 0;
+        const QRectF caixa(direita ? ponto.x() : ponto.x() - tam.width(), ponto.y() - tam.height() / 2,
+                           tam.width(), tam.height());
+        pintor.setPen(QPen(Qt::black, 6));
+        pintor.drawLine(borda, ponto);
+        pintor.setBrush(QColor(255, 255, 200));
+        pintor.drawRect(caixa);
+        pintor.drawText(caixa, Qt::AlignCenter, rotulo);
+    }
+    // Legend: a coloured square and the label of each slice, as many as fit.
+    const double linha = medida.height() * 1.3;
+    const int cabem = std::max(1, static_cast<int>(areaLegenda.height() / linha));
+    const int n = static_cast<int>(grafico.Fatias.size());
+    const double inicio = areaLegenda.center().y() - std::min(n, cabem) * linha / 2;
+    for (int k = 0; k < std::min(n, cabem); ++k) {
+        const double y = inicio + k * linha;
+        const bool reticencias = k == cabem - 1 && n > cabem;
+        if (!reticencias) {
+            pintor.setPen(QPen(Qt::black, 6));
+            pintor.setBrush(arcos[static_cast<std::size_t>(k)].Cor);
+            pintor.drawRect(QRectF(areaLegenda.left(), y + linha * 0.2, linha * 0.6, linha * 0.6));
+        }
+        const QRectF r(areaLegenda.left() + linha, y, areaLegenda.width() - linha, linha);
+        const QString t =
+            reticencias ? QStringLiteral("...") : grafico.Fatias[static_cast<std::size_t>(k)].Rotulo;
+        pintor.setPen(Qt::black);
+        pintor.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, medida.elidedText(t, Qt::ElideRight, r.width()));
+    }
+    pintor.restore();
+}
+
+} // namespace PinturaRelatorio

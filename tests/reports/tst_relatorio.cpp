@@ -1,0 +1,258 @@
+// The band-report renderer: layout over pages, sums, variables, the prepared-report file and the preview.
+#include "AmostraRelatorio.h"
+#include "TesteMensagens.h"
+#include "UFormatacao.h"
+#include "UPreview.h"
+#include "UProgresso.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+// Stops after `passos` calls.
+struct TProgressoLimitado : TProgresso {
+    int Passos;
+    explicit TProgressoLimitado(int passos) : Passos(passos) {}
+    bool Passo(qint64, qint64) override { return --Passos > 0; }
+};
+
+QImage Pagina(const TRelatorioPreparado &r, int n) {
+    QImage img(420, 594, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    r.PintarPagina(n, p, QRectF(0, 0, 420, 594));
+    return img;
+}
+} // namespace
+
+class TstRelatorio : public QObject {
+    Q_OBJECT
+private slots:
+    void groupsOverPagesAddUpToTheGrandTotal() {
+        TMemTable t;
+        Amostra::Vendas(t, 40, 7); // 40 groups of 7 rows: several pages
+        const TRelatorioPreparado r = Amostra::Modelo(t).Preparar();
+        QVERIFY(r.PageCount() >= 3);
+
+        const auto grupos = Amostra::NaColuna(r, 160);
+        QCOMPARE(grupos.size(), std::size_t(40));
+        TMoeda somaGrupos, esperado;
+        for (const TItem *i : grupos)
+            somaGrupos = somaGrupos + TMoeda::FromDouble(i->Valor);
+        for (int k = 0; k < t.RecordCount(); ++k)
+            esperado = esperado + t.Campo(k, QStringLiteral("Total")).AsCurrency();
+        const auto total = Amostra::NaColuna(r, 130);
+        QCOMPARE(total.size(), std::size_t(1));
+        QCOMPARE(TMoeda::FromDouble(total[0]->Valor), esperado);
+        QCOMPARE(somaGrupos, esperado);
+        QCOMPARE(total[0]->Texto, Formatacao::FormatFloat(QStringLiteral("#,##0.00"), esperado));
+        // First group: 7 x 13,34 plus 0,01 + ... + 0,07 = 93,66; each group's sum is its own.
+        QCOMPARE(grupos[0]->Texto, QStringLiteral("93,66"));
+        QCOMPARE(grupos[1]->Texto, QStringLiteral("100,66"));
+
+        // Kept together: every group's header and footer are on the same page; the grand total is on the
+        // last page, the page numbers run 1..N at the foot of each page.
+        for (int n = 0; n < r.PageCount(); ++n) {
+            const auto &itens = r.Paginas[std::size_t(n)].Itens;
+            const auto cabecalhos = std::count_if(
+                itens.begin(), itens.end(), [](const TItem &i) { return i.Texto.startsWith(u"Venda: "); });
+            const auto rodapes = std::count_if(itens.begin(), itens.end(),
+                                               [](const TItem &i) { return std::abs(i.X - 160) < 0.01; });
+            QCOMPARE(cabecalhos, rodapes);
+            const TItem &pe = itens.back();
+            QCOMPARE(pe.Texto, QString::number(n + 1));
+            QVERIFY(pe.Y > 280);
+            for (const TItem &i : itens)
+                QVERIFY2(i.Y + i.A <= 287.01, qPrintable(i.Texto)); // inside the margins
+        }
+        QVERIFY(r.TextoPagina(r.PageCount() - 1).contains(u"Total das Vendas"));
+        // Title once, page header on every page, variables as plain dates, texts and formats of the rows.
+        const QString p1 = r.TextoPagina(0);
+        QVERIFY(p1.contains(u"RELATÓRIO DE TESTE"));
+        QVERIFY(p1.contains(u"Período: 01/12/2026 à 15/12/2026"));
+        QVERIFY(p1.contains(u"Venda: 1\t01/12/2026 10:30:00"));
+        QVERIFY(p1.contains(u"Produto 1 ação\t1\t13,35"));
+        QVERIFY(!r.TextoPagina(1).contains(u"RELATÓRIO DE TESTE"));
+        QVERIFY(r.TextoPagina(1).startsWith(u"Produto"));
+    }
+
+    void emptyTablePrintsTitlesAndZeroSums() {
+        TMemTable t;
+        Amostra::Vendas(t, 0, 0);
+        const TRelatorioPreparado r = Amostra::Modelo(t).Preparar();
+        QCOMPARE(r.PageCount(), 1);
+        QVERIFY(Amostra::NaColuna(r, 160).empty());
+        QCOMPARE(Amostra::NaColuna(r, 130).at(0)->Texto, QStringLiteral("0,00"));
+        QVERIFY(r.TextoPagina(0).contains(u"RELATÓRIO DE TESTE"));
+        // A template without a table behaves the same.
+        TRelatorio semTabela = Amostra::Modelo(t);
+        semTabela.Tabela = nullptr;
+        QCOMPARE(semTabela.Preparar().PageCount(), 1);
+    }
+
+    void groupLargerThanAPageFlows() {
+        TMemTable t;
+        Amostra::Vendas(t, 2, 120);
+        const TRelatorioPreparado r = Amostra::Modelo(t).Preparar();
+        QVERIFY(r.PageCount() >= 5);
+        QCOMPARE(Amostra::NaColuna(r, 180).size(), std::size_t(240)); // every row printed once
+    }
+
+    void cancelledPreparationLeavesOutputAlone() {
+        TMemTable t;
+        Amostra::Vendas(t, 3000, 1);
+        TRelatorioPreparado saida;
+        saida.Titulo = QStringLiteral("antes");
+        TProgressoLimitado parar(2);
+        QVERIFY(!Amostra::Modelo(t).Preparar(saida, &parar));
+        QCOMPARE(saida.Titulo, QStringLiteral("antes"));
+        QCOMPARE(saida.PageCount(), 0);
+    }
+
+    void savedReportReopensIdentical() {
+        TMemTable t;
+        Amostra::Vendas(t, 12, 5);
+        TRelatorio modelo = Amostra::Modelo(t);
+        modelo.Bandas.back().Objetos.push_back({});
+        modelo.Bandas.back().Objetos.back().Tipo = TObjeto::Pizza; // a chart survives too
+        modelo.Bandas.back().Objetos.back().Ret = QRectF(0, -100, 190, 90);
+        modelo.Bandas.back().Objetos.back().CampoRotulo = QStringLiteral("Produto");
+        modelo.Bandas.back().Objetos.back().CampoValor = QStringLiteral("Quantidade");
+        const TRelatorioPreparado r = modelo.Preparar();
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("rel.vkr"));
+        QString erro;
+        QVERIFY2(r.Salvar(arq, &erro), qPrintable(erro));
+        TRelatorioPreparado lido;
+        QVERIFY2(lido.Abrir(arq, &erro), qPrintable(erro));
+        QCOMPARE(lido.PageCount(), r.PageCount());
+        QCOMPARE(lido.Titulo, r.Titulo);
+        QCOMPARE(lido.Graficos.size(), r.Graficos.size());
+        for (int n = 0; n < r.PageCount(); ++n) {
+            QCOMPARE(lido.TextoPagina(n), r.TextoPagina(n));
+            QCOMPARE(Pagina(lido, n), Pagina(r, n));
+        }
+
+        // Not ours, cut short, or pointing outside its tables: refused, the report kept as it was.
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        const auto gravar = [&](const QByteArray &b) {
+            QFile g(arq);
+            QVERIFY(g.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            g.write(b);
+        };
+        for (const QByteArray &ruim :
+             {QByteArray("PK\x03\x04 not a report"), bytes.left(bytes.size() / 2), QByteArray()}) {
+            gravar(ruim);
+            QVERIFY(!lido.Abrir(arq, &erro));
+            QVERIFY(!erro.isEmpty());
+            QCOMPARE(lido.PageCount(), r.PageCount());
+        }
+    }
+
+    void previewNavigatesZoomsFindsAndCopies() {
+        TMemTable t;
+        Amostra::Vendas(t, 40, 7);
+        TGravadorMensagens msgs;
+        TFrmPreview preview;
+        preview.Carregar(Amostra::Modelo(t).Preparar());
+        const int paginas = preview.Relatorio().PageCount();
+        auto *proxima = preview.findChild<QToolButton *>(QStringLiteral("BtnProxima"));
+        auto *ultima = preview.findChild<QToolButton *>(QStringLiteral("BtnUltima"));
+        auto *pagina = preview.findChild<QSpinBox *>(QStringLiteral("EdtPagina"));
+        QVERIFY(proxima && ultima && pagina);
+        proxima->click();
+        QCOMPARE(preview.PaginaAtual(), 1);
+        QCOMPARE(pagina->value(), 2);
+        ultima->click();
+        QCOMPARE(preview.PaginaAtual(), paginas - 1);
+        QVERIFY(!proxima->isEnabled());
+        pagina->setValue(1);
+        QCOMPARE(preview.PaginaAtual(), 0);
+        preview.IrPara(999);
+        QCOMPARE(preview.PaginaAtual(), paginas - 1);
+
+        preview.DefinirZoom(2.0);
+        QCOMPARE(preview.Zoom(), 2.0);
+        preview.findChild<QToolButton *>(QStringLiteral("BtnZoomMenos"))->click();
+        QCOMPARE(preview.Zoom(), 1.6);
+
+        // Find goes on from the last find, across pages, and wraps round; a miss says so.
+        QVERIFY(preview.Localizar(QStringLiteral("venda: 40")));
+        QCOMPARE(preview.PaginaAtual(), paginas - 1);
+        QVERIFY(preview.Localizar(QStringLiteral("Venda: 2")));
+        const int primeira = preview.PaginaAtual();
+        QVERIFY(preview.Localizar(QStringLiteral("Venda: 2"))); // "Venda: 20" next
+        QVERIFY(preview.PaginaAtual() >= primeira);
+        QVERIFY(msgs->Vistas.isEmpty());
+        QVERIFY(!preview.Localizar(QStringLiteral("não existe")));
+        QCOMPARE(msgs->Textos(), QStringList{QStringLiteral("Texto não encontrado.")});
+
+        // Selecting a region copies its texts, a line per row.
+        preview.IrPara(0);
+        preview.Selecionar(QRectF(10, 10, 190, 14));
+        QCOMPARE(preview.TextoSelecionado(),
+                 QStringLiteral("RELATÓRIO DE TESTE\nPeríodo: 01/12/2026 à 15/12/2026"));
+        preview.Copiar();
+        QCOMPARE(QApplication::clipboard()->text(), preview.TextoSelecionado());
+        preview.resize(900, 800);
+        preview.DefinirZoom(1.0);
+        preview.grab().save(QStringLiteral("/tmp/vareko_preview.png"));
+        QImage folha(1240, 1754, QImage::Format_RGB32); // 150 dpi
+        folha.fill(Qt::white);
+        QPainter p(&folha);
+        preview.Relatorio().PintarPagina(0, p, QRectF(0, 0, 1240, 1754));
+        folha.save(QStringLiteral("/tmp/vareko_pagina.png"));
+    }
+
+    void previewSavesAndReopens() {
+        TMemTable t;
+        Amostra::Vendas(t, 5, 3);
+        TGravadorMensagens msgs;
+        TFrmPreview preview;
+        preview.Carregar(Amostra::Modelo(t).Preparar());
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("r.vkr"));
+        QVERIFY(preview.Salvar(arq));
+        TFrmPreview outro;
+        QVERIFY(outro.Abrir(arq));
+        QCOMPARE(outro.Relatorio().TextoPagina(0), preview.Relatorio().TextoPagina(0));
+        QVERIFY(!outro.Salvar(QStringLiteral("/nonexistent/dir/r.vkr")));
+        QVERIFY(!outro.Abrir(dir.filePath(QStringLiteral("missing.vkr"))));
+        QCOMPARE(msgs->Vistas.size(), 2);
+        QCOMPARE(msgs->Vistas[0].Icone, TIcone::Erro);
+    }
+
+    void progressDialogCancelStopsPreparation() {
+        TMemTable t;
+        Amostra::Vendas(t, 5000, 2);
+        QWidget dono;
+        bool mostrado = false;
+        Relatorios::InstalarVisualizador([&](TFrmPreview &) { mostrado = true; });
+        QTimer::singleShot(0, &dono, [&dono] {
+            auto *d = dono.findChild<QProgressDialog *>();
+            QVERIFY(d);
+            d->cancel();
+        });
+        QVERIFY(!Relatorios::Visualizar(Amostra::Modelo(t), &dono));
+        QVERIFY(!mostrado);
+        t.Close();
+        Amostra::Vendas(t, 3, 2);
+        QVERIFY(Relatorios::Visualizar(Amostra::Modelo(t), &dono));
+        QVERIFY(mostrado);
+        Relatorios::InstalarVisualizador({});
+    }
+};
+
+QTEST_MAIN(TstRelatorio)
+#include "tst_relatorio.moc"
