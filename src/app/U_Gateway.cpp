@@ -163,6 +163,13 @@ void TConexao::GarantirConexao() {
     mysql_optionsv(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool naoReconectar = 0;
     mysql_optionsv(FMysql, MYSQL_OPT_RECONNECT, &naoReconectar);
+    const QByteArray tlsCa = FParametros.TlsCa.toLocal8Bit();
+    if (FParametros.Tls) {
+        const my_bool exigir = 1, verificar = FParametros.TlsVerificar ? 1 : 0;
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &exigir);
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verificar);
+        if (!tlsCa.isEmpty()) mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
+    }
     QString senha;
     try {
         senha = FParametros.Senha ? FParametros.Senha() : QString();
@@ -181,7 +188,13 @@ void TConexao::GarantirConexao() {
     senhaBytes.fill('\0');
     if (!ok) {
         const unsigned erro = mysql_errno(FMysql);
-        const QString msg = QString::fromUtf8(mysql_error(FMysql));
+        QString msg = QString::fromUtf8(mysql_error(FMysql));
+        if (FParametros.Tls && erro == CR_SSL_CONNECTION_ERROR)
+            msg = QStringLiteral("Não foi possível abrir a conexão criptografada (TLS) com o servidor do banco de dados "
+                                 "%1: o certificado do servidor não foi aceito ou o servidor não aceita TLS. Confira "
+                                 "a autoridade certificadora configurada (Banco/TlsCa: %2). Detalhe: %3")
+                      .arg(porSocket ? FParametros.Socket : FParametros.Servidor,
+                           FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa, msg);
         FecharInterno();
         throw EBancoDados(msg, erro, true);
     }
