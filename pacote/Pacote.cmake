@@ -1,6 +1,8 @@
 # The Debian package (cpack -G DEB): vareko_<version>_amd64.deb with the program, its desktop entry
 # and icon, the placeholder picture, the database scripts and the set-up command of a store server.
 include(GNUInstallDirs)
+# Packaging does not rebuild the whole tree (tests included): build first, then cpack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(VAREKO_DADOS share/vareko) # the program's working folder when started from the menu
 
 install(TARGETS vareko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

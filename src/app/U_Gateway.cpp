@@ -165,10 +165,15 @@ void TConexao::GarantirConexao() {
     mysql_optionsv(FMysql, MYSQL_OPT_RECONNECT, &naoReconectar);
     const QByteArray tlsCa = FParametros.TlsCa.toLocal8Bit();
     if (FParametros.Tls) {
+        // The library checks the certificate chain whenever it is given authorities, and the
+        // server's name when asked to; unverified means neither (encrypted only).
         const my_bool exigir = 1, verificar = FParametros.TlsVerificar ? 1 : 0;
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &exigir);
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verificar);
-        if (!tlsCa.isEmpty()) mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
+        if (FParametros.TlsVerificar) {
+            if (!tlsCa.isEmpty()) mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
+            else mysql_optionsv(FMysql, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs"); // the system's authorities
+        }
     }
     QString senha;
     try {
