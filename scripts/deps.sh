@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config git
       qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
       libmariadb-dev mariadb-server mariadb-client libssl-dev
-      libxlsxwriter-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl)
+      libxlsxwriter-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl
+      openssl dpkg-dev file xvfb xdotool imagemagick x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,6 +8,9 @@ TParametrosConexao TDM::ParametrosDe(const TConfiguracao &configuracao) {
     TParametrosConexao p;
     p.Servidor = configuracao.Servidor;
     p.Socket = configuracao.Socket;
+    p.Tls = configuracao.Tls;
+    p.TlsCa = configuracao.TlsCa;
+    p.TlsVerificar = configuracao.TlsVerificar;
     // The password stays enciphered here; it is deciphered only while connecting.
     p.Senha = [cifrada = configuracao.SenhaCifrada, chave = configuracao.ArquivoDaChave] {
         TConfiguracao c;

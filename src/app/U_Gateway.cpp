@@ -169,6 +169,18 @@ void TConexao::GarantirConexao() {
     mysql_optionsv(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool naoReconectar = 0;
     mysql_optionsv(FMysql, MYSQL_OPT_RECONNECT, &naoReconectar);
+    const QByteArray tlsCa = FParametros.TlsCa.toLocal8Bit();
+    if (FParametros.Tls) {
+        // The library checks the certificate chain whenever it is given authorities, and the
+        // server's name when asked to; unverified means neither (encrypted only).
+        const my_bool exigir = 1, verificar = FParametros.TlsVerificar ? 1 : 0;
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &exigir);
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verificar);
+        if (FParametros.TlsVerificar) {
+            if (!tlsCa.isEmpty()) mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
+            else mysql_optionsv(FMysql, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs"); // the system's authorities
+        }
+    }
     QString senha;
     try {
         senha = FParametros.Senha ? FParametros.Senha() : QString();
@@ -187,7 +199,13 @@ void TConexao::GarantirConexao() {
     senhaBytes.fill('\0');
     if (!ok || mysql_real_query(FMysql, ModoSql, std::strlen(ModoSql)) != 0) {
         const unsigned erro = mysql_errno(FMysql);
-        const QString msg = QString::fromUtf8(mysql_error(FMysql));
+        QString msg = QString::fromUtf8(mysql_error(FMysql));
+        if (FParametros.Tls && erro == CR_SSL_CONNECTION_ERROR)
+            msg = QStringLiteral("Não foi possível abrir a conexão criptografada (TLS) com o servidor do banco de dados "
+                                 "%1: o certificado do servidor não foi aceito ou o servidor não aceita TLS. Confira "
+                                 "a autoridade certificadora configurada (Banco/TlsCa: %2). Detalhe: %3")
+                      .arg(porSocket ? FParametros.Socket : FParametros.Servidor,
+                           FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa, msg);
         FecharInterno();
         throw EBancoDados(msg, erro, true);
     }

@@ -45,6 +45,12 @@ struct TParametrosConexao {
     unsigned TimeoutConexao = 5;    // seconds
     unsigned TimeoutLeitura = 60;
     unsigned TimeoutEscrita = 60;
+    // An encrypted link (TLS) to the server: when on, a server that cannot speak TLS is refused;
+    // TlsCa is the certificate of the authority that signed the server's (empty: the system's);
+    // TlsVerificar checks the server's certificate and name against it.
+    bool Tls = false;
+    QString TlsCa;
+    bool TlsVerificar = true;
 };
 
 class TConexao {

@@ -143,6 +143,16 @@ QString Exigir(const QSettings &s, const QString &chave, const QString &arquivo)
     return valor;
 }
 
+// A yes/no setting: "sim"/"não" (also 1/0, true/false, on/off); `padrao` when absent.
+bool SimNao(const QSettings &s, const QString &chave, bool padrao, const QString &arquivo) {
+    const QString valor = s.value(chave).toString().trimmed().toLower();
+    if (valor.isEmpty()) return padrao;
+    if (valor == u"sim" || valor == u"1" || valor == u"true" || valor == u"on") return true;
+    if (valor == u"não" || valor == u"nao" || valor == u"0" || valor == u"false" || valor == u"off") return false;
+    throw EConfiguracao(QStringLiteral("A configuração \"%1\" de %2 deve ser \"sim\" ou \"não\": '%3'.")
+                            .arg(chave, arquivo, s.value(chave).toString()));
+}
+
 } // namespace
 
 QString TConfiguracao::Arquivo() {
@@ -159,6 +169,8 @@ QString TConfiguracao::ArquivoChave() {
 
 QStringList TConfiguracao::ChavesConhecidas() {
     return {QStringLiteral("Banco/Servidor"),        QStringLiteral("Banco/Socket"),
+            QStringLiteral("Banco/Tls"),             QStringLiteral("Banco/TlsCa"),
+            QStringLiteral("Banco/TlsVerificar"),
             QStringLiteral("Empresa/Codigo"),        QStringLiteral("Empresa/Cnpj"),
             QStringLiteral("Seguranca/PrefixoSenha"), QStringLiteral("Servicos/HostAtualizacao"),
             QStringLiteral("Servicos/BaseCep"),      QStringLiteral("Servicos/TimeoutSegundos"),
@@ -189,6 +201,12 @@ TConfiguracao TConfiguracao::Carregar(const QString &arquivo) {
     c.SenhaCifrada = cifrada;
     c.ArquivoDaChave = arquivoChave;
     (void)c.Senha(); // a key that does not match is reported now, not at the first reconnection
+    c.Tls = SimNao(s, QStringLiteral("Banco/Tls"), false, arquivo);
+    c.TlsVerificar = SimNao(s, QStringLiteral("Banco/TlsVerificar"), true, arquivo);
+    c.TlsCa = s.value(QStringLiteral("Banco/TlsCa")).toString().trimmed();
+    if (c.Tls && !c.TlsCa.isEmpty() && !QFileInfo(c.TlsCa).isReadable())
+        throw EConfiguracao(QStringLiteral("O certificado da configuração \"Banco/TlsCa\" de %1 não existe ou não pode "
+                                           "ser lido: %2.").arg(arquivo, c.TlsCa));
     c.CodigoEmpresa = Exigir(s, QStringLiteral("Empresa/Codigo"), arquivo);
     bool ok = false;
     c.CodigoEmpresa.toInt(&ok);

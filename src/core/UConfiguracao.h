@@ -18,6 +18,9 @@ struct TConfiguracao {
     QString Socket;            // optional local socket (used instead of host and port when set)
     QString SenhaCifrada;      // the database password, enciphered with the installation key
     QString ArquivoDaChave;    // the installation key file that deciphers it
+    bool Tls = false;          // encrypted link to the server (Banco/Tls)
+    QString TlsCa;             // certificate of the authority that signed the server's (Banco/TlsCa)
+    bool TlsVerificar = true;  // check the server's certificate and name (Banco/TlsVerificar; on by default)
     // Deciphers the database password for the moment of connecting; EConfiguracao when it cannot.
     QString Senha() const;
     // [Empresa]

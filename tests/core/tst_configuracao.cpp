@@ -48,6 +48,8 @@ private slots:
         QCOMPARE(c.Senha(), senha);
         QCOMPARE(c.CodigoEmpresa, QStringLiteral("1"));
         QCOMPARE(c.DispositivoImpressora, QStringLiteral("/dev/usb/lp0"));
+        QVERIFY(!c.Tls);
+        QVERIFY(c.TlsVerificar); // verified by default once TLS is turned on
         QVERIFY(c.SenhaCifrada.startsWith(QStringLiteral("v1:")));
 
         // The same password enciphers differently each time (random nonce).
@@ -80,6 +82,11 @@ private slots:
                                     QByteArray(28, 'p') + "\n[Servicos]\n";
         QTest::newRow("time-out not a number") << completo + "TimeoutSegundos=dez\n" << QStringLiteral("Servicos/TimeoutSegundos");
         QTest::newRow("time-out zero") << completo + "TimeoutSegundos=0\n" << QStringLiteral("Servicos/TimeoutSegundos");
+        QTest::newRow("tls neither yes nor no") << completo + "[Banco]\nTls=talvez\n" << QStringLiteral("Banco/Tls");
+        QTest::newRow("tls check neither yes nor no")
+            << completo + "[Banco]\nTls=sim\nTlsVerificar=x\n" << QStringLiteral("Banco/TlsVerificar");
+        QTest::newRow("tls authority missing")
+            << completo + "[Banco]\nTls=sim\nTlsCa=/nao/existe/ca.pem\n" << QStringLiteral("/nao/existe/ca.pem");
     }
     void badFilesNameTheProblem() {
         QFETCH(QByteArray, conteudo);
@@ -107,6 +114,10 @@ private slots:
         }
         TConfiguracao::Gravar(arq, QStringLiteral("Seguranca/PrefixoSenha"), QString(28, u'p'));
         QVERIFY(ErroAo(arq).isEmpty());
+        TConfiguracao::Gravar(arq, QStringLiteral("Banco/Tls"), QStringLiteral("sim"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Banco/TlsVerificar"), QStringLiteral("não"));
+        QVERIFY(TConfiguracao::Carregar(arq).Tls);
+        QVERIFY(!TConfiguracao::Carregar(arq).TlsVerificar);
         QFile::remove(dir.filePath(QStringLiteral("vareko.chave")));
         QVERIFY(ErroAo(arq).contains(QStringLiteral("vareko.chave")));
         QVERIFY_THROWS_EXCEPTION(EConfiguracao, TConfiguracao::Gravar(arq, QStringLiteral("Banco/Outra"), QStringLiteral("x")));
