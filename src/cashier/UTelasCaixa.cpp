@@ -3,6 +3,8 @@
 #include "UAberturaCaixa.h"
 #include "UCaixa.h"
 #include "UConsultaCaixa.h"
+#include "UFechamentoCaixa.h"
+#include "USangria.h"
 #include "UTelas.h"
 
 void RegistrarTelasCaixa() {

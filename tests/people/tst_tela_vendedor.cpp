@@ -1,5 +1,6 @@
 // The staff screen and the staff and login lookups, driven as an operator would.
 #include "DbFixture.h"
+#include "ServidorHttpTeste.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "TesteSessao.h"
@@ -7,6 +8,7 @@
 #include "URegistroTelas.h"
 #include "UVendedor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +213,47 @@ private slots:
         QCOMPARE(chamador.property("CodFunc").isValid() ? chamador.property("CodFunc").toInt() : -1, codFunc);
         // only an unknown caller leaves the lookup open
         QCOMPARE(consulta->isVisible(), tela == u"Outra");
+    }
+
+    // Leaving the CEP asks the postal-code service, every time.
+    void cepLookupOnLeaving_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("erro");
+        const QByteArray se =
+            QStringLiteral(R"({"logradouro":"Praça da Sé","localidade":"São Paulo","uf":"SP"})").toUtf8();
+        QTest::newRow("found") << 200 << se << QStringLiteral("PRAÇA DA SÉ")
+                               << QString(); // the edits are upper case
+        QTest::newRow("status 400 empties") << 400 << QByteArray() << QString() << QString();
+        QTest::newRow("not json keeps")
+            << 200 << QByteArray("<html>") << QStringLiteral("RUA VELHA") << QStringLiteral("Cep inválido.");
+    }
+    void cepLookupOnLeaving() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, corpo);
+        QFETCH(QString, endereco);
+        QFETCH(QString, erro);
+        TServidorHttpTeste servidor;
+        servidor.Respostas[QByteArrayLiteral("/ws/01001000/json/")] = {status, corpo};
+        DM->Configuracao.BaseCep = servidor.Base();
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        Clicar(tela, "btnNovo");
+        QTest::keyClicks(Controle(tela, "EdtEndereco"), QStringLiteral("rua velha"));
+        QLineEdit *cep = Controle(tela, "edtCEP");
+        cep->setFocus();
+        QTest::keyClicks(cep, QStringLiteral("01001000"));
+        QTest::keyClick(cep, Qt::Key_Return); // Enter moves on like Tab
+        QCOMPARE(Controle(tela, "EdtEndereco")->text(), endereco);
+        QCOMPARE(g->Textos(), erro.isEmpty() ? QStringList() : QStringList{erro});
+        if (status == 200 && erro.isEmpty()) {
+            QCOMPARE(Controle(tela, "EdtCidade")->text(), QStringLiteral("SÃO PAULO"));
+            QCOMPARE(Controle(tela, "EdtEstado")->text(), QStringLiteral("SP"));
+        }
     }
 
     // Pictures to look at (not checked).
