@@ -1,0 +1,93 @@
+#include "UAberturaCaixa.h"
+
+#include "UCaixaController.h"
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMensagem.h"
+#include "UTelas.h"
+#include "UVendedorController.h"
+#include "U_Dm.h"
+#include "ui_UAberturaCaixa.h"
+
+#include <QLineEdit>
+
+int CodFunc = 0;
+bool CodFuncEscolhido = false;
+
+TFrmAberturaCaixa::TFrmAberturaCaixa(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmAberturaCaixa>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::AoSairIrPara(ui->EdtValorInicial, ui->BtnConfirmar);
+    connect(ui->BtnPesqOperador, &QPushButton::clicked, this, &TFrmAberturaCaixa::PesquisarOperador);
+    connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmAberturaCaixa::Confirmar);
+}
+
+TFrmAberturaCaixa::~TFrmAberturaCaixa() = default;
+
+void TFrmAberturaCaixa::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    ui->edtCaixa->setText(DM->CdsUsuario.FieldByName(QStringLiteral("NomeCaixa")).AsString());
+    ui->EdtOperador->setText(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString());
+    ui->EdtValorInicial->setFocus();
+}
+
+void TFrmAberturaCaixa::PesquisarOperador() {
+    setProperty("CodFunc", QVariant());
+    Telas::Abrir(QStringLiteral("TFrmConsultaVendedor"), this,
+                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("AberturaCaixa")); });
+    // the staff lookup leaves the chosen member's code here when it is confirmed
+    const QVariant codigo = property("CodFunc");
+    if (codigo.isValid()) {
+        CodFunc = codigo.toInt();
+        CodFuncEscolhido = true;
+    }
+    ui->EdtValorInicial->setFocus();
+}
+
+// The staff member linked to the acting user's account, 0 when there is none.
+int TFrmAberturaCaixa::OperadorDoUsuario() const {
+    const qint64 usuario = DM->CdsUsuario.FieldByName(QStringLiteral("Codigo")).AsInteger();
+    TVendedorController c;
+    if (usuario == 0 || !c.Consulta()) return 0;
+    TMemTable &t = DM->CdsVendedor;
+    for (int linha = 0; linha < t.RecordCount(); ++linha)
+        if (t.Campo(linha, QStringLiteral("CodLogin")).AsInteger() == usuario)
+            return static_cast<int>(t.Campo(linha, QStringLiteral("Codigo")).AsInteger());
+    return 0;
+}
+
+void TFrmAberturaCaixa::Confirmar() {
+    if (ui->EdtValorInicial->text().isEmpty()) {
+        Mensagem::Mostrar(QStringLiteral("Informe o valor Inicial."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+        ui->EdtValorInicial->setFocus();
+        return;
+    }
+    TCaixaController c;
+    // The register typed must be one of the list: never whichever register happens to be current.
+    const QString nome = ui->edtCaixa->text();
+    if (!c.Consultar() || nome.trimmed().isEmpty() ||
+        !DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), nome)) {
+        Mensagem::Mostrar(QStringLiteral("Caixa não encontrado."), QStringLiteral("Vareko"), TIcone::Aviso,
+                          this);
+        return;
+    }
+    c.CaixaModel->CaixaId = static_cast<int>(DM->CdsCaixa.FieldByName(QStringLiteral("CaixaID")).AsInteger());
+    try {
+        c.CaixaModel->ValorInicial = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtValorInicial->text()));
+    } catch (const std::exception &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        return;
+    }
+    c.CaixaModel->CodFunc = CodFuncEscolhido ? CodFunc : OperadorDoUsuario();
+    if (c.AbrirCaixa()) {
+        Mensagem::Mostrar(QStringLiteral("O caixa está aberto."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+        accept();
+    }
+}

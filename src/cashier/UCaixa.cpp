@@ -1,0 +1,124 @@
+#include "UCaixa.h"
+
+#include "UCaixaController.h"
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMemTableModel.h"
+#include "UMensagem.h"
+#include "U_Dm.h"
+#include "ui_UCaixa.h"
+
+#include <QLineEdit>
+
+namespace UCaixa {
+QString Modo;
+}
+
+namespace {
+
+QString Coluna(const QString &nome) {
+    return DM->CdsCaixa.TemCampo(nome) ? DM->CdsCaixa.FieldByName(nome).AsString() : QString();
+}
+
+} // namespace
+
+TFrmCaixa::TFrmCaixa(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFrmCaixa>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::SoDigitos(ui->EdtCodigo);
+    Controles::Maiusculas(ui->EdtNome);
+    Controles::Maiusculas(ui->edtLozalizacao);
+    Controles::AoSairIrPara(ui->edtLozalizacao, ui->BtnSalvar);
+
+    ui->GridCaixa->setModel(new TMemTableModel(&DM->CdsCaixa, this));
+    ui->GridCaixa->verticalHeader()->hide();
+    ui->GridCaixa->verticalHeader()->setDefaultSectionSize(26);
+    ui->GridCaixa->horizontalHeader()->setStretchLastSection(true);
+    connect(&DM->CdsCaixa, &TMemTable::Recarregada, ui->GridCaixa, &QTableView::resizeColumnsToContents);
+
+    connect(ui->GridCaixa, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        DM->CdsCaixa.SetRecNo(i.row());
+        Mostrar();
+    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), texto);
+        Mostrar();
+    });
+    connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmCaixa::Novo);
+    connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmCaixa::Alterar);
+    connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmCaixa::Salvar);
+    connect(ui->BtnExcluir, &QPushButton::clicked, this, &TFrmCaixa::Excluir);
+}
+
+TFrmCaixa::~TFrmCaixa() = default;
+
+void TFrmCaixa::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    Recarregar();
+    DM->CdsCaixa.First();
+    Mostrar();
+    UCaixa::Modo.clear();
+}
+
+void TFrmCaixa::Recarregar() {
+    TCaixaController c;
+    c.ConsultarCaixa();
+    ui->GridCaixa->resizeColumnsToContents();
+}
+
+void TFrmCaixa::Mostrar() {
+    ui->EdtCodigo->setText(Coluna(QStringLiteral("CaixaID")));
+    ui->EdtNome->setText(Coluna(QStringLiteral("NomeCaixa")));
+    ui->edtLozalizacao->setText(Coluna(QStringLiteral("Localizacao")));
+}
+
+void TFrmCaixa::Novo() {
+    ui->PnCadastro->setEnabled(true);
+    ui->BtnSalvar->setEnabled(true);
+    ui->btnNovo->setEnabled(false);
+    ui->btnAlterar->setEnabled(false);
+    ui->EdtCodigo->clear();
+    ui->EdtNome->clear();
+    ui->edtLozalizacao->clear();
+    ui->EdtNome->setFocus();
+    UCaixa::Modo = QStringLiteral("Inserir");
+}
+
+void TFrmCaixa::Alterar() {
+    ui->PnCadastro->setEnabled(true);
+    ui->BtnSalvar->setEnabled(true);
+    ui->btnAlterar->setEnabled(false);
+    UCaixa::Modo = QStringLiteral("Alterar");
+    ui->EdtNome->setFocus();
+}
+
+void TFrmCaixa::Salvar() {
+    if (UCaixa::Modo.isEmpty()) return;
+    const int codigo = std::max(0, static_cast<int>(Coluna(QStringLiteral("CaixaID")).toLongLong()));
+    TCaixaController c;
+    c.CarregaDados(codigo, ui->EdtNome->text(), ui->edtLozalizacao->text(), {}, {}, 0, {}, {}, {}, {}, {});
+    const bool ok = UCaixa::Modo == u"Inserir" ? c.Inserir() : c.Alterar();
+    if (ok)
+        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+    Recarregar();
+    UCaixa::Modo.clear();
+    ui->PnCadastro->setEnabled(false);
+    ui->btnAlterar->setEnabled(true);
+    ui->btnNovo->setEnabled(true);
+    ui->BtnSalvar->setEnabled(false);
+}
+
+void TFrmCaixa::Excluir() {
+    try {
+        TCaixaController c;
+        if (c.Excluir()) Recarregar();
+    } catch (const std::exception &e) {
+        Mensagem::Mostrar(QStringLiteral("Erro ao excluir o registro: ") + QString::fromUtf8(e.what()),
+                          QStringLiteral("Erro"), TIcone::Erro, this);
+    }
+}

@@ -1,0 +1,61 @@
+#include "UConsultaCaixa.h"
+
+#include "UCaixaController.h"
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMemTableModel.h"
+#include "U_Dm.h"
+#include "ui_UConsultaCaixa.h"
+
+#include <QLineEdit>
+
+int NCaixa = 0;
+
+TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmConsultaCaixa>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::Maiusculas(ui->EdtNome);
+    ui->GridCaixa->setModel(new TMemTableModel(&DM->CdsCaixa, this));
+    ui->GridCaixa->verticalHeader()->hide();
+    ui->GridCaixa->horizontalHeader()->setStretchLastSection(true);
+    connect(ui->GridCaixa, &QTableView::clicked, this,
+            [](const QModelIndex &i) { DM->CdsCaixa.SetRecNo(i.row()); });
+    connect(ui->EdtNome, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), texto); });
+    connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaCaixa::Confirmar);
+}
+
+TFrmConsultaCaixa::~TFrmConsultaCaixa() = default;
+
+void TFrmConsultaCaixa::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    TCaixaController c;
+    c.CaixaModel->Fechamento = property("Tela").toString() == u"FechaCaixa";
+    c.Consultar();
+    ui->GridCaixa->resizeColumnsToContents();
+    ui->EdtNome->setFocus();
+}
+
+void TFrmConsultaCaixa::Confirmar() {
+    const QString tela = property("Tela").toString();
+    const bool temLista = DM->CdsCaixa.TemCampo(QStringLiteral("CaixaID"));
+    const int codigo =
+        temLista ? static_cast<int>(DM->CdsCaixa.FieldByName(QStringLiteral("CaixaID")).AsInteger()) : 0;
+    const QString nome =
+        temLista ? DM->CdsCaixa.FieldByName(QStringLiteral("NomeCaixa")).AsString() : QString();
+    QWidget *dono = parentWidget();
+    auto *edtCaixa = dono ? dono->findChild<QLineEdit *>(QStringLiteral("EdtCaixa")) : nullptr;
+    if (tela == u"usuario") {
+        if (dono) dono->setProperty("CodCaixa", codigo);
+        if (edtCaixa) edtCaixa->setText(nome);
+    } else if (tela == u"FechaCaixa") {
+        NCaixa = codigo;
+        if (edtCaixa) edtCaixa->setText(nome);
+    }
+    accept();
+}

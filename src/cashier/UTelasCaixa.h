@@ -1,0 +1,3 @@
+#pragma once
+// The register screens, registered by class name (Telas::Abrir).
+void RegistrarTelasCaixa();

@@ -1,0 +1,49 @@
+#include "UConsultaLogin.h"
+
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMemTableModel.h"
+#include "UUsuarioController.h"
+#include "U_Dm.h"
+#include "ui_UConsultaLogin.h"
+
+#include <QLineEdit>
+
+TFrmConsultaLogin::TFrmConsultaLogin(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmConsultaLogin>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::Maiusculas(ui->EdtNome);
+    Controles::AoSairIrPara(ui->EdtNome, ui->BtnConfirmar);
+
+    ui->GridUsuario->setModel(new TMemTableModel(&DM->CdsUsuario, this));
+    ui->GridUsuario->verticalHeader()->hide();
+    connect(&DM->CdsUsuario, &TMemTable::Recarregada, ui->GridUsuario, &QTableView::resizeColumnsToContents);
+    connect(ui->GridUsuario, &QTableView::clicked, this,
+            [](const QModelIndex &i) { DM->CdsUsuario.SetRecNo(i.row()); });
+    connect(ui->EdtNome, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto); });
+    connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaLogin::Confirmar);
+}
+
+TFrmConsultaLogin::~TFrmConsultaLogin() = default;
+
+void TFrmConsultaLogin::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    TUsuarioController c;
+    c.Consultar();
+    ui->EdtNome->setFocus();
+}
+
+void TFrmConsultaLogin::Confirmar() {
+    const QString codigo = DM->CdsUsuario.TemCampo(QStringLiteral("Codigo"))
+                               ? DM->CdsUsuario.FieldByName(QStringLiteral("Codigo")).AsString()
+                               : QString();
+    if (QWidget *dono = parentWidget())
+        if (auto *e = dono->findChild<QLineEdit *>(QStringLiteral("EdtLogin"))) e->setText(codigo);
+    accept();
+}

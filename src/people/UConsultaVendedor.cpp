@@ -1,0 +1,74 @@
+#include "UConsultaVendedor.h"
+
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMemTableModel.h"
+#include "UVendedorController.h"
+#include "U_Dm.h"
+#include "ui_UConsultaVendedor.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QString Coluna(const QString &nome) {
+    return DM->CdsVendedor.TemCampo(nome) ? DM->CdsVendedor.FieldByName(nome).AsString() : QString();
+}
+
+} // namespace
+
+TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget *dono)
+    : QDialog(dono), ui(std::make_unique<Ui::TFrmConsultaVendedor>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::Maiusculas(ui->EdtNome);
+
+    auto *grade = new TMemTableModel(&DM->CdsVendedor, this);
+    grade->DefinirColunas({{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, {}, {}},
+                           {QStringLiteral("Operador"), QStringLiteral("Nome"), {}, {}, {}},
+                           {QStringLiteral("Login"), QStringLiteral("Login"), {}, {}, {}}});
+    ui->GridVendedor->setModel(grade);
+    ui->GridVendedor->verticalHeader()->hide();
+    ui->GridVendedor->horizontalHeader()->setStretchLastSection(true);
+    connect(ui->GridVendedor, &QTableView::clicked, this,
+            [](const QModelIndex &i) { DM->CdsVendedor.SetRecNo(i.row()); });
+    connect(ui->EdtNome, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Nome"), texto); });
+    connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaVendedor::Confirmar);
+}
+
+TFrmConsultaVendedor::~TFrmConsultaVendedor() = default;
+
+void TFrmConsultaVendedor::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    TVendedorController c;
+    c.Consulta();
+    ui->GridVendedor->resizeColumnsToContents();
+    ui->EdtNome->setFocus();
+}
+
+void TFrmConsultaVendedor::Confirmar() {
+    const QString tela = property("Tela").toString();
+    QWidget *dono = parentWidget();
+    const auto escrever = [dono](const char *controle, const QString &texto) {
+        if (auto *e = dono ? dono->findChild<QLineEdit *>(QLatin1String(controle)) : nullptr)
+            e->setText(texto);
+    };
+    if (tela == u"AberturaCaixa") {
+        escrever("EdtOperador", Coluna(QStringLiteral("Login")));
+        escrever("edtCaixa", Coluna(QStringLiteral("NomeCaixa")));
+        if (dono)
+            dono->setProperty("CodFunc", static_cast<int>(Coluna(QStringLiteral("Codigo")).toLongLong()));
+    } else if (tela == u"Sangria") {
+        escrever("EdtOperador", Coluna(QStringLiteral("CodLogin")));
+    } else if (tela == u"ContasPagar") {
+        escrever("EdtFuncionario", Coluna(QStringLiteral("CodLogin")));
+    } else {
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The staff and user screens, registered by class name (Telas::Abrir).
+void RegistrarTelasPessoas();

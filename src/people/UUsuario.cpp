@@ -1,0 +1,179 @@
+#include "UUsuario.h"
+
+#include "UControles.h"
+#include "UEnterComoTab.h"
+#include "UMemTableModel.h"
+#include "UMensagem.h"
+#include "USessaoUsuario.h"
+#include "UTelas.h"
+#include "UUsuarioController.h"
+#include "U_Dm.h"
+#include "ui_UUsuario.h"
+
+#include <QLineEdit>
+
+namespace {
+
+TCampo Campo(const QString &nome) {
+    return DM->CdsUsuario.FieldByName(nome);
+}
+bool TemLista() {
+    return DM->CdsUsuario.TemCampo(QStringLiteral("Codigo"));
+}
+
+} // namespace
+
+TFrmUsuario::TFrmUsuario(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFrmUsuario>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new TEnterComoTab(this);
+    Controles::SoDigitos(ui->EdtCodigo);
+
+    auto *grade = new TMemTableModel(&DM->CdsUsuario, this);
+    grade->DefinirColunas({{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, {}, {}},
+                           {QStringLiteral("Gerente"), QStringLiteral("Gerente"), {}, {}, {}},
+                           {QStringLiteral("TCaixa"), QStringLiteral("TCaixa"), {}, {}, {}}});
+    ui->GridVendedor->setModel(grade);
+    ui->GridVendedor->verticalHeader()->hide();
+    ui->GridVendedor->horizontalHeader()->setStretchLastSection(true);
+
+    connect(ui->GridVendedor, &QTableView::clicked, this, [this](const QModelIndex &i) {
+        DM->CdsUsuario.SetRecNo(i.row());
+        Carregar();
+    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto);
+        Carregar();
+    });
+    connect(ui->BtnMostrarSenha, &QToolButton::clicked, this, [this] {
+        ui->EdtSenha->setEchoMode(ui->EdtSenha->echoMode() == QLineEdit::Password ? QLineEdit::Normal
+                                                                                  : QLineEdit::Password);
+    });
+    connect(ui->BtnPesquisar, &QPushButton::clicked, this, &TFrmUsuario::PesquisarCaixa);
+    connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmUsuario::Novo);
+    connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmUsuario::Alterar);
+    connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmUsuario::Deletar);
+    connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmUsuario::Salvar);
+}
+
+TFrmUsuario::~TFrmUsuario() = default;
+
+void TFrmUsuario::showEvent(QShowEvent *evento) {
+    QDialog::showEvent(evento);
+    if (FMostrada) return;
+    FMostrada = true;
+    TUsuarioController c;
+    c.Consultar();
+    DM->CdsUsuario.First();
+    Carregar();
+    Modo.clear();
+}
+
+void TFrmUsuario::done(int resultado) {
+    VoltarAoPrimeiroGerente();
+    QDialog::done(resultado);
+}
+
+void TFrmUsuario::Carregar() {
+    if (!TemLista()) return;
+    ui->EdtCodigo->setText(Campo(QStringLiteral("Codigo")).AsString());
+    ui->EdtNome->setText(Campo(QStringLiteral("Nome")).AsString());
+    ui->EdtSenha->clear(); // the stored password is never shown
+    ui->EdtCaixa->setText(Campo(QStringLiteral("NomeCaixa")).AsString());
+    FCaixa = static_cast<int>(Campo(QStringLiteral("Caixa")).AsInteger());
+    if (Campo(QStringLiteral("TCaixa")).AsBoolean())
+        Controles::DefinirOpcao(ui->RadioTipo, 1);
+    else if (Campo(QStringLiteral("Gerente")).AsBoolean())
+        Controles::DefinirOpcao(ui->RadioTipo, 0);
+    else
+        Controles::DefinirOpcao(ui->RadioTipo, -1);
+}
+
+void TFrmUsuario::PesquisarCaixa() {
+    setProperty("CodCaixa", QVariant());
+    Telas::Abrir(QStringLiteral("TFrmConsultaCaixa"), this,
+                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("usuario")); });
+    // the register lookup leaves the chosen register's code here when it is confirmed
+    const QVariant codigo = property("CodCaixa");
+    if (codigo.isValid()) FCaixa = codigo.toInt();
+}
+
+void TFrmUsuario::Novo() {
+    ui->PnCadastro->setEnabled(true);
+    ui->BtnSalvar->setEnabled(true);
+    ui->btnNovo->setEnabled(false);
+    ui->btnAlterar->setEnabled(false);
+    ui->EdtCodigo->clear();
+    ui->EdtNome->clear();
+    ui->EdtSenha->clear();
+    ui->EdtCaixa->clear();
+    FCaixa = 0;
+    Controles::DefinirOpcao(ui->RadioTipo, -1);
+    Modo = QStringLiteral("Inserir");
+    ui->EdtNome->setFocus();
+}
+
+void TFrmUsuario::Alterar() {
+    ui->PnCadastro->setEnabled(true);
+    ui->BtnSalvar->setEnabled(true);
+    ui->btnAlterar->setEnabled(false);
+    Modo = QStringLiteral("Alterar");
+    ui->EdtNome->setFocus();
+}
+
+void TFrmUsuario::Deletar() {
+    TUsuarioController c;
+    c.UsuarioModel->Codigo = TemLista() ? static_cast<int>(Campo(QStringLiteral("Codigo")).AsInteger()) : 0;
+    if (!Mensagem::Perguntar(QStringLiteral("Deseja excluir o registro?"), QStringLiteral("Vareko"),
+                             TIcone::Pergunta, this))
+        return;
+    if (c.Excluir()) {
+        c.Consultar();
+        ui->EdtCodigo->clear();
+        ui->EdtNome->clear();
+        Mensagem::Mostrar(QStringLiteral("Registro apagado com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+    } else {
+        Mensagem::Mostrar(QStringLiteral("Erro ao excluir o registro."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+    }
+}
+
+void TFrmUsuario::FecharEdicao() {
+    Modo.clear();
+    ui->PnCadastro->setEnabled(false);
+    ui->btnAlterar->setEnabled(true);
+    ui->btnNovo->setEnabled(true);
+    ui->BtnSalvar->setEnabled(false);
+}
+
+void TFrmUsuario::Salvar() {
+    if (Modo.isEmpty()) return;
+    const int tipo = Controles::IndiceOpcao(ui->RadioTipo);
+    if (tipo < 0) {
+        // a box that belongs to no window
+        Mensagem::Mostrar(QStringLiteral("É necessário escolher o Tipo do Usuário!"),
+                          QStringLiteral("Vareko"), TIcone::Informacao, nullptr);
+        return;
+    }
+    TUsuarioController c;
+    TUsuarioModel &m = *c.UsuarioModel;
+    m.Gerente = 0;
+    m.TCaixa = 0;
+    m.Codigo = TemLista() ? static_cast<int>(Campo(QStringLiteral("Codigo")).AsInteger()) : 0;
+    m.Nome = ui->EdtNome->text();
+    m.Senha = ui->EdtSenha->text(); // plain: the procedures store its hash; empty keeps the stored one
+    m.Caixa = FCaixa;
+    if (tipo == 0)
+        m.Gerente = 1;
+    else
+        m.TCaixa = 1;
+    const bool ok = Modo == u"Inserir" ? c.Inserir() : c.Alterar();
+    if (ok) {
+        c.Consultar();
+        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
+    }
+    FecharEdicao();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The staff register screen ("Cadastro de Funcionário").
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+namespace Ui {
+class TFrmVendedor;
+}
+class TMemTableModel;
+
+class TFrmVendedor : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmVendedor(QWidget *dono = nullptr);
+    ~TFrmVendedor() override;
+    void done(int resultado) override;
+
+    QString Modo; // empty while browsing, "Inserir" after "Novo", "Alterar" after "Alterar"
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void Carregar();
+    void LimparCampos();
+    void Novo();
+    void Alterar();
+    void Deletar();
+    void Salvar();
+    void BuscarCep();
+    void AbrirPainel(bool aberto);
+
+    std::unique_ptr<Ui::TFrmVendedor> ui;
+    TMemTableModel *FGrade;
+    bool FMostrada = false;
+};

@@ -1,0 +1,276 @@
+// The staff screen and the staff and login lookups, driven as an operator would.
+#include "DbFixture.h"
+#include "ServidorHttpTeste.h"
+#include "TesteMensagens.h"
+#include "TesteModal.h"
+#include "TesteSessao.h"
+#include "UConsultaVendedor.h"
+#include "URegistroTelas.h"
+#include "UVendedor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace DbFixture;
+
+namespace {
+const QString Banco = QStringLiteral("vareko_t_tela_vendedor");
+const QString DataEmBranco = QStringLiteral("  /  /    ");
+} // namespace
+
+class TstTelaVendedor : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TSessaoTeste> Sessao;
+    TConexao Adm;
+
+    template <class T = QLineEdit> static T *Controle(QWidget &tela, const char *nome) {
+        T *c = tela.findChild<T *>(QLatin1String(nome));
+        if (!c) qFatal("no control %s", nome);
+        return c;
+    }
+    static void Clicar(QWidget &tela, const char *botao) {
+        QTest::mouseClick(Controle<QPushButton>(tela, botao), Qt::LeftButton);
+    }
+    QVariant Sql(const QString &sql) { return Escalar(Adm, sql); }
+
+private slots:
+    void initTestCase() {
+        Sessao = std::make_unique<TSessaoTeste>(Banco);
+        QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
+        Adm.Configurar(Admin(Banco));
+        Adm.Conectar();
+        RegistrarTelas();
+    }
+
+    void loadingShowsZeroAndMissingDatesBlank() {
+        Executar(Adm,
+                 QStringLiteral(
+                     "UPDATE Vendedor SET Nascimento = '1899-12-30', DataDemissao = NULL WHERE Codigo = 1"));
+        TFrmVendedor tela;
+        tela.show();
+        QCOMPARE(Controle(tela, "EdtNome")->text(), QStringLiteral("MARIA APARECIDA DOS SANTOS"));
+        QCOMPARE(Controle(tela, "EdtNascimento")->displayText(), DataEmBranco);
+        QCOMPARE(Controle(tela, "EdtDataDemissao")->displayText(), DataEmBranco);
+        QCOMPARE(Controle(tela, "EdtDataAdmissao")->text(), QStringLiteral("02/03/2015"));
+        QCOMPARE(Controle(tela, "EdtFone")->displayText(), QStringLiteral("(19) 99123-4567"));
+        QCOMPARE(Controle<QComboBox>(tela, "cmbSexo")->currentText(), QStringLiteral("F"));
+        QCOMPARE(Controle(tela, "EdtLogin")->text(), QStringLiteral("1"));
+        QVERIFY(!Controle<QWidget>(tela, "PnCadastro")->isEnabled());
+        // The search moves to the first name beginning with the text, whatever its case.
+        Clicar(tela, "btnAlterar");
+        QTest::keyClicks(Controle(tela, "EdtPesquisar"), QStringLiteral("joa"));
+        QCOMPARE(Controle(tela, "EdtNome")->text(), QStringLiteral("JOAO PEDRO OLIVEIRA"));
+        QCOMPARE(Controle(tela, "EdtNascimento")->text(), QStringLiteral("05/11/1999"));
+    }
+
+    void newMemberSavedWithBlankDatesAsNulls() {
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnNovo");
+        QCOMPARE(tela.Modo, QStringLiteral("Inserir"));
+        // every field of the record is empty, the sex choice included
+        for (auto *e : Controle<QWidget>(tela, "PnCadastro")->findChildren<QLineEdit *>())
+            if (e->objectName() != u"EdtPesquisar" && e->parent()->objectName() != u"cmbSexo")
+                QVERIFY2(e->text().remove(QRegularExpression(QStringLiteral("[/() -]"))).isEmpty(),
+                         qPrintable(e->objectName()));
+        QCOMPARE(Controle<QComboBox>(tela, "cmbSexo")->currentText(), QString());
+
+        QTest::keyClicks(Controle(tela, "EdtNome"), QStringLiteral("carlos lima"));
+        Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(1);
+        QTest::keyClicks(Controle(tela, "EdtDataAdmissao"), QStringLiteral("01022024"));
+        QTest::keyClicks(Controle(tela, "EdtFone"), QStringLiteral("19988887777"));
+        Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(2);
+        QTest::keyClicks(Controle(tela, "EdtSalario"), QStringLiteral("1500,5"));
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
+
+        const QString linha = QStringLiteral("FROM Vendedor WHERE Nome = 'CARLOS LIMA'");
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) ") + linha).toInt(), 1);
+        QCOMPARE(Sql(QStringLiteral("SELECT Nascimento IS NULL AND DataDemissao IS NULL ") + linha).toInt(),
+                 1);
+        QCOMPARE(Sql(QStringLiteral("SELECT DATE(Cadastro) = CURDATE() ") + linha).toInt(),
+                 1); // sent as null
+        QCOMPARE(Sql(QStringLiteral("SELECT DATE_FORMAT(DataAdmissao, '%d/%m/%Y') ") + linha).toString(),
+                 QStringLiteral("01/02/2024"));
+        QCOMPARE(Sql(QStringLiteral("SELECT Salario ") + linha).toDouble(), 1500.5);
+        QCOMPARE(Sql(QStringLiteral("SELECT Fone ") + linha).toString(), QStringLiteral("19988887777"));
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT('[', Sexo, ']', Numero) ") + linha).toString(),
+                 QStringLiteral("[]0"));
+        // the change is over
+        QVERIFY(tela.Modo.isEmpty());
+        QVERIFY(!Controle<QWidget>(tela, "PnCadastro")->isEnabled());
+        QVERIFY(!Controle<QPushButton>(tela, "BtnSalvar")->isEnabled());
+        QVERIFY(Controle<QPushButton>(tela, "btnNovo")->isEnabled());
+        QCOMPARE(Controle<QTabWidget>(tela, "PageControl")->currentIndex(), 0);
+    }
+
+    void blankHiringDateStopsTheSave() {
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnNovo");
+        QTest::keyClicks(Controle(tela, "EdtNome"), QStringLiteral("SEM ADMISSAO"));
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'  /  /    ' não é uma data válida")});
+        QCOMPARE(g->Vistas[0].Icone, TIcone::Erro);
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM Vendedor WHERE Nome = 'SEM ADMISSAO'")).toInt(), 0);
+        // the operator can correct the date and save again
+        QCOMPARE(tela.Modo, QStringLiteral("Inserir"));
+        QVERIFY(Controle<QWidget>(tela, "PnCadastro")->isEnabled());
+        QVERIFY(Controle<QPushButton>(tela, "BtnSalvar")->isEnabled());
+    }
+
+    void loginLookupFillsLoginAndCloseRestoresFirstManager() {
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnAlterar");
+        Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(2);
+        QuandoModal([](QDialog &consulta) {
+            QCOMPARE(consulta.metaObject()->className(), "TFrmConsultaLogin");
+            QCOMPARE(consulta.windowTitle(), QStringLiteral("Consulta Login"));
+            QTest::keyClicks(consulta.findChild<QLineEdit *>(QStringLiteral("EdtNome")),
+                             QStringLiteral("cai"));
+            QTest::mouseClick(consulta.findChild<QPushButton *>(QStringLiteral("BtnConfirmar")),
+                              Qt::LeftButton);
+        });
+        Clicar(tela, "BtnLogin");
+        QCOMPARE(Controle(tela, "EdtLogin")->text(), QStringLiteral("2"));
+        // the session user table now lists every user, on the one chosen
+        QCOMPARE(DM->CdsUsuario.RecordCount(), 2);
+        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        tela.close();
+        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("gerente"));
+        QVERIFY(DM->CdsUsuario.FieldByName(QStringLiteral("Gerente")).AsBoolean());
+    }
+
+    void deleteAsksFirst() {
+        Executar(Adm, QStringLiteral("INSERT INTO Vendedor (CodEmpresa, Nome) VALUES (1, 'APAGAR')"));
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnAlterar");
+        QTest::keyClicks(Controle(tela, "EdtPesquisar"), QStringLiteral("APA"));
+        Clicar(tela, "btnDeletar"); // answered No
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM Vendedor WHERE Nome = 'APAGAR'")).toInt(), 1);
+        QCOMPARE(g->Vistas.size(), 1);
+        QCOMPARE(g->Vistas[0].Texto, QStringLiteral("Deseja excluir o registro?"));
+        QCOMPARE(g->Vistas[0].Titulo, QStringLiteral("Vareko"));
+        g->Respostas.push_back(true);
+        Clicar(tela, "btnDeletar");
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM Vendedor WHERE Nome = 'APAGAR'")).toInt(), 0);
+        QCOMPARE(g->Textos().last(), QStringLiteral("Registro apagado com sucesso."));
+        QVERIFY(Controle(tela, "EdtCodigo")->text().isEmpty());
+        QVERIFY(Controle(tela, "EdtNome")->text().isEmpty());
+    }
+
+    void staffLookupWritesIntoItsCaller_data() {
+        QTest::addColumn<QString>("tela");
+        QTest::addColumn<QString>("operador");
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("funcionario");
+        QTest::addColumn<int>("codFunc");
+        QTest::newRow("opening") << "AberturaCaixa"
+                                 << "caixa"
+                                 << "CAIXA 02"
+                                 << "" << 2;
+        QTest::newRow("withdrawal") << "Sangria"
+                                    << "2"
+                                    << ""
+                                    << "" << -1;
+        QTest::newRow("payables") << "ContasPagar"
+                                  << ""
+                                  << ""
+                                  << "2" << -1;
+        QTest::newRow("unknown caller") << "Outra"
+                                        << ""
+                                        << ""
+                                        << "" << -1;
+    }
+    void staffLookupWritesIntoItsCaller() {
+        QFETCH(QString, tela);
+        QFETCH(QString, operador);
+        QFETCH(QString, caixa);
+        QFETCH(QString, funcionario);
+        QFETCH(int, codFunc);
+        QDialog chamador;
+        for (const char *nome : {"EdtOperador", "edtCaixa", "EdtFuncionario"})
+            (new QLineEdit(&chamador))->setObjectName(QLatin1String(nome));
+        auto *consulta = new TFrmConsultaVendedor(&chamador);
+        consulta->setProperty("Tela", tela);
+        consulta->show();
+        QCOMPARE(consulta->windowTitle(), QStringLiteral("Pesquisar Operador"));
+        QTest::keyClicks(Controle(*consulta, "EdtNome"), QStringLiteral("joa"));
+        Clicar(*consulta, "BtnConfirmar");
+        QCOMPARE(Controle(chamador, "EdtOperador")->text(), operador);
+        QCOMPARE(Controle(chamador, "edtCaixa")->text(), caixa);
+        QCOMPARE(Controle(chamador, "EdtFuncionario")->text(), funcionario);
+        QCOMPARE(chamador.property("CodFunc").isValid() ? chamador.property("CodFunc").toInt() : -1, codFunc);
+        // only an unknown caller leaves the lookup open
+        QCOMPARE(consulta->isVisible(), tela == u"Outra");
+    }
+
+    // Leaving the CEP asks the postal-code service, every time.
+    void cepLookupOnLeaving_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("erro");
+        const QByteArray se =
+            QStringLiteral(R"({"logradouro":"Praça da Sé","localidade":"São Paulo","uf":"SP"})").toUtf8();
+        QTest::newRow("found") << 200 << se << QStringLiteral("PRAÇA DA SÉ")
+                               << QString(); // the edits are upper case
+        QTest::newRow("status 400 empties") << 400 << QByteArray() << QString() << QString();
+        QTest::newRow("not json keeps")
+            << 200 << QByteArray("<html>") << QStringLiteral("RUA VELHA") << QStringLiteral("Cep inválido.");
+    }
+    void cepLookupOnLeaving() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, corpo);
+        QFETCH(QString, endereco);
+        QFETCH(QString, erro);
+        TServidorHttpTeste servidor;
+        servidor.Respostas[QByteArrayLiteral("/ws/01001000/json/")] = {status, corpo};
+        DM->Configuracao.BaseCep = servidor.Base();
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        Clicar(tela, "btnNovo");
+        QTest::keyClicks(Controle(tela, "EdtEndereco"), QStringLiteral("rua velha"));
+        QLineEdit *cep = Controle(tela, "edtCEP");
+        cep->setFocus();
+        QTest::keyClicks(cep, QStringLiteral("01001000"));
+        QTest::keyClick(cep, Qt::Key_Return); // Enter moves on like Tab
+        QCOMPARE(Controle(tela, "EdtEndereco")->text(), endereco);
+        QCOMPARE(g->Textos(), erro.isEmpty() ? QStringList() : QStringList{erro});
+        if (status == 200 && erro.isEmpty()) {
+            QCOMPARE(Controle(tela, "EdtCidade")->text(), QStringLiteral("SÃO PAULO"));
+            QCOMPARE(Controle(tela, "EdtEstado")->text(), QStringLiteral("SP"));
+        }
+    }
+
+    // Pictures to look at (not checked).
+    void pictures() {
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnAlterar");
+        for (int aba = 0; aba < 4; ++aba) {
+            Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(aba);
+            tela.grab().save(QStringLiteral("/tmp/TFrmVendedor-%1.png").arg(aba));
+        }
+        QDialog chamador;
+        TFrmConsultaVendedor consulta(&chamador);
+        consulta.show();
+        consulta.grab().save(QStringLiteral("/tmp/TFrmConsultaVendedor.png"));
+    }
+};
+
+QTEST_MAIN(TstTelaVendedor)
+#include "tst_tela_vendedor.moc"
