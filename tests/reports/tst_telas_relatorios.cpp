@@ -14,16 +14,8 @@
 using namespace DbFixture;
 
 namespace {
-#if __has_include("UPedidoVendaController.h")
 constexpr bool ComVendas = true;
-#else
-constexpr bool ComVendas = false;
-#endif
-#if __has_include("UCaixaController.h")
 constexpr bool ComCaixa = true;
-#else
-constexpr bool ComCaixa = false;
-#endif
 } // namespace
 
 class TstTelasRelatorios : public QObject {
