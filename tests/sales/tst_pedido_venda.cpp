@@ -7,6 +7,7 @@
 
 #include <QTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace DbFixture;
@@ -238,13 +239,14 @@ private slots:
     // Two tills start sales at the same moment: every code this till learns is a sale it started.
     void twoTillsEachLearnTheirOwnSale() {
         std::atomic<bool> fim{false};
+        std::atomic<int> daOutra{0};
         QString erroOutra;
         std::thread outra([&] {
             try {
                 TConexao c;
                 c.Configurar(Lumetra(Banco));
                 c.Conectar();
-                while (!fim)
+                while (!fim) {
                     Gateway::Executar(
                         c,
                         QStringLiteral("Call SP_InserirPedidoVenda "
@@ -260,13 +262,23 @@ private slots:
                             q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
                             q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
                         });
+                    ++daOutra;
+                }
             } catch (const std::exception &e) {
                 erroOutra = QString::fromUtf8(e.what());
             }
         });
+        // The other till is inserting before our first sale and again after our last, so the two
+        // really overlap however loaded the machine is.
+        auto esperarOutra = [&](int alem) {
+            for (int i = 0; i < 1000 && daOutra <= alem; ++i) // at most 10 s
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        esperarOutra(0);
         QList<int> minhas;
         for (int i = 0; i < 30; ++i)
             minhas << Iniciar(CaixaAberto, 1);
+        esperarOutra(daOutra);
         fim = true;
         outra.join();
         QVERIFY2(erroOutra.isEmpty(), qPrintable(erroOutra));
