@@ -25,7 +25,10 @@ falha() {
 }
 sql() { mariadb --no-defaults --socket="$VAREKO_TESTE_SOCKET" -N -B lumetra -e "$1"; }
 passo=0
-foto() { passo=$((passo + 1)); import -display "$DISPLAY" -window root "$fotos/$(printf %02d "$passo")-$1.png"; }
+foto() {
+  passo=$((passo + 1)); ultima_foto="$fotos/$(printf %02d "$passo")-$1.png"
+  import -display "$DISPLAY" -window root "$ultima_foto"
+}
 
 # --- a display of its own -------------------------------------------------------------------------
 exec 5>"$tmp/display"
@@ -325,6 +328,10 @@ relatorio() { # relatorio ENTRADA TITULO TITULO-DA-VISUALIZACAO FOTO
   done
   [[ -n $previa ]] || falha "a visualização \"$3\" não apareceu"
   focar "$previa"; sleep 0.5; foto "$4"
+  # The sheet fills the width of the preview ("Largura da página"): a white band right across it
+  # below the report's lines, where a sheet drawn too small leaves the grey background.
+  local branco; branco=$(convert "$ultima_foto" -crop 1000x1+100+700 -format '%[fx:mean]' info:)
+  awk -v m="$branco" 'BEGIN { exit !(m > 0.95) }' || falha "a folha de \"$3\" não ocupa a visualização"
   tecla Escape
   fechou "$previa" "$3"
   focar "$tela"; tecla Escape
