@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # A shift on a real display: the real program under Xvfb against the test run's server (database
 # "lumetra"), driven only by key presses and mouse clicks (xdotool) and watched through window titles
-# and screenshots, as an operator would. The database and the printer file are checked afterwards.
+# and screenshots, as an operator would: the manager opens register 1 with 100,00; the cashier rings
+# up a sale (a box among the items, a quantity by F12, an item deleted by F4 with the manager's
+# consent), pays it in cash with change and prints the receipt, then withdraws 50,00 (F5); the
+# manager closes the register with the counted amounts and previews the closing and sales reports.
+# The database and the receipt's bytes in the printer file are checked afterwards.
 #   turno.sh PROGRAMA FONTES          (environment: VAREKO_TESTE_* of scripts/test.sh)
 # Screenshots stay in $VAREKO_E2E_FOTOS when set (else they go with the temporary folder).
 set -euo pipefail
@@ -19,7 +23,7 @@ trap fim EXIT
 falha() {
   echo "FALHA: $*" >&2
   foto "falha" || true
-  echo "--- janelas:" >&2; xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null >&2 || true
+  echo "--- janelas:" >&2; xdotool search --onlyvisible --name '.' getwindowname %@ >&2 2>/dev/null || true
   echo "--- saída do programa:" >&2; cat "$tmp/programa.log" >&2 2>/dev/null || true
   exit 1
 }
@@ -363,6 +367,7 @@ confere "SELECT CONCAT_WS(' ', Aberto IS NULL, ValorInicial, Dinheiro, Debito + 
   "1 100.0000 150.0000 0.0000 50.0000 24.5100 75.4900" "fechamento do caixa 1"
 
 # --- the receipt in the printer file (code page 850) -------------------------------------------------
+cp "$impressora" "$fotos/impressora.bin"
 cupom=$(tr -d '\0' <"$impressora" | iconv -f CP850 -t UTF-8) || falha "cupom ilegível"
 [[ $(head -c 2 "$impressora" | od -An -tx1 | tr -d ' ') == 1b40 ]] || falha "o cupom não começa com ESC @"
 [[ $(tail -c 3 "$impressora" | od -An -tx1 | tr -d ' ') == 1d5600 ]] || falha "o cupom não termina com o corte (GS V 0)"
