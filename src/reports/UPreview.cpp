@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 
 // The page on screen: the sheet on a grey desk, the found text marked yellow and the selection blue.
 class TVisualPagina : public QWidget {
@@ -217,11 +218,29 @@ void TFrmPreview::DefinirZoom(double zoom) {
     AtualizarPagina();
 }
 
+bool TFrmPreview::ZoomAjustavel() const {
+    const QString t = ui->CmbZoom->currentText();
+    return t == u"Largura da página" || t == u"Página inteira";
+}
+
+void TFrmPreview::resizeEvent(QResizeEvent *evento) {
+    QDialog::resizeEvent(evento);
+    // Measured once the scroll area has taken the new size, also when the window first shows after
+    // Carregar (until then the area has no size of its own and the sheet would come out tiny).
+    if (ZoomAjustavel())
+        QTimer::singleShot(0, this, [this] {
+            if (ZoomAjustavel()) AjustarZoomPelaCombo();
+        });
+}
+
 void TFrmPreview::AjustarZoomPelaCombo() {
     const QString t = ui->CmbZoom->currentText();
     const double pxMm = logicalDpiX() / 25.4;
-    const QSize area =
+    QSize area =
         ui->ScrPagina->viewport()->size() - QSize(2 * TVisualPagina::Borda + 4, 2 * TVisualPagina::Borda + 4);
+    // A sheet as wide as the area is taller than it: leave room for the vertical scroll bar it brings.
+    if (t == u"Largura da página" && !ui->ScrPagina->verticalScrollBar()->isVisible())
+        area.rwidth() -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->ScrPagina);
     if (t == u"Largura da página")
         FZoom = std::max(0.1, area.width() / (FRelatorio.LarguraPagina * pxMm));
     else if (t == u"Página inteira")

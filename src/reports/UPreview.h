@@ -46,9 +46,13 @@ public:
     bool Imprimir(QPrinter &impressora);
     QPrinter &Impressora() { return *FImpressora; }
 
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+
 private:
     void AtualizarPagina();
     void AjustarZoomPelaCombo();
+    bool ZoomAjustavel() const; // the zoom follows the window ("Largura da página", "Página inteira")
     void MenuExportar();
     std::unique_ptr<Ui::TFrmPreview> ui;
     TVisualPagina *FVisual;

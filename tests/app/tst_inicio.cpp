@@ -2,6 +2,8 @@
 // settings file ends the program with the standard error box and no window.
 #include "TesteMensagens.h"
 #include "UInicio.h"
+#include "URegistroTelas.h"
+#include "UTelas.h"
 #include "U_Dm.h"
 
 #include <QApplication>
@@ -103,6 +105,20 @@ private slots:
         char ausente[] = "/dev/usb/lp-vareko-nao-existe";
         char *argv2[] = {programa, opcao, ausente, nullptr};
         QCOMPARE(ExecutarFerramenta(3, argv2), 1);
+    }
+
+    // Every screen that a button, a menu entry, a key or another screen opens by name is there in the
+    // program: a missing one would only say "not available" at the counter.
+    void everyScreenOpenedByNameIsRegistered() {
+        RegistrarTelas();
+        for (const char *tela :
+             {"TFrmFornecedores", "TFrmConsultaFornecedores", "TFrmProduto", "TFrmCadEmbalagem",
+              "TFrmConsultaProduto", "TFrmMovimentoEstoque", "TFrmContagemEstoque", "TFrmConsultaPreco",
+              "TFrmCaixa", "TFrmConsultaCaixa", "TFrmAberturaCaixa", "TFrmFechamentoCaixa", "TFrmSangria",
+              "TFrmUsuario", "TFrmVendedor", "TFrmConsultaVendedor", "TFrmConsultaLogin", "TFrmPedido",
+              "TFrmContasPagar", "TFrmContasReceber", "TFrmRelAbc", "TFrmRelVendas", "TFrmRelFechamento",
+              "TFrmRelCancelados", "RelatorioEstoque"})
+            QVERIFY2(Telas::Existe(QString::fromLatin1(tela)), tela);
     }
 };
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # A shift on a real display: the real program under Xvfb against the test run's server (database
 # "lumetra"), driven only by key presses and mouse clicks (xdotool) and watched through window titles
-# and screenshots, as an operator would. The database and the printer file are checked afterwards.
+# and screenshots, as an operator would: the manager opens register 1 with 100,00; the cashier rings
+# up a sale (a box among the items, a quantity by F12, an item deleted by F4 with the manager's
+# consent), pays it in cash with change and prints the receipt, then withdraws 50,00 (F5); the
+# manager closes the register with the counted amounts and previews the closing and sales reports.
+# The database and the receipt's bytes in the printer file are checked afterwards.
 #   turno.sh PROGRAMA FONTES          (environment: VAREKO_TESTE_* of scripts/test.sh)
 # Screenshots stay in $VAREKO_E2E_FOTOS when set (else they go with the temporary folder).
 set -euo pipefail
@@ -19,13 +23,16 @@ trap fim EXIT
 falha() {
   echo "FALHA: $*" >&2
   foto "falha" || true
-  echo "--- janelas:" >&2; xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null >&2 || true
+  echo "--- janelas:" >&2; xdotool search --onlyvisible --name '.' getwindowname %@ >&2 2>/dev/null || true
   echo "--- saída do programa:" >&2; cat "$tmp/programa.log" >&2 2>/dev/null || true
   exit 1
 }
 sql() { mariadb --no-defaults --socket="$VAREKO_TESTE_SOCKET" -N -B lumetra -e "$1"; }
 passo=0
-foto() { passo=$((passo + 1)); import -display "$DISPLAY" -window root "$fotos/$(printf %02d "$passo")-$1.png"; }
+foto() {
+  passo=$((passo + 1)); ultima_foto="$fotos/$(printf %02d "$passo")-$1.png"
+  import -display "$DISPLAY" -window root "$ultima_foto"
+}
 
 # --- a display of its own -------------------------------------------------------------------------
 exec 5>"$tmp/display"
@@ -77,12 +84,38 @@ clicar() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 programa_vivo() { kill -0 "$programa" 2>/dev/null || falha "o programa terminou"; }
 
 # --- start ----------------------------------------------------------------------------------------
-# A message box titled $1 shows (text checked in the screenshot's name only); Return closes it.
+# Waits until the window with id $1 is no longer shown ($2 names it in the failure).
+fechou() {
+  for _ in $(seq 1 100); do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  falha "a janela \"$2\" não fechou"
+}
+# A message box titled $1 shows (its text is told by the screenshot's name $2); Return closes it.
 mensagem() {
   local id; id=$(janela "^$1\$")
   focar "$id"; foto "$2"
   tecla Return
-  sumiu "^$1\$"
+  fechou "$id" "$1"
+}
+# A question titled $1: "Não" is preselected, so Return answers No; Tab moves to "Sim" and the space
+# bar presses it.
+pergunta() { # pergunta TITULO FOTO sim|nao
+  local id; id=$(janela "^$1\$")
+  focar "$id"; foto "$2"
+  if [[ $3 == sim ]]; then tecla Tab space; else tecla Return; fi
+  fechou "$id" "$1"
+}
+# Waits (at most 10 s) until the query answers $2.
+esperar() { # esperar SQL VALOR O-QUE
+  local v=
+  for _ in $(seq 1 50); do
+    v=$(sql "$1")
+    [[ $v == "$2" ]] && return 0
+    sleep 0.2
+  done
+  falha "$3: esperado \"$2\", o banco tem \"$v\""
 }
 # The main window's buttons, left to right (112 × 88 each, 4 apart, from x = 18, y = 31).
 botao() {
@@ -91,7 +124,21 @@ botao() {
     Fornecedor) i=0 ;; Produtos) i=1 ;; Embalagem) i=2 ;; Caixa) i=3 ;; Usuario) i=4 ;;
     Funcionarios) i=5 ;; Venda) i=6 ;; Sair) i=7 ;;
   esac
+  focar "$principal"
   clicar "$principal" $((74 + 116 * i)) 75
+}
+# The main window's menu bar: a click opens its first menu ("Cadastros") with no entry chosen; Right
+# moves to the menu numbered $1 (3 = "Relatórios", 4 = "Caixa") with its first entry chosen; Down
+# moves to the entry numbered $2 (0 = the first).
+menu() { # menu MENU ENTRADA FOTO
+  local i
+  focar "$principal"
+  clicar "$principal" 30 12
+  for ((i = 0; i < $1; i++)); do tecla Right; done
+  ((${1} > 0)) || tecla Down
+  for ((i = 0; i < $2; i++)); do tecla Down; done
+  foto "$3"
+  tecla Return
 }
 entrar() { # entrar USUARIO SENHA: types the login as an operator does
   login=$(janela "Controle Gerencial")
@@ -110,8 +157,29 @@ encerrar() { # "Sair" ends the program normally
   kill -0 "$programa" 2>/dev/null && falha "o programa não terminou com \"Sair\""
   wait "$programa" || falha "o programa terminou com erro"
 }
+# The manager's consent in "Login Gerencial": name, password and reason, then "Confirmar".
+autorizar() { # autorizar MOTIVO FOTO
+  local id; id=$(janela "^Login Gerencial\$")
+  focar "$id"
+  digitar gerente; tecla Return
+  digitar "$VAREKO_TESTE_SENHA_GERENTE"; tecla Return
+  digitar "$1"; foto "$2"
+  tecla Return Return # leaving the reason lands on "Confirmar"
+  fechou "$id" "Login Gerencial"
+}
 
-# --- first session: the manager ------------------------------------------------------------------
+# --- the shift's figures ---------------------------------------------------------------------------
+# Today the cashier works at the manager's register 1 ("CAIXA 01").
+sql "UPDATE Usuario SET Caixa = 1 WHERE CodEmpresa = 1 AND Nome = 'caixa'"
+# Five barcodes: rice, a box of 12 sugars (5 % off), a soft drink (deleted again with F4), beans
+# three times (F12) and washing powder.
+arroz=7891000100011 acucar_cx=7891000200032 refri=7891000100080 feijao=7891000100028 sabao=7891000100097
+estoque() { sql "SELECT GROUP_CONCAT(p.Quantidade ORDER BY e.CodigoBarras SEPARATOR ' ')
+                   FROM ProdutoEmbalagem e JOIN Produto p ON p.Codigo = e.Produto
+                  WHERE e.CodEmpresa = 1 AND e.CodigoBarras IN ('$arroz','$acucar_cx','$refri','$feijao','$sabao')"; }
+estoque_antes=$(estoque) # in barcode order: rice, beans, soft drink, washing powder, sugar (box)
+
+# --- first session: the manager opens register 1 ---------------------------------------------------
 iniciar
 janela "Controle Gerencial" >/dev/null; foto login
 # Bad input at the login: quotes and an SQL fragment are only a wrong name.
@@ -129,6 +197,198 @@ programa_vivo; foto principal
 botao Venda
 mensagem VAREKO caixa-fechado
 programa_vivo
-
+# Caixa > Abertura: the register of the logged-in user is filled in, the focus waits in the amount.
+menu 4 1 menu-abertura
+abertura=$(janela "^Abertura de Caixa\$")
+focar "$abertura"
+digitar "100,00"; foto abertura
+tecla Return Return # leaving the amount lands on "Confirmar"
+mensagem Vareko caixa-aberto
+fechou "$abertura" "Abertura de Caixa"
+[[ $(sql "SELECT CONCAT(CaixaID, ' ', ValorInicial) FROM MovimentoCaixa WHERE Aberto = 1") == "1 100.0000" ]] ||
+  falha "abertura do caixa 1 com 100,00 não gravada: $(sql "SELECT * FROM MovimentoCaixa")"
 encerrar
+
+# --- second session: the cashier sells ----------------------------------------------------------------
+# There is no logout: the cashier starts the program again.
+iniciar
+entrar caixa "$VAREKO_TESTE_SENHA_CAIXA"
+principal=$(janela "Sistema de Controle Ger")
+botao Venda
+pdv=$(janela "^TELA - PDV\$")
+focar "$pdv"; foto pdv-livre
+tecla F2
+esperar "SELECT COUNT(*) FROM PedidoVenda" 1 "F2 não iniciou a venda"
+venda=$(sql "SELECT Codigo FROM PedidoVenda")
+itens=0
+ler() { # the barcode typed into the focused field, Enter rings it up
+  digitar "$1"; tecla Return
+  itens=$((itens + 1))
+  esperar "SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = $venda" $itens "item $1 não registrado"
+}
+ler $arroz
+ler $acucar_cx
+ler $refri
+foto pdv-tres-itens
+# F12: the quantity for the next item.
+tecla F12
+id=$(janela "^Informe o Quantidade")
+focar "$id"; digitar 3; foto multiplicador
+tecla Return
+fechou "$id" "Informe o Quantidade."
+focar "$pdv"
+ler $feijao
+ler $sabao
+foto pdv-cinco-itens
+[[ $(sql "SELECT GROUP_CONCAT(CONCAT(CodItem, ':', QuantTela, 'x', Quantidade) ORDER BY CodItem)
+            FROM ItemPedidoVenda WHERE CodPedido = $venda") == "1:1x1,2:1x12,3:1x1,4:3x3,5:1x1" ]] ||
+  falha "itens com quantidades erradas: $(sql "SELECT CodItem, QuantTela, Quantidade FROM ItemPedidoVenda")"
+# F4 with the manager's consent: the soft drink (item 3) goes.
+tecla F4
+autorizar "ITEM ERRADO" consentimento-item
+id=$(janela "Item para Cancelar")
+focar "$id"; digitar 3; foto item-a-excluir
+tecla Return
+fechou "$id" "Informe o Número do Item para Cancelar."
+esperar "SELECT GROUP_CONCAT(CodItem ORDER BY CodItem) FROM ItemPedidoVenda WHERE CodPedido = $venda" "1,2,4,5" \
+  "F4 não excluiu o item 3"
+focar "$pdv"; foto pdv-item-excluido
+# F7: 150,00 in cash for 125,488 (rice 25,87 + 12 × 5,054 + 3 × 8,37 + 13,86); the change shows.
+tecla F7
+pagamento=$(janela "^Tipo de Pagamento\$")
+focar "$pagamento"
+tecla F1
+digitar "150,00"; tecla Return
+foto pagamento-troco
+tecla F11
+pergunta Vareko imprimir-cupom sim
+fechou "$pagamento" "Tipo de Pagamento"
+esperar "SELECT CONCAT(Estatus, ' ', EstoqueBaixado) FROM PedidoVenda WHERE Codigo = $venda" "FECHADO 1" \
+  "F7 não fechou a venda"
+for _ in $(seq 1 50); do [[ -s $impressora ]] && break; sleep 0.2; done
+focar "$pdv"; foto pdv-venda-paga
+# F5: a withdrawal of 50,00 with the manager's consent.
+tecla F5
+autorizar "RECOLHIMENTO" consentimento-sangria
+sangria=$(janela "^Sangria\$")
+focar "$sangria"; foto sangria
+tecla Return # "Novo"
+digitar 2; tecla Return        # operator code
+digitar "COFRE"; tecla Return  # reason
+digitar 50; tecla Return       # the amount is shown as 50,00 and the focus goes to "Salvar"
+foto sangria-preenchida
+tecla Return
+pergunta Vareko efetuar-sangria sim
+mensagem Vareko sangria-efetuada
+fechou "$sangria" "Sangria"
+# F10 leaves the till with no sale in progress; "Sair" ends the program.
+focar "$pdv"
+tecla F10
+fechou "$pdv" "TELA - PDV"
+encerrar
+
+# --- third session: the manager closes register 1 and reads the reports -----------------------------
+iniciar
+entrar gerente "$VAREKO_TESTE_SENHA_GERENTE"
+principal=$(janela "Sistema de Controle Ger")
+menu 4 2 menu-fechamento
+fechamento=$(janela "^Fechamento do Caixa\$")
+focar "$fechamento"
+tecla Return # "Pesquisar": the register lookup
+consulta=$(janela "^Consulta do Caixa\$")
+focar "$consulta"
+digitar "CAIXA 01"; foto consulta-caixa
+tecla shift+Tab Return # "Confirmar"
+fechou "$consulta" "Consulta do Caixa"
+# The booked totals on the screen ("Na Tela"), then the amounts counted in the drawer.
+focar "$fechamento"
+tecla shift+Tab shift+Tab Return # "Imprimir Resumo Caixa"
+foto fechamento-resumo
+for valor in "150,00" "" "" "" "" "50,00" "24,51"; do
+  tecla ctrl+a BackSpace
+  [[ -n $valor ]] && digitar "$valor"
+  tecla Return
+done
+foto fechamento-contado
+tecla Return Return # the cash total, then "Fechar Caixa"
+pergunta "Pedido de Venda" fechar-caixa sim
+mensagem PDV caixa-fechado
+fechou "$fechamento" "Fechamento do Caixa"
+# Relatórios > Fechamento and Relatórios > Vendas for today and register 1.
+relatorio() { # relatorio ENTRADA TITULO TITULO-DA-VISUALIZACAO FOTO
+  local tela previa
+  menu 3 "$1" "menu-$4"
+  tela=$(janela "^$2\$")
+  focar "$tela"
+  # Today to today as shown; the register list comes before the dates going backwards (Tab and
+  # Enter step through day, month and year of a date).
+  tecla shift+Tab shift+Tab Down Return # the first register, then "Confirmar"
+  foto "$4-periodo"
+  tecla Return # "Confirmar"
+  for _ in $(seq 1 150); do
+    previa=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | grep -vx "$tela" | tail -1 || true)
+    [[ -n $previa ]] && break
+    sleep 0.1
+  done
+  [[ -n $previa ]] || falha "a visualização \"$3\" não apareceu"
+  focar "$previa"; sleep 0.5; foto "$4"
+  # The sheet fills the width of the preview ("Largura da página"): a white band right across it
+  # below the report's lines, where a sheet drawn too small leaves the grey background.
+  local branco; branco=$(convert "$ultima_foto" -crop 1000x1+100+700 -format '%[fx:mean]' info:)
+  awk -v m="$branco" 'BEGIN { exit !(m > 0.95) }' || falha "a folha de \"$3\" não ocupa a visualização"
+  tecla Escape
+  fechou "$previa" "$3"
+  focar "$tela"; tecla Escape
+  fechou "$tela" "$2"
+}
+relatorio 2 "Relat.*rio de Fechamento" "Relat.*rio de Fechamento de Caixa" relatorio-fechamento
+relatorio 1 "Relat.*rio de Vendas" "Relat.*rio de Vendas" relatorio-vendas
+encerrar
+
+# --- the database ---------------------------------------------------------------------------------
+confere() { # confere SQL ESPERADO O-QUE
+  local v; v=$(sql "$1")
+  [[ $v == "$2" ]] || falha "$3: esperado \"$2\", o banco tem \"$v\""
+}
+confere "SELECT COUNT(*) FROM PedidoVenda" 1 "vendas"
+confere "SELECT CONCAT_WS(' ', Estatus, CaixaID, Vendedor, TotalPedido, Dinheiro, Troco,
+                        Debito + Credito + Pix + Cheque + Outros) FROM PedidoVenda WHERE Codigo = $venda" \
+  "FECHADO 1 2 125.4880 150.0000 24.5120 0.0000" "venda fechada"
+# Stock written off once: rice 1, beans 3, washing powder 1, sugar 12; the deleted soft drink not at all.
+read -r a f r s c <<<"$estoque_antes"
+[[ $(estoque) == "$((a - 1)) $((f - 3)) $r $((s - 1)) $((c - 12))" ]] ||
+  falha "estoque: antes $estoque_antes, depois $(estoque)"
+confere "SELECT CONCAT(COUNT(*), ' ', SUM(Quantidade)) FROM Kardex WHERE Pedido = $venda" "4 -17" "baixa no kardex"
+movimento=$(sql "SELECT MovimentoID FROM MovimentoCaixa WHERE CaixaID = 1")
+confere "SELECT CONCAT_WS(' ', COUNT(*), SUM(Valor), MIN(CaixaID), MIN(MovimentoID), MIN(Operador)) FROM Sangria" \
+  "1 50.0000 1 $movimento 2" "sangria"
+confere "SELECT CONCAT_WS(' ', Aberto IS NULL, ValorInicial, Dinheiro, Debito + Credito + Pix + Outros, Sangria,
+                        Troco, ValorFinal) FROM MovimentoCaixa WHERE MovimentoID = $movimento" \
+  "1 100.0000 150.0000 0.0000 50.0000 24.5100 75.4900" "fechamento do caixa 1"
+
+# --- the receipt in the printer file (code page 850) -------------------------------------------------
+cp "$impressora" "$fotos/impressora.bin"
+cupom=$(tr -d '\0' <"$impressora" | iconv -f CP850 -t UTF-8) || falha "cupom ilegível"
+[[ $(head -c 2 "$impressora" | od -An -tx1 | tr -d ' ') == 1b40 ]] || falha "o cupom não começa com ESC @"
+[[ $(tail -c 3 "$impressora" | od -An -tx1 | tr -d ' ') == 1d5600 ]] || falha "o cupom não termina com o corte (GS V 0)"
+[[ $(grep -c $'\x1dV' <<<"$cupom") == 1 ]] || falha "mais de um corte de papel"
+contem() { grep -qF -- "$1" <<<"$cupom" || falha "o cupom não tem \"$1\""; }
+contem "Mercadinho Bom Preço Comércio de Alimentos Ltda"
+contem "CNPJ:11.222.333/0001-81"
+contem "CUPOM SEM VALOR FISCAL"
+contem "Controle Nº: $venda"
+contem "$arroz  ARROZ BRANCO TIPO 1 5"
+contem "$acucar_cx  ACUCAR REFINADO 1KG"
+contem "$feijao  FEIJAO CARIOCA TIPO 1"
+contem "$sabao  SABAO EM PO MULTIACAO"
+grep -qF "$refri" <<<"$cupom" && falha "o item excluído está no cupom"
+grep -qE '^Total Itens +4' <<<"$cupom" || falha "o cupom não conta 4 itens"
+grep -qE '^Valor Total:R\$ +125,49' <<<"$cupom" || falha "o cupom não tem o total 125,49"
+grep -qE '^Dinheiro:R\$ +150,00' <<<"$cupom" || falha "o cupom não tem o dinheiro 150,00"
+grep -qE '^Troco:R\$ +-24,51' <<<"$cupom" || falha "o cupom não tem o troco -24,51"
+grep -qE '^TotalPago:R\$ +125,49' <<<"$cupom" || falha "o cupom não tem o total pago 125,49"
+contem "Pagamento:Dinheiro"
+contem "Operador:caixa"
+contem "Caixa: CAIXA 01"
+contem "Obrigado volte sempre"
 echo "turno ok ($passo fotos)"

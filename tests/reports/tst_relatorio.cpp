@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -158,6 +159,29 @@ private slots:
             QVERIFY(!erro.isEmpty());
             QCOMPARE(lido.PageCount(), r.PageCount());
         }
+    }
+
+    // "Largura da página", the zoom the preview opens with, fits the sheet to the window once it is
+    // shown and again when it is resized, with no horizontal scroll bar.
+    void previewFitsThePageWidthToTheWindow() {
+        TMemTable t;
+        Amostra::Vendas(t, 3, 1);
+        TFrmPreview preview;
+        preview.Carregar(Amostra::Modelo(t).Preparar());
+        preview.resize(1000, 760);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        auto *area = preview.findChild<QScrollArea *>(QStringLiteral("ScrPagina"));
+        QVERIFY(area && area->widget());
+        const auto ajustada = [area] {
+            const int folha = area->widget()->width(), largura = area->viewport()->width();
+            return folha <= largura && folha > largura * 9 / 10;
+        };
+        QTRY_VERIFY(ajustada());
+        const int antes = area->widget()->width();
+        preview.resize(preview.width() + 300, 760); // the tool bar keeps it from getting narrower
+        QTRY_VERIFY(area->widget()->width() > antes);
+        QVERIFY(ajustada());
     }
 
     void previewNavigatesZoomsFindsAndCopies() {
