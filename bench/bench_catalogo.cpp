@@ -17,6 +17,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -34,11 +35,20 @@ double Maximo(const std::vector<double> &v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-bool Relatar(const char *nome, const std::vector<double> &ms, double meta) {
+// The program's own processor time (all its threads), which the machine's other work does not stretch.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+bool Relatar(const char *nome, const std::vector<double> &ms, double meta, const std::vector<double> &cpu = {}) {
     const double med = Mediana(ms), max = Maximo(ms);
     const bool ok = med < meta;
     std::printf("%-55s mediana %8.2f ms  máximo %8.2f ms  meta < %.0f ms  %s\n", nome, med, max, meta,
                 ok ? "OK" : "ACIMA DA META");
+    if (!cpu.empty())
+        std::printf("%-55s mediana %8.2f ms de processador do programa\n", "", Mediana(cpu));
     return ok;
 }
 
@@ -94,18 +104,22 @@ int main(int argc, char **argv) {
     bool ok = true;
 
     // --- 1. the product screen opens with its whole list ---
-    std::vector<double> abrir;
+    std::vector<double> abrir, abrirCpu;
     for (int i = 0; i < 6; ++i) {
         QElapsedTimer t;
+        const double cpu0 = CpuMs();
         t.start();
         auto tela = std::make_unique<TFrmProduto>();
         tela->show();
         QCoreApplication::processEvents();
         const double ms = t.nsecsElapsed() / 1e6;
         if (DM->CdsProduto.RecordCount() < 100000) Falhar(QStringLiteral("lista incompleta"));
-        if (i > 0) abrir.push_back(ms); // the first opening warms the server's caches
+        if (i > 0) { // the first opening warms the server's caches
+            abrir.push_back(ms);
+            abrirCpu.push_back(CpuMs() - cpu0);
+        }
     }
-    ok &= Relatar("1. tela de produtos abre com a lista inteira", abrir, 1000);
+    ok &= Relatar("1. tela de produtos abre com a lista inteira", abrir, 1000, abrirCpu);
 
     // --- 2. incremental search, keystroke by keystroke ---
     {
@@ -131,10 +145,11 @@ int main(int argc, char **argv) {
 
     // --- 3. the product lookup at the till opens ---
     {
-        std::vector<double> abrirConsulta;
+        std::vector<double> abrirConsulta, abrirConsultaCpu;
         for (int i = 0; i < 6; ++i) {
             QWidget dono;
             QElapsedTimer t;
+            const double cpu0 = CpuMs();
             t.start();
             auto tela = std::make_unique<TFrmConsultaProduto>(&dono);
             tela->show();
@@ -142,9 +157,12 @@ int main(int argc, char **argv) {
             const double ms = t.nsecsElapsed() / 1e6;
             if (DM->CdsConsultaEmbPdv.RecordCount() < 200000)
                 Falhar(QStringLiteral("lista de embalagens incompleta"));
-            if (i > 0) abrirConsulta.push_back(ms);
+            if (i > 0) {
+                abrirConsulta.push_back(ms);
+                abrirConsultaCpu.push_back(CpuMs() - cpu0);
+            }
         }
-        ok &= Relatar("3. pesquisa de produto do caixa abre", abrirConsulta, 500);
+        ok &= Relatar("3. pesquisa de produto do caixa abre", abrirConsulta, 500, abrirConsultaCpu);
     }
     return ok ? 0 : 1;
 }

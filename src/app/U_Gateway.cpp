@@ -2,10 +2,12 @@
 
 #include "UDataHora.h"
 
+#include <algorithm>
 #include <cstring>
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <sys/mman.h>
 
 std::atomic<int> TQuery::FVivas{0};
 
@@ -86,6 +88,20 @@ TTipoCampo TipoDoCampo(const MYSQL_FIELD &f) {
                                         : TTipoCampo::Texto;
     default: return TTipoCampo::Texto;
     }
+}
+
+// Room for a result's cells. A long list (a whole catalogue: millions of cells, hundreds of megabytes)
+// is asked to be backed by large pages: touching it then costs a few hundred page faults instead of
+// tens of thousands, which on a virtual machine took longer than reading the rows.
+void ReservarCelulas(std::vector<QVariant> &celulas, size_t quantas) {
+    celulas.reserve(quantas);
+    constexpr size_t Grande = 2u << 20;
+    const size_t bytes = quantas * sizeof(QVariant);
+    if (bytes < 2 * Grande) return;
+    const auto inicio = reinterpret_cast<uintptr_t>(celulas.data());
+    const uintptr_t alinhado = (inicio + Grande - 1) & ~(uintptr_t(Grande) - 1);
+    const uintptr_t fim = (inicio + bytes) & ~(uintptr_t(Grande) - 1);
+    if (fim > alinhado) madvise(reinterpret_cast<void *>(alinhado), fim - alinhado, MADV_HUGEPAGE);
 }
 
 // One column's fetch buffer.
@@ -454,6 +470,7 @@ void TQuery::Executar(bool lerResultado) {
     bool lido = !lerResultado;
     std::vector<TColuna> colunas;
     std::vector<QVariant> celulas;
+    try {
     for (;;) {
         const unsigned campos = mysql_stmt_field_count(stmt);
         if (campos > 0) {
@@ -497,7 +514,7 @@ void TQuery::Executar(bool lerResultado) {
                 }
                 mysql_free_result(meta);
                 if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
-                celulas.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
+                ReservarCelulas(celulas, static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
                 for (;;) {
                     const int r = mysql_stmt_fetch(stmt);
                     if (r == MYSQL_NO_DATA) break;
@@ -545,8 +562,10 @@ void TQuery::Executar(bool lerResultado) {
                             break;
                         case TTipoCampo::Moeda: {
                             TMoeda m;
-                            const QString t = QString::fromLatin1(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento));
-                            if (!TMoeda::FromDecimalText(t, m)) m = TMoeda::FromDouble(t.toDouble());
+                            const char *texto = buf.Bytes.constData();
+                            const auto tamanho = static_cast<qsizetype>(buf.Comprimento);
+                            if (!TMoeda::FromDecimalBytes(texto, tamanho, m))
+                                m = TMoeda::FromDouble(QByteArray(texto, tamanho).toDouble());
                             celulas.emplace_back(QVariant::fromValue<qlonglong>(m.Raw()));
                             break;
                         }
@@ -567,6 +586,15 @@ void TQuery::Executar(bool lerResultado) {
         const int proximo = mysql_stmt_next_result(stmt);
         if (proximo == -1) break;
         if (proximo > 0) FConexao.Falhar(stmt);
+    }
+    } catch (const EBancoDados &) {
+        throw;
+    } catch (...) {
+        // Stopped part-way (out of memory): drop the rest, so that the statement is ready for its next use.
+        mysql_stmt_free_result(stmt);
+        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0) mysql_stmt_free_result(stmt);
+        mysql_stmt_reset(stmt);
+        throw;
     }
     mysql_stmt_free_result(stmt);
     if (!lido) {

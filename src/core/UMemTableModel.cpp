@@ -5,13 +5,23 @@
 TMemTableModel::TMemTableModel(TMemTable *tabela, QObject *pai) : QAbstractTableModel(pai), FTabela(tabela) {
     connect(tabela, &TMemTable::Recarregada, this, [this] {
         beginResetModel();
+        MapearColunas();
         endResetModel();
     });
+    MapearColunas();
+}
+
+void TMemTableModel::MapearColunas() {
+    FIndices.clear();
+    if (!FTabela) return;
+    for (const TColunaGrade &c : FColunas)
+        FIndices.push_back(FTabela->IndiceCampo(c.Campo));
 }
 
 void TMemTableModel::DefinirColunas(std::vector<TColunaGrade> colunas) {
     beginResetModel();
     FColunas = std::move(colunas);
+    MapearColunas();
     endResetModel();
 }
 
@@ -26,7 +36,7 @@ int TMemTableModel::columnCount(const QModelIndex &pai) const {
 
 int TMemTableModel::ColunaDaTabela(int coluna) const {
     if (FColunas.empty()) return coluna;
-    return FTabela->IndiceCampo(FColunas[static_cast<size_t>(coluna)].Campo);
+    return FIndices[static_cast<size_t>(coluna)];
 }
 
 QVariant TMemTableModel::data(const QModelIndex &indice, int papel) const {

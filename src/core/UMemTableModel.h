@@ -32,6 +32,8 @@ public:
 
 private:
     int ColunaDaTabela(int coluna) const;
+    void MapearColunas();
     QPointer<TMemTable> FTabela;
     std::vector<TColunaGrade> FColunas;
+    std::vector<int> FIndices; // table column of each chosen column (-1: not in the table), kept per load
 };

@@ -23,23 +23,23 @@ TMoeda TMoeda::FromDouble(double v) {
 // Accepts an optional sign, at least one digit, and optionally a point followed by at least one digit.
 // More than four decimals are rounded to four, ties to even (as FromDouble does); an amount beyond the
 // 64-bit range is malformed.
-bool TMoeda::FromDecimalText(const QString &texto, TMoeda &saida) {
-    const QString t = texto.trimmed();
+namespace {
+// The parser over any character sequence (the text of an edit, or the bytes the server sends).
+template <class Seq> bool LerDecimal(const Seq &t, qsizetype n, TMoeda &saida) {
     qsizetype i = 0;
-    const qsizetype n = t.size();
     bool negativo = false;
-    if (i < n && (t[i] == u'-' || t[i] == u'+')) {
-        negativo = t[i] == u'-';
+    if (i < n && (t[i] == '-' || t[i] == '+')) {
+        negativo = t[i] == '-';
         ++i;
     }
-    auto digito = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
+    auto digito = [&](qsizetype k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
     if (!digito(i)) return false;
 
     // Magnitude in ten-thousandths; the negative end of the range is one larger than the positive one.
     const std::uint64_t limite = negativo ? std::uint64_t(MaxRaw) + 1 : std::uint64_t(MaxRaw);
     std::uint64_t inteiro = 0;
     while (digito(i)) {
-        const int d = t[i].unicode() - u'0';
+        const int d = static_cast<int>(t[i] - '0');
         if (inteiro > (limite - d) / 10) return false;
         inteiro = inteiro * 10 + d;
         ++i;
@@ -49,14 +49,14 @@ bool TMoeda::FromDecimalText(const QString &texto, TMoeda &saida) {
 
     int decimais = 0;
     bool arredonda = false;
-    if (i < n && t[i] == u'.') {
+    if (i < n && t[i] == '.') {
         ++i;
         if (!digito(i)) return false;
         std::uint64_t fracao = 0;
         int primeiroResto = -1;    // first digit beyond the fourth decimal
         bool restoNaoZero = false; // any non-zero digit after that one
         while (digito(i)) {
-            const int d = t[i].unicode() - u'0';
+            const int d = static_cast<int>(t[i] - '0');
             if (decimais < 4)
                 fracao = fracao * 10 + d;
             else if (primeiroResto < 0)
@@ -77,8 +77,23 @@ bool TMoeda::FromDecimalText(const QString &texto, TMoeda &saida) {
         if (valor == limite) return false;
         ++valor;
     }
-    saida = FromRaw(negativo ? static_cast<std::int64_t>(0 - valor) : static_cast<std::int64_t>(valor));
+    saida =
+        TMoeda::FromRaw(negativo ? static_cast<std::int64_t>(0 - valor) : static_cast<std::int64_t>(valor));
     return true;
+}
+} // namespace
+
+bool TMoeda::FromDecimalText(const QString &texto, TMoeda &saida) {
+    struct TCaracteres {
+        const QChar *p;
+        int operator[](qsizetype k) const { return p[k].unicode(); }
+    };
+    const QString t = texto.trimmed();
+    return LerDecimal(TCaracteres{t.constData()}, t.size(), saida);
+}
+
+bool TMoeda::FromDecimalBytes(const char *texto, qsizetype tamanho, TMoeda &saida) {
+    return LerDecimal(texto, tamanho, saida);
 }
 
 double TMoeda::ToDouble() const {

@@ -1,8 +1,8 @@
 #pragma once
 // Money: a 64-bit count of ten-thousandths (four decimal places).
 #include <QString>
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 
 class TMoeda {
 public:
@@ -12,10 +12,16 @@ public:
     // 0.0001; an exact tie (0.03125 = 312.5 ten-thousandths) goes to the even count (0.0312). NaN gives 0;
     // values beyond the 64-bit range give the largest or smallest amount.
     static TMoeda FromDouble(double v);
-    static constexpr TMoeda FromRaw(std::int64_t decimilesimos) { TMoeda m; m.FValor = decimilesimos; return m; }
-    // Parses a decimal text with a point (as the database sends DECIMAL), e.g. "-12.3400"; false when malformed
-    // or out of range. More than four decimals are rounded to four, ties to even.
+    static constexpr TMoeda FromRaw(std::int64_t decimilesimos) {
+        TMoeda m;
+        m.FValor = decimilesimos;
+        return m;
+    }
+    // Parses a decimal text with a point (as the database sends DECIMAL), e.g. "-12.3400"; false when
+    // malformed or out of range. More than four decimals are rounded to four, ties to even.
     static bool FromDecimalText(const QString &texto, TMoeda &saida);
+    // The same on bytes as the server sends them (no spaces around).
+    static bool FromDecimalBytes(const char *texto, qsizetype tamanho, TMoeda &saida);
 
     constexpr std::int64_t Raw() const { return FValor; }
     double ToDouble() const;

@@ -25,8 +25,23 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
+
+// The items grid's title row: its height is measured once. A plain header measures every title again
+// at each reload of the grid, that is at each item rung up.
+class TCabecalhoItens : public QHeaderView {
+public:
+    explicit TCabecalhoItens(QWidget *pai) : QHeaderView(Qt::Horizontal, pai) {}
+    QSize sizeHint() const override {
+        if (FAltura < 0) FAltura = QHeaderView::sizeHint().height();
+        return {length(), FAltura};
+    }
+
+private:
+    mutable int FAltura = -1;
+};
 
 const QString CaixaLivre = QStringLiteral("Caixa Livre");
 const QString VendaEmAndamento = QStringLiteral("Venda em Andamento");
@@ -117,11 +132,27 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
           {},
           direita},
          {QStringLiteral("Total"), QStringLiteral("TOTAL"), QStringLiteral("#,##0.00"), {}, direita}});
+    ui->JvDBGrid1->setHorizontalHeader(new TCabecalhoItens(ui->JvDBGrid1));
     ui->JvDBGrid1->setModel(FGrade);
     ui->JvDBGrid1->verticalHeader()->setVisible(false);
     ui->JvDBGrid1->verticalHeader()->setDefaultSectionSize(34);
-    ui->JvDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->JvDBGrid1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Columns are sized once, for their title and the widest value they take, rather than measured
+    // again over every row at each item rung up (which took longer than the item's database calls).
+    {
+        QHeaderView *cab = ui->JvDBGrid1->horizontalHeader();
+        const QFontMetrics celula(ui->JvDBGrid1->font()), titulo(cab->font());
+        const char *const maiores[] = {"00000000000000", "0000",   "",          "000000",
+                                       "UNID",           "100,00", "99.999,99", "999.999,99"};
+        for (int c = 0; c < FGrade->columnCount(); ++c) {
+            const QString t = FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            const int largura = std::max(titulo.horizontalAdvance(t),
+                                         celula.horizontalAdvance(QString::fromLatin1(maiores[c]))) +
+                                24;
+            cab->setSectionResizeMode(c, QHeaderView::Fixed);
+            cab->resizeSection(c, largura);
+        }
+        cab->setSectionResizeMode(2, QHeaderView::Stretch);
+    }
     connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this] {
         if (FGrade->rowCount() > 0) ui->JvDBGrid1->scrollToBottom();
     });

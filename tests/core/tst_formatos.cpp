@@ -127,10 +127,16 @@ void TstFormatos::moedaTexto() {
     QFETCH(QString, volta);
     TMoeda m = TMoeda::FromRaw(42);
     QCOMPARE(TMoeda::FromDecimalText(texto, m), ok);
+    // The same parse on the bytes the server sends (which never carry spaces around).
+    const QByteArray bytes = texto.toUtf8();
+    TMoeda b = TMoeda::FromRaw(42);
+    QCOMPARE(TMoeda::FromDecimalBytes(bytes.constData(), bytes.size(), b), ok && texto == texto.trimmed());
     if (!ok) {
         QCOMPARE(m.Raw(), qint64(42)); // untouched
+        QCOMPARE(b.Raw(), qint64(42));
         return;
     }
+    if (texto == texto.trimmed()) QCOMPARE(b.Raw(), raw);
     QCOMPARE(m.Raw(), raw);
     QCOMPARE(m.ToDecimalText(), volta);
     TMoeda de_volta;
