@@ -341,6 +341,12 @@ void TFrmPedido::InserirItem() {
     if (FInserindo || !ui->BtnPagamento->isEnabled()) return;
     FInserindo = true;
     const auto fim = qScopeGuard([this] { FInserindo = false; });
+    // Offline, nothing is looked up either: the look-up would only fail with the server's raw error.
+    if (!Online()) {
+        SemConexao();
+        Quantidade = 0;
+        return;
+    }
     try {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
@@ -380,12 +386,19 @@ void TFrmPedido::InserirItem() {
             return;
         }
         if (!c.InserirItem()) {
+            if (ConexaoPerdida()) return;
             // The customer must not leave with an item that was never rung up.
             Mensagem::Mostrar(QStringLiteral("Não foi possível incluir o item. Tente novamente."),
                               QStringLiteral("Vareko"), TIcone::Erro, this);
         } else if (c.ConsultaItem()) {
-            DM->CdsItemPedido.Last();
-            TotalPedido = TotalPedido + DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency();
+            // The total of every item the grid now shows: an item stored while the previous reload
+            // failed (the connection dropped in between) is counted as soon as the grid shows it.
+            TMoeda total;
+            TMemTable &itens = DM->CdsItemPedido;
+            for (int i = 0; i < itens.RecordCount(); ++i)
+                total = total + itens.Campo(i, QStringLiteral("Total")).AsCurrency();
+            itens.Last();
+            TotalPedido = total;
         }
         MostrarTotal();
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
@@ -394,8 +407,18 @@ void TFrmPedido::InserirItem() {
         ui->EdtCodBarras->selectAll();
     } catch (const std::exception &e) {
         Quantidade = 0;
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        if (!ConexaoPerdida()) Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
     }
+}
+
+bool TFrmPedido::ConexaoPerdida() {
+    if (DM->Conn.Conectado()) return false;
+    // The server went away before the probe noticed: the indicator shows it now, and the operator
+    // gets the connection message rather than the server's raw error.
+    AplicarConexao(false);
+    SemConexao();
+    Quantidade = 0;
+    return true;
 }
 
 void TFrmPedido::Multiplicador() {
