@@ -62,11 +62,14 @@ public:
         }
         return {};
     }
+    // Stops (SIGSTOP: it hangs, its connections stay open without an answer) or resumes it.
+    bool Sinal(int sinal) {
+        const pid_t pid = Pid();
+        return pid > 0 && ::kill(pid, sinal) == 0;
+    }
     // The server dies at once (SIGKILL), as on a crash or a power cut of its machine.
     bool Matar() {
-        QFile f(Dados() + QStringLiteral("/mysqld.pid"));
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const pid_t pid = f.readAll().trimmed().toInt();
+        const pid_t pid = Pid();
         if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
         for (int i = 0; i < 200; ++i) {
             QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -80,6 +83,10 @@ public:
     }
 
 private:
+    pid_t Pid() const {
+        QFile f(Dados() + QStringLiteral("/mysqld.pid"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+    }
     QTemporaryDir FPasta;
     const QString FScript = QStringLiteral(VAREKO_FONTES "/scripts/db-server.sh");
     bool FVigia = false;
@@ -272,7 +279,10 @@ private slots:
         F->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(F.get()));
     }
-    void cleanup() { F.reset(); }
+    void cleanup() {
+        Servidor.Sinal(SIGCONT); // a test that failed while it hung
+        F.reset();
+    }
 
     // The server stops with the till free and again in the middle of a sale: "Offline" within five
     // seconds (at once when a call finds it gone), F2, items and F7 refused with the connection
@@ -329,6 +339,33 @@ private slots:
         PagarDebito(g);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/27.6800/1:%1,2:%2,3:%3/3").arg(Leite, Macarrao, Arroz));
+    }
+
+    // The server hangs (SIGSTOP) in the middle of a sale: the probe that gets no answer turns the
+    // light red, and item entry and F7 are refused at once instead of waiting behind that probe for
+    // the connection; once the server answers again the same sale goes on.
+    void serverHungDuringASale() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(Leite);
+        QVERIFY(Servidor.Sinal(SIGSTOP));
+        // the probe under way when it hung, or the next one, is overdue at the tick after it
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Offline"), 11000);
+        const int vistas = g->Vistas.size();
+        QElapsedTimer t;
+        t.start();
+        Barras(Macarrao);
+        PagarDebito(g);
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(g->Textos().mid(vistas).filter(SemConexao).size(), 2);
+        QCOMPARE(Itens(), 1);
+        QVERIFY(Servidor.Sinal(SIGCONT));
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 12000);
+        Barras(Macarrao);
+        PagarDebito(g);
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/7.7800/1:%1,2:%2/2").arg(Leite, Macarrao));
     }
 
     // The server stops at the moment of F7: closing fails, the sale stays open with its items and
