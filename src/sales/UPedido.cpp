@@ -608,7 +608,10 @@ void TFrmPedido::Pagamento() {
         SemConexao();
         return;
     }
-    if (!c.Alterar()) {
+    // A failed close whose commit nevertheless reached the server (the link dropped before the
+    // answer) left the sale closed and written off: F7 again would be refused for ever, so the till
+    // goes on as after the close.
+    if (!c.Alterar() && !c.FechadaAssimMesmo()) {
         // The customer has paid but the sale is still open: keep it, with its items, for another F7.
         Mensagem::Mostrar(QStringLiteral("Não foi possível finalizar a venda. Tente novamente."),
                           QStringLiteral("Vareko"), TIcone::Erro, this);

@@ -394,6 +394,28 @@ private slots:
         QCOMPARE(Estoque(Leite), leite - 2);
     }
 
+    // The close reached the server but its answer did not (the link dropped between the commit and
+    // the reply; here another connection makes that close): F7 again finds the sale closed and the
+    // till goes on, instead of refusing the payment for ever; the stock written off once.
+    void closeCommittedButAnswerLost() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(Leite);
+        const int leite = Estoque(Leite);
+        TConexao outra;
+        outra.Configurar(Lumetra(Banco));
+        outra.Conectar();
+        Gateway::Executar(outra, TextoChamada(QStringLiteral("SP_AlterarPedidoVenda")),
+                          [&](TQuery &q) { ParametrosFechamento(q, venda, 4.29); });
+        const int vistas = g->Vistas.size();
+        PagarDebito(g);
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QVERIFY(!g->Textos().mid(vistas).contains(QStringLiteral("Não foi possível finalizar a venda. Tente novamente.")));
+        QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/4.2900/1:%1/1").arg(Leite));
+        QCOMPARE(Estoque(Leite), leite - 1);
+    }
+
     // The server stops after the sale was closed and before the till's write-off call, or inside the
     // closing transaction: the sale is never paid without its write-off, and the till's next try
     // (F7 again, or the write-off again) writes it off exactly once.
