@@ -630,7 +630,13 @@ void TFrmPedido::Pagamento() {
     try {
         c.LimparItens();
     } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        // The sale is paid and closed: its items leave the screen whatever happened, so the next
+        // sale never starts on them. A lost link is the light's business, not an error of the sale.
+        DM->CdsItemPedido.Carregar(DM->CdsItemPedido.Colunas(), {});
+        if (DM->Conn.Conectado())
+            Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        else
+            AplicarConexao(false);
     }
     VoltarLivre();
 }

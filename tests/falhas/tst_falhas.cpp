@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,6 +416,50 @@ private slots:
         QVERIFY(!g->Textos().mid(vistas).contains(QStringLiteral("Não foi possível finalizar a venda. Tente novamente.")));
         QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/4.2900/1:%1/1").arg(Leite));
         QCOMPARE(Estoque(Leite), leite - 1);
+    }
+
+    // The server dies after the sale was closed and written off, while the receipt is printed (here
+    // the printer is missing, and the server is killed as its error shows): the sale is done, so the
+    // till is free with an empty grid and a red light, without the server's raw error.
+    void serverStoppedAfterTheClose() {
+        struct TGancho : TMensageiroTeste {
+            std::function<void(const QString &)> Ao;
+            void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+                TMensageiroTeste::Mostrar(texto, titulo, icone, dono);
+                if (Ao) Ao(texto);
+            }
+        };
+        auto novo = std::make_unique<TGancho>();
+        TGancho *g = novo.get();
+        auto anterior = Mensagem::Instalar(std::move(novo));
+        const QString impressora = DM->Configuracao.DispositivoImpressora;
+        const auto volta = qScopeGuard([&] {
+            Mensagem::Instalar(std::move(anterior));
+            DM->Configuracao.DispositivoImpressora = impressora;
+        });
+        DM->Configuracao.DispositivoImpressora = QStringLiteral("/nonexistent/impressora");
+        const QString erroCupom = QStringLiteral("Erro ao gerar o Cupom!");
+        g->Ao = [&](const QString &texto) {
+            if (texto == erroCupom) Servidor.Matar();
+        };
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(Leite);
+        const int vistas = g->Vistas.size();
+        g->Respostas.push_back(true); // a receipt
+        NoModal([](QDialog *d) { QTest::keyClick(d, Qt::Key_F5); });
+        Tecla(Qt::Key_F7);
+        QCOMPARE(g->Textos().mid(vistas).filter(QRegularExpression(QStringLiteral("^(?!Deseja)"))),
+                 QStringList{erroCupom});
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QCOMPARE(Itens(), 0);
+        QCOMPARE(Conecta(), QStringLiteral("Offline"));
+        Reiniciar();
+        QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/4.2900/1:%1/1").arg(Leite));
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 12000);
+        Tecla(Qt::Key_F2);
+        QVERIFY(Texto(F.get(), "EdtCodigo").toInt() > venda);
+        QCOMPARE(Itens(), 0);
     }
 
     // The server stops after the sale was closed and before the till's write-off call, or inside the
