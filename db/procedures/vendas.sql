@@ -3,7 +3,7 @@
 -- sales take items, are closed or cancelled. Times come from the server's clock, shared by every
 -- till (the Data parameters of the till are accepted but not trusted).
 -- Writing procedures run in a transaction of their own unless the caller has one open (closing a
--- sale runs inside the program's transaction, together with the stock write-off).
+-- sale runs inside the program's transaction).
 DELIMITER $$
 
 -- Starts an open sale on the register's open shift; refused when the register is closed.
@@ -55,6 +55,9 @@ END$$
 -- is booked on the shift open on the sale's register now, which is the shift whose closing
 -- counts it: a sale started before the register was closed and reopened goes to the new shift.
 -- Refused while the register is closed (no shift would ever count the payment).
+-- The sale's items are written off from stock in the same transaction (sp_BaixaEstoque, which
+-- the till calls afterwards, then finds the sale written off and changes nothing): a sale is
+-- never paid without its write-off, even when the server or the till stops between the two calls.
 CREATE OR REPLACE PROCEDURE SP_AlterarPedidoVenda(
   pData DATETIME, pVendedor INT, pCliente INT, pTotalDesconto DECIMAL(18,4), pTotalPedido DECIMAL(18,4),
   pDebito DECIMAL(18,4), pCredito DECIMAL(18,4), pDinheiro DECIMAL(18,4), pCheque DECIMAL(18,4),
@@ -101,6 +104,7 @@ BEGIN
          Pix = COALESCE(pPix, 0),
          Troco = COALESCE(pTroco, 0)
    WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  CALL sp_BaixaEstoque(pCodigo, pCodEmpresa, pCodCnpj);
   IF vTx THEN COMMIT; END IF;
 END$$
 

@@ -372,6 +372,12 @@ void TFrmPedido::InserirItem() {
     if (FInserindo || !ui->BtnPagamento->isEnabled()) return;
     FInserindo = true;
     const auto fim = qScopeGuard([this] { FInserindo = false; });
+    // Offline, nothing is looked up either: the look-up would only fail with the server's raw error.
+    if (!Online()) {
+        SemConexao();
+        Quantidade = 0;
+        return;
+    }
     try {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
@@ -411,12 +417,19 @@ void TFrmPedido::InserirItem() {
             return;
         }
         if (!c.InserirItem()) {
+            if (ConexaoPerdida()) return;
             // The customer must not leave with an item that was never rung up.
             Mensagem::Mostrar(QStringLiteral("Não foi possível incluir o item. Tente novamente."),
                               QStringLiteral("Vareko"), TIcone::Erro, this);
         } else if (c.ConsultaItem()) {
-            DM->CdsItemPedido.Last();
-            TotalPedido = TotalPedido + DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency();
+            // The total of every item the grid now shows: an item stored while the previous reload
+            // failed (the connection dropped in between) is counted as soon as the grid shows it.
+            TMoeda total;
+            TMemTable &itens = DM->CdsItemPedido;
+            for (int i = 0; i < itens.RecordCount(); ++i)
+                total = total + itens.Campo(i, QStringLiteral("Total")).AsCurrency();
+            itens.Last();
+            TotalPedido = total;
         }
         MostrarTotal();
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
@@ -425,8 +438,18 @@ void TFrmPedido::InserirItem() {
         ui->EdtCodBarras->selectAll();
     } catch (const std::exception &e) {
         Quantidade = 0;
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        if (!ConexaoPerdida()) Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
     }
+}
+
+bool TFrmPedido::ConexaoPerdida() {
+    if (DM->Conn.Conectado()) return false;
+    // The server went away before the probe noticed: the indicator shows it now, and the operator
+    // gets the connection message rather than the server's raw error.
+    AplicarConexao(false);
+    SemConexao();
+    Quantidade = 0;
+    return true;
 }
 
 void TFrmPedido::Multiplicador() {
@@ -616,7 +639,10 @@ void TFrmPedido::Pagamento() {
         SemConexao();
         return;
     }
-    if (!c.Alterar()) {
+    // A failed close whose commit nevertheless reached the server (the link dropped before the
+    // answer) left the sale closed and written off: F7 again would be refused for ever, so the till
+    // goes on as after the close.
+    if (!c.Alterar() && !c.FechadaAssimMesmo()) {
         // The customer has paid but the sale is still open: keep it, with its items, for another F7.
         Mensagem::Mostrar(QStringLiteral("Não foi possível finalizar a venda. Tente novamente."),
                           QStringLiteral("Vareko"), TIcone::Erro, this);
@@ -635,7 +661,13 @@ void TFrmPedido::Pagamento() {
     try {
         c.LimparItens();
     } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        // The sale is paid and closed: its items leave the screen whatever happened, so the next
+        // sale never starts on them. A lost link is the light's business, not an error of the sale.
+        DM->CdsItemPedido.Carregar(DM->CdsItemPedido.Colunas(), {});
+        if (DM->Conn.Conectado())
+            Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        else
+            AplicarConexao(false);
     }
     VoltarLivre();
 }

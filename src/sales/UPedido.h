@@ -81,6 +81,7 @@ private:
     bool Autorizar(bool &cancelado); // runs the supervisor dialog, then Permissao
     void AplicarConexao(bool online);
     void SemConexao();
+    bool ConexaoPerdida(); // after a failed call: true (and "Offline", the message) when the link is gone
     void VoltarLivre();
     void MostrarTotal();
     void PosicionarNomeCaixa();

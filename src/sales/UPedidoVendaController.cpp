@@ -41,6 +41,12 @@ bool TPedidoVendaController::ConsultaPedidos() {
     return FPedidoVendaModel->ConsultaPedidos();
 }
 
+bool TPedidoVendaController::FechadaAssimMesmo() {
+    Carimbar();
+    bool aberta = true;
+    return FPedidoVendaModel->VendaEmAberto(aberta) && !aberta;
+}
+
 bool TPedidoVendaController::ConsultaItem() {
     Carimbar();
     return FPedidoVendaModel->ConsultarItem();

@@ -23,6 +23,9 @@ public:
     bool InserirItem();
     bool ExcluirItem();
     bool ConsultaPedidos();
+    // After a failed Alterar: true when the sale is no longer open, that is, the close reached the
+    // server although its answer was lost (only this till closes or cancels its sale).
+    bool FechadaAssimMesmo();
     bool ConsultaItem();
     bool ConsultaProdutoVenda(); // database errors are not caught
     bool BaixaEstoque();

@@ -110,6 +110,17 @@ bool TPedidoVendaModel::ConsultaPedidos() {
                                   [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
 }
 
+bool TPedidoVendaModel::VendaEmAberto(bool &aberta) {
+    TMemTable pedidos;
+    if (!Gateway::TentarAbrirEm(DM->Conn, pedidos, QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"),
+                                [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); }))
+        return false;
+    aberta = false;
+    for (int i = 0; i < pedidos.RecordCount() && !aberta; ++i)
+        aberta = pedidos.Campo(i, QStringLiteral("codigo")).AsInteger() == CodPedido;
+    return true;
+}
+
 bool TPedidoVendaModel::ConsultarItem() {
     return Gateway::TentarAbrirEm(
         DM->Conn, DM->CdsItemPedido,

@@ -48,6 +48,9 @@ public:
     bool InserirItem();
     bool ExcluirItem();
     bool ConsultaPedidos();      // DM->CdsPedidoVenda
+    // Whether sale CodPedido is still among the company's open sales (into `aberta`), read without
+    // touching DM->CdsPedidoVenda; false when the server could not be asked.
+    bool VendaEmAberto(bool &aberta);
     bool ConsultarItem();        // DM->CdsItemPedido
     bool ConsultaProdutoVenda(); // true when the barcode was found; errors not caught
     bool BaixaEstoque();
