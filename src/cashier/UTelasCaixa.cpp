@@ -13,4 +13,7 @@ void RegistrarTelasCaixa() {
                      [](QWidget *dono) { return new TFrmConsultaCaixa(dono); });
     Telas::Registrar(QStringLiteral("TFrmAberturaCaixa"),
                      [](QWidget *dono) { return new TFrmAberturaCaixa(dono); });
+    Telas::Registrar(QStringLiteral("TFrmSangria"), [](QWidget *dono) { return new TFrmSangria(dono); });
+    Telas::Registrar(QStringLiteral("TFrmFechamentoCaixa"),
+                     [](QWidget *dono) { return new TFrmFechamentoCaixa(dono); });
 }

@@ -16,4 +16,8 @@ void RegistrarTelasCatalogo() {
                      [](QWidget *dono) { return new TFrmContagemEstoque(dono); });
     Telas::Registrar(QStringLiteral("TFrmConsultaProduto"),
                      [](QWidget *dono) { return new TFrmConsultaProduto(dono); });
+    Telas::Registrar(QStringLiteral("TFrmMovimentoEstoque"),
+                     [](QWidget *dono) { return new TFrmMovimentoEstoque(dono); });
+    Telas::Registrar(QStringLiteral("TFrmConsultaPreco"),
+                     [](QWidget *dono) { return new TFrmConsultaPreco(dono); });
 }
