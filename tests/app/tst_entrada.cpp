@@ -102,6 +102,7 @@ void Digitar(QWidget *w, const QString &texto) {
     if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->clear();
     if (auto *t = qobject_cast<QTextEdit *>(w)) t->clear();
     QWidget *alvo = e ? static_cast<QWidget *>(e) : w;
+    alvo->setFocus(); // the operator clicks into the field first
     bool colar = texto.size() > 200;
     for (const QChar c : texto)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) colar = true;
@@ -180,8 +181,14 @@ TRoteiro RoteiroDe(const QString &tela) {
               if (!QTest::qWaitForWindowActive(&t)) qWarning("till not active");
               QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &t, Qt::Key_F2);
           }}},
-        // the payment screen takes keys, not buttons, for the ways to pay; only the amounts are typed
-        {QStringLiteral("TFrmTipoPagamento"), {{}, {}, {}}},
+        // the payment screen as the till opens it, with a sale's total; F1 (cash) shows the amounts
+        {QStringLiteral("TFrmTipoPagamento"),
+         {{}, {QStringLiteral("BtnFinalizar")}, [](QWidget &t) {
+              t.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))->setText(QStringLiteral("10,00"));
+              t.hide();
+              t.show();
+              t.findChild<QAbstractButton *>(QStringLiteral("BtnDinheiro"))->click();
+          }}},
     };
     return roteiros.value(tela, TRoteiro{{}, {QStringLiteral("BtnConfirmar")}, {}});
 }
@@ -380,6 +387,7 @@ private slots:
                 QWidget *alvo = LinhaDe(w) ? LinhaDe(w) : w.data();
                 if (!qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w))
                     QTest::keyClick(alvo, Qt::Key_Return); // leaves the field as the operator does
+                QCoreApplication::processEvents(); // what leaving the field set off
                 SemErroDeServidor(*g, onde + QStringLiteral(" (Enter)"));
                 if (QTest::currentTestFailed()) return;
                 if (!t) break;
@@ -395,7 +403,18 @@ private slots:
         }
         qInfo("%s: %d fields, %d messages: %s", qPrintable(tela), campos, int(g->Vistas.size()),
               qPrintable(g->Textos().mid(0, 3).join(QStringLiteral(" | ")).left(200)));
-        if (tela == u"TFrmPedido") QVERIFY2(campos == 1, "the sale did not start"); // the barcode field
+        if (tela == u"TFrmPedido") {
+            QVERIFY2(campos == 1, "the sale did not start"); // the barcode field
+            // no hostile code matched a product ("' OR '1'='1" included)
+            QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda")).toInt(), 0);
+            // while a real code rings its product up through the same field and key
+            auto *barras = t->findChild<QLineEdit *>(QStringLiteral("EdtCodBarras"));
+            Digitar(barras, QStringLiteral("7891000100011"));
+            QTest::keyClick(barras, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda")).toInt(), 1);
+        }
+        if (tela == u"TFrmTipoPagamento") QVERIFY2(campos == 6, "the amounts were not shown");
         QCOMPARE(ContarObjetos(), Objetos);
         QVERIFY(Sql(QStringLiteral("SELECT COUNT(*) FROM Produto")).toInt() > 0);
         delete t.data();
