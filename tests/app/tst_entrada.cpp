@@ -440,6 +440,7 @@ private slots:
             {"TFrmContasPagar", "EdtBanco", "SELECT Banco FROM ContasPagar ORDER BY Codigo DESC LIMIT 1"},
             {"TFrmContasReceber", "EdtDescricao",
              "SELECT Descricao FROM ContasReceber ORDER BY Codigo DESC LIMIT 1"},
+            {"TFrmUsuario", "EdtNome", "SELECT Nome FROM Usuario ORDER BY Codigo DESC LIMIT 1"},
         };
         for (const auto &c : campos)
             for (int i = 0; i < Hostis().size(); ++i)
@@ -484,6 +485,11 @@ private slots:
             escrever("EdtNome", QStringLiteral("caixa %1").arg(hostil));
         } else if (tela == u"TFrmContasPagar") {
             escrever("EdtDescricao", QStringLiteral("conta %1").arg(hostil));
+        } else if (tela == u"TFrmUsuario") {
+            // the same text as the password; the users the sweep left leave the names free
+            Executar(Adm, QStringLiteral("UPDATE Usuario SET Ativo = 0 WHERE Codigo > 2"));
+            Digitar(t->findChild<QLineEdit *>(QStringLiteral("EdtSenha")), h.Texto);
+            t->findChild<QWidget *>(QStringLiteral("RadioTipo"))->findChildren<QAbstractButton *>().constFirst()->click();
         }
         if (QTest::currentTestFailed()) return;
         auto *w = t->findChild<QWidget *>(campo);
@@ -500,6 +506,8 @@ private slots:
                 t->grab().save(QDir::temp().filePath(QStringLiteral("entrada_campo_cortado.png")));
             }
         }
+        if (tela == u"TFrmVendedor" && QLatin1String(h.Nome) == "nao-latino")
+            t->grab().save(QDir::temp().filePath(QStringLiteral("entrada_nao_latino.png")));
         for (const QString &b : roteiro.Confirmar) Clicar(*t, b);
         SemErroDeServidor(*g, campo);
         // stored as shown; only trailing blanks may go
@@ -508,6 +516,14 @@ private slots:
                  qPrintable(guardado.left(80) + QStringLiteral(" <> ") + visto.left(80) + QStringLiteral(" | ") +
                             g->Textos().join(QStringLiteral(" | "))));
         QCOMPARE(ContarObjetos(), Objetos);
+        if (tela == u"TFrmUsuario") {
+            // the new user logs in with what the login window takes of the same typing
+            QLineEdit usuario, senha;
+            for (QLineEdit *l : {&usuario, &senha}) l->setMaxLength(100); // as the login window's fields
+            usuario.setText(h.Texto);
+            senha.setText(h.Texto);
+            QVERIFY(TSessaoTeste::Entrar(usuario.text(), senha.text()));
+        }
         delete t.data();
     }
 
@@ -516,6 +532,13 @@ private slots:
         TGravadorMensagens g;
         TFrmLogin tela;
         tela.show();
+        // a password the user screen takes is one the login window (and the supervisor's) takes whole
+        QDialog dono;
+        std::unique_ptr<QDialog> usuarios(Telas::Criar(QStringLiteral("TFrmUsuario"), &dono));
+        std::unique_ptr<QDialog> supervisor(Telas::Criar(QStringLiteral("TFrmLoginCancelamentos"), &dono));
+        const int senha = usuarios->findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength();
+        QCOMPARE(senha, tela.findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength());
+        QCOMPARE(senha, supervisor->findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength());
         const auto entrar = [&](const QString &usuario, const QString &senha, const QString &onde) {
             Digitar(tela.findChild<QLineEdit *>(QStringLiteral("EdtUsuario")), usuario);
             Digitar(tela.findChild<QLineEdit *>(QStringLiteral("EdtSenha")), senha);
