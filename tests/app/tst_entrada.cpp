@@ -107,9 +107,12 @@ void Digitar(QWidget *w, const QString &texto) {
     for (const QChar c : texto)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) colar = true;
     if (colar) {
-        if (e) e->insert(texto);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) p->insertPlainText(texto);
-        else if (auto *t = qobject_cast<QTextEdit *>(w)) t->insertPlainText(texto);
+        if (e)
+            e->insert(texto);
+        else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+            p->insertPlainText(texto);
+        else if (auto *t = qobject_cast<QTextEdit *>(w))
+            t->insertPlainText(texto);
         return;
     }
     for (const uint cp : texto.toUcs4()) {
@@ -136,8 +139,10 @@ public:
         connect(&FRelogio, &QTimer::timeout, this, [this] {
             QWidget *m = QApplication::activeModalWidget();
             if (!m || m == FTela.data()) return;
-            if (auto *d = qobject_cast<QDialog *>(m)) d->reject();
-            else m->close();
+            if (auto *d = qobject_cast<QDialog *>(m))
+                d->reject();
+            else
+                m->close();
         });
         FRelogio.start(20);
     }
@@ -164,10 +169,15 @@ TRoteiro RoteiroDe(const QString &tela) {
         {QStringLiteral("TFrmConsultaProduto"),
          {{}, {QStringLiteral("BtnPesquisar"), QStringLiteral("BtnConfirmar")}, {}}},
         {QStringLiteral("TFrmContasPagar"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
-        {QStringLiteral("TFrmContasReceber"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
+        {QStringLiteral("TFrmContasReceber"),
+         {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
         {QStringLiteral("TFrmFechamentoCaixa"),
-         {{}, {QStringLiteral("BtnPesqCaixa"), QStringLiteral("BtnResumoCaixa"), QStringLiteral("BtnFecharCaixa")}, {}}},
-        {QStringLiteral("TFrmFornecedores"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
+         {{},
+          {QStringLiteral("BtnPesqCaixa"), QStringLiteral("BtnResumoCaixa"),
+           QStringLiteral("BtnFecharCaixa")},
+          {}}},
+        {QStringLiteral("TFrmFornecedores"),
+         {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
         {QStringLiteral("TFrmLoginCancelamentos"), {{}, {QStringLiteral("BtnAcesso")}, {}}},
         {QStringLiteral("TFrmProduto"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
         {QStringLiteral("TFrmSangria"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
@@ -176,14 +186,18 @@ TRoteiro RoteiroDe(const QString &tela) {
         {QStringLiteral("TFrmVendedor"), {{QStringLiteral("btnNovo")}, {QStringLiteral("BtnSalvar")}, {}}},
         // the till: F2 starts a sale, which opens the barcode field; Enter rings the code up
         {QStringLiteral("TFrmPedido"),
-         {{}, {}, [](QWidget &t) {
+         {{},
+          {},
+          [](QWidget &t) {
               t.activateWindow();
               if (!QTest::qWaitForWindowActive(&t)) qWarning("till not active");
               QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &t, Qt::Key_F2);
           }}},
         // the payment screen as the till opens it, with a sale's total; F1 (cash) shows the amounts
         {QStringLiteral("TFrmTipoPagamento"),
-         {{}, {QStringLiteral("BtnFinalizar")}, [](QWidget &t) {
+         {{},
+          {QStringLiteral("BtnFinalizar")},
+          [](QWidget &t) {
               t.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))->setText(QStringLiteral("10,00"));
               t.hide();
               t.show();
@@ -238,7 +252,8 @@ private slots:
         QVERIFY(Objetos > 10);
         // register 1 (the manager's) open, so that the till, the withdrawal and the closing take input
         Gateway::Executar(
-            DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+            DM->Conn,
+            QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
             [](TQuery &q) {
                 q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(1);
                 q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(1);
@@ -353,18 +368,21 @@ private slots:
     void sweep_data() {
         QTest::addColumn<QString>("tela");
         // the screens the program opens by name are all there
-        for (const char *n : {"TFrmSangria", "TFrmFechamentoCaixa", "TFrmMovimentoEstoque", "TFrmConsultaPreco",
-                              "TFrmPedido", "TFrmTipoPagamento", "TFrmProduto", "TFrmCadEmbalagem",
-                              "TFrmFornecedores", "TFrmVendedor", "TFrmUsuario", "TFrmCaixa", "TFrmAberturaCaixa",
-                              "TFrmContasPagar", "TFrmContasReceber", "TFrmRelVendas", "TFrmRelFechamento"})
+        for (const char *n :
+             {"TFrmSangria", "TFrmFechamentoCaixa", "TFrmMovimentoEstoque", "TFrmConsultaPreco", "TFrmPedido",
+              "TFrmTipoPagamento", "TFrmProduto", "TFrmCadEmbalagem", "TFrmFornecedores", "TFrmVendedor",
+              "TFrmUsuario", "TFrmCaixa", "TFrmAberturaCaixa", "TFrmContasPagar", "TFrmContasReceber",
+              "TFrmRelVendas", "TFrmRelFechamento"})
             QVERIFY2(Telas::Existe(QString::fromLatin1(n)), n);
-        for (const QString &n : Telas::Nomes()) QTest::newRow(qPrintable(n)) << n;
+        for (const QString &n : Telas::Nomes())
+            QTest::newRow(qPrintable(n)) << n;
     }
     void sweep() {
         QFETCH(QString, tela);
         const TRoteiro roteiro = RoteiroDe(tela);
         TGravadorMensagens g;
-        for (int i = 0; i < 10000; ++i) g->Respostas.push_back(true); // every question: go on
+        for (int i = 0; i < 10000; ++i)
+            g->Respostas.push_back(true); // every question: go on
         QDialog dono;
         QPointer<QDialog> t = Telas::Criar(tela, &dono);
         QVERIFY(t);
@@ -375,19 +393,21 @@ private slots:
         for (const THostil &h : Hostis()) {
             if (!t) break;
             if (!t->isVisible()) t->show(); // a confirmation may have closed it: the operator opens it again
-            for (const QString &b : roteiro.Novo) Clicar(*t, b);
+            for (const QString &b : roteiro.Novo)
+                Clicar(*t, b);
             const auto editaveis = Editaveis(t);
             campos = qMax(campos, int(editaveis.size()));
             for (const QPointer<QWidget> &w : editaveis) {
                 if (!w || !w->isEnabled()) continue;
                 Digitar(w, h.Texto);
-                const QString onde = QStringLiteral("%1.%2 <- %3").arg(tela, w->objectName(), QLatin1String(h.Nome));
+                const QString onde =
+                    QStringLiteral("%1.%2 <- %3").arg(tela, w->objectName(), QLatin1String(h.Nome));
                 SemErroDeServidor(*g, onde);
                 if (QTest::currentTestFailed()) return;
                 QWidget *alvo = LinhaDe(w) ? LinhaDe(w) : w.data();
                 if (!qobject_cast<QPlainTextEdit *>(w) && !qobject_cast<QTextEdit *>(w))
                     QTest::keyClick(alvo, Qt::Key_Return); // leaves the field as the operator does
-                QCoreApplication::processEvents(); // what leaving the field set off
+                QCoreApplication::processEvents();         // what leaving the field set off
                 SemErroDeServidor(*g, onde + QStringLiteral(" (Enter)"));
                 if (QTest::currentTestFailed()) return;
                 if (!t) break;
@@ -455,14 +475,16 @@ private slots:
         QFETCH(int, hostil);
         const THostil &h = Hostis()[hostil];
         TGravadorMensagens g;
-        for (int i = 0; i < 10; ++i) g->Respostas.push_back(true);
+        for (int i = 0; i < 10; ++i)
+            g->Respostas.push_back(true);
         QDialog dono;
         QPointer<QDialog> t = Telas::Criar(tela, &dono);
         QVERIFY(t);
         TFechaModais fecha(t);
         t->show();
         const TRoteiro roteiro = RoteiroDe(tela);
-        for (const QString &b : roteiro.Novo) Clicar(*t, b);
+        for (const QString &b : roteiro.Novo)
+            Clicar(*t, b);
         // the other fields the screen needs, with plain values
         const auto escrever = [&](const char *nome, const QString &texto) {
             auto *e = t->findChild<QLineEdit *>(QString::fromLatin1(nome));
@@ -489,7 +511,10 @@ private slots:
             // the same text as the password; the users the sweep left leave the names free
             Executar(Adm, QStringLiteral("UPDATE Usuario SET Ativo = 0 WHERE Codigo > 2"));
             Digitar(t->findChild<QLineEdit *>(QStringLiteral("EdtSenha")), h.Texto);
-            t->findChild<QWidget *>(QStringLiteral("RadioTipo"))->findChildren<QAbstractButton *>().constFirst()->click();
+            t->findChild<QWidget *>(QStringLiteral("RadioTipo"))
+                ->findChildren<QAbstractButton *>()
+                .constFirst()
+                ->click();
         }
         if (QTest::currentTestFailed()) return;
         auto *w = t->findChild<QWidget *>(campo);
@@ -508,18 +533,20 @@ private slots:
         }
         if (tela == u"TFrmVendedor" && QLatin1String(h.Nome) == "nao-latino")
             t->grab().save(QDir::temp().filePath(QStringLiteral("entrada_nao_latino.png")));
-        for (const QString &b : roteiro.Confirmar) Clicar(*t, b);
+        for (const QString &b : roteiro.Confirmar)
+            Clicar(*t, b);
         SemErroDeServidor(*g, campo);
         // stored as shown; only trailing blanks may go
         const QString guardado = Sql(consulta).toString();
         QVERIFY2(guardado == visto || guardado == visto.trimmed(),
-                 qPrintable(guardado.left(80) + QStringLiteral(" <> ") + visto.left(80) + QStringLiteral(" | ") +
-                            g->Textos().join(QStringLiteral(" | "))));
+                 qPrintable(guardado.left(80) + QStringLiteral(" <> ") + visto.left(80) +
+                            QStringLiteral(" | ") + g->Textos().join(QStringLiteral(" | "))));
         QCOMPARE(ContarObjetos(), Objetos);
         if (tela == u"TFrmUsuario") {
             // the new user logs in with what the login window takes of the same typing
             QLineEdit usuario, senha;
-            for (QLineEdit *l : {&usuario, &senha}) l->setMaxLength(100); // as the login window's fields
+            for (QLineEdit *l : {&usuario, &senha})
+                l->setMaxLength(100); // as the login window's fields
             usuario.setText(h.Texto);
             senha.setText(h.Texto);
             QVERIFY(TSessaoTeste::Entrar(usuario.text(), senha.text()));
