@@ -60,6 +60,11 @@ TMoeda LerValor(const QString &texto) {
 
 void FormatarValorAoSair(QLineEdit *edit) {
     Controles::AoSair(edit, [edit] {
+        // Giving the focus back to a refused field makes the field that had it leave too; that field
+        // is not judged then. Otherwise two refused amounts would hand the focus to each other, each
+        // with its message, without end.
+        static bool devolvendo = false;
+        if (devolvendo) return;
         TMoeda valor;
         if (LerNumero(edit->text(), valor)) {
             edit->setText(Formatacao::FormatFloat(QStringLiteral("#,##0.00"), valor));
@@ -67,7 +72,9 @@ void FormatarValorAoSair(QLineEdit *edit) {
         }
         Mensagem::Mostrar(QStringLiteral("Por favor, insira um valor numérico válido."),
                           QStringLiteral("Vareko"), TIcone::Nenhum);
+        devolvendo = true;
         edit->setFocus(Qt::OtherFocusReason);
+        devolvendo = false;
     });
 }
 

@@ -10,6 +10,7 @@
 #include "UProdutoController.h"
 #include "U_Dm.h"
 
+#include <QLineEdit>
 #include <QShowEvent>
 
 namespace {
@@ -29,6 +30,9 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     new TEnterComoTab(this);
     Controles::SoDigitos(ui->EdtCodBarras);
     Controles::SoDigitos(ui->CmbFator);
+    // A packaging name holds at most 10 characters (ProdutoEmbalagem.Embalagem): a longer one is cut
+    // as it is typed, where the operator sees it.
+    ui->CmbUnidade->lineEdit()->setMaxLength(10);
 
     Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] { ListarCampos(); });
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,

@@ -22,6 +22,12 @@ void Registrar(const QString &nome, TFabrica fabrica) { Fabricas().insert(nome, 
 
 bool Existe(const QString &nome) { return Fabricas().contains(nome); }
 
+QStringList Nomes() {
+    QStringList nomes = Fabricas().keys();
+    nomes.sort();
+    return nomes;
+}
+
 QDialog *Criar(const QString &nome, QWidget *dono) {
     const auto it = Fabricas().constFind(nome);
     if (it == Fabricas().constEnd()) return nullptr;

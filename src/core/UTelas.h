@@ -6,6 +6,7 @@
 // Every opening is the same: the screen is created afresh, owned by `dono`, prepared by the caller
 // (caller marker, values), shown modally and freed when it closes, also when it raised an error.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QDialog;
@@ -19,6 +20,8 @@ using TPreparo = std::function<void(QDialog &tela)>;
 // Registers (or replaces) the factory of the screen `nome` (its class name, for example "TFrmSangria").
 void Registrar(const QString &nome, TFabrica fabrica);
 bool Existe(const QString &nome);
+// The names of every registered screen, sorted.
+QStringList Nomes();
 
 // Creates the screen `nome` owned by `dono`; nullptr when no such screen is registered.
 QDialog *Criar(const QString &nome, QWidget *dono);
