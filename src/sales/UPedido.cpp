@@ -25,7 +25,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,25 +137,31 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     ui->JvDBGrid1->setModel(FGrade);
     ui->JvDBGrid1->verticalHeader()->setVisible(false);
     ui->JvDBGrid1->verticalHeader()->setDefaultSectionSize(34);
-    // Columns are sized once, for their title and the widest value they take, rather than measured
-    // again over every row at each item rung up (which took longer than the item's database calls).
-    {
-        QHeaderView *cab = ui->JvDBGrid1->horizontalHeader();
-        const QFontMetrics celula(ui->JvDBGrid1->font()), titulo(cab->font());
-        const char *const maiores[] = {"00000000000000", "0000",   "",          "000000",
-                                       "UNID",           "100,00", "99.999,99", "999.999,99"};
-        for (int c = 0; c < FGrade->columnCount(); ++c) {
-            const QString t = FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int largura = std::max(titulo.horizontalAdvance(t),
-                                         celula.horizontalAdvance(QString::fromLatin1(maiores[c]))) +
-                                24;
-            cab->setSectionResizeMode(c, QHeaderView::Fixed);
-            cab->resizeSection(c, largura);
-        }
-        cab->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Columns start at their title's width (the product's takes the rest) and widen for a value that
+    // does not fit, looking only at the item just rung up: measuring every row at each item, as a
+    // header sized to its contents does, took longer than the item's database calls.
+    QHeaderView *cab = ui->JvDBGrid1->horizontalHeader();
+    for (int c = 0; c < FGrade->columnCount(); ++c) {
+        const QString t = FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        cab->setSectionResizeMode(c, QHeaderView::Fixed);
+        cab->resizeSection(c, cab->fontMetrics().horizontalAdvance(t) + 16);
     }
-    connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this] {
-        if (FGrade->rowCount() > 0) ui->JvDBGrid1->scrollToBottom();
+    cab->setSectionResizeMode(2, QHeaderView::Stretch);
+    auto medidos =
+        std::make_shared<std::vector<qsizetype>>(FGrade->columnCount(), 0); // longest text measured
+    connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this, cab, medidos] {
+        const int linhas = FGrade->rowCount();
+        if (linhas == 0) return;
+        for (int c = 0; c < FGrade->columnCount() && c < static_cast<int>(medidos->size()); ++c) {
+            if (c == 2) continue;
+            const QString t = FGrade->index(linhas - 1, c).data().toString();
+            qsizetype &maior = (*medidos)[static_cast<size_t>(c)];
+            if (t.size() <= maior) continue;
+            maior = t.size();
+            const int largura = QFontMetrics(ui->JvDBGrid1->font()).horizontalAdvance(t) + 16;
+            if (largura > cab->sectionSize(c)) cab->resizeSection(c, largura);
+        }
+        ui->JvDBGrid1->scrollToBottom();
     });
 
     auto atalho = [this](Qt::Key tecla, auto acao) {
