@@ -44,6 +44,17 @@ private:
     mutable int FAltura = -1;
 };
 
+// The sum of a money column over every row of the items grid (the column looked up once).
+TMoeda SomaDaColuna(const TMemTable &itens, const QString &campo) {
+    TMoeda soma;
+    if (itens.IsEmpty()) return soma;
+    const int coluna = itens.IndiceCampo(campo);
+    if (coluna < 0) return itens.Campo(0, campo).AsCurrency(); // raises: no such column
+    for (int i = 0; i < itens.RecordCount(); ++i)
+        soma = soma + TCampo(&itens, coluna, i).AsCurrency();
+    return soma;
+}
+
 const QString CaixaLivre = QStringLiteral("Caixa Livre");
 const QString VendaEmAndamento = QStringLiteral("Venda em Andamento");
 const QString TextoSemConexao = QStringLiteral("Sem conexão com a Internet. Operação não realizada.");
@@ -431,12 +442,8 @@ void TFrmPedido::InserirItem() {
         } else if (c.ConsultaItem()) {
             // The total of every item the grid now shows: an item stored while the previous reload
             // failed (the connection dropped in between) is counted as soon as the grid shows it.
-            TMoeda total;
-            TMemTable &itens = DM->CdsItemPedido;
-            for (int i = 0; i < itens.RecordCount(); ++i)
-                total = total + itens.Campo(i, QStringLiteral("Total")).AsCurrency();
-            itens.Last();
-            TotalPedido = total;
+            TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
+            DM->CdsItemPedido.Last();
         }
         MostrarTotal();
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
@@ -531,14 +538,8 @@ void TFrmPedido::ExcluirItem() {
         Mensagem::Mostrar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item),
                           QStringLiteral("VAREKO"), TIcone::Aviso, this);
     c.ConsultaItem();
-    TMoeda desconto, total;
-    const TMemTable &itens = DM->CdsItemPedido;
-    for (int i = 0; i < itens.RecordCount(); ++i) {
-        desconto = desconto + itens.Campo(i, QStringLiteral("Desconto")).AsCurrency();
-        total = total + itens.Campo(i, QStringLiteral("Total")).AsCurrency();
-    }
-    TotalDesconto = desconto.ToDouble();
-    TotalPedido = total;
+    TotalDesconto = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Desconto")).ToDouble();
+    TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
     MostrarTotal();
     TImagemChamada::CarregarImagem(ui->DBImage1, TImagemChamada::SemImagem());
 }

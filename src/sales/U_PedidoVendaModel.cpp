@@ -104,15 +104,18 @@ bool TPedidoVendaModel::ExcluirItem() {
         });
 }
 
+namespace {
+const QString TxtConsultaPedidos = QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)");
+}
+
 bool TPedidoVendaModel::ConsultaPedidos() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsPedidoVenda,
-                                  QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"),
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsPedidoVenda, TxtConsultaPedidos,
                                   [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
 }
 
 bool TPedidoVendaModel::VendaEmAberto(bool &aberta) {
     TMemTable pedidos;
-    if (!Gateway::TentarAbrirEm(DM->Conn, pedidos, QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)"),
+    if (!Gateway::TentarAbrirEm(DM->Conn, pedidos, TxtConsultaPedidos,
                                 [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); }))
         return false;
     aberta = false;
