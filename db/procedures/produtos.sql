@@ -317,26 +317,119 @@ END$$
 
 -- Every sellable barcode of the company (packagings of active products, and active products'
 -- own barcodes that no packaging carries), by description. Codigo is the product; Valor is the
--- price of one unit under the packaging's discount.
+-- price of one unit under the packaging's discount. The list is kept ready in EmbalagemPdv (below)
+-- and read in its order from one index.
 CREATE OR REPLACE PROCEDURE SP_ConsultarEmbPdv(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
-    FROM (SELECT p.Codigo, e.CodigoBarras, p.Descricao, e.Embalagem,
-                 CAST(ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS DECIMAL(18,4)) AS Valor,
-                 e.Fator, e.Desconto
-            FROM ProdutoEmbalagem e
-            JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
-           WHERE e.CodEmpresa = pCodEmpresa AND p.Situacao = 'A'
-          UNION ALL
-          SELECT p.Codigo, p.CodigoBarras, p.Descricao, p.unidade, p.PrecoVenda, 1, 0
-            FROM Produto p
-           WHERE p.CodEmpresa = pCodEmpresa AND p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL
-             AND NOT EXISTS (SELECT 1 FROM ProdutoEmbalagem e
-                              WHERE e.CodEmpresa = p.CodEmpresa AND e.CodigoBarras = p.CodigoBarras)) x
-   WHERE vOk = 1
+    FROM EmbalagemPdv
+   WHERE vOk = 1 AND CodEmpresa = pCodEmpresa
    ORDER BY Descricao, Fator, CodigoBarras;
 END$$
+
+-- ---------------------------------------------------------------------------------------------
+-- EmbalagemPdv, the till look-up's list, kept up to date by the triggers of Produto and
+-- ProdutoEmbalagem in the transaction that changes them. A barcode is listed once: a packaging
+-- that carries a product's own barcode hides that product's own row, whichever product it is.
+-- ---------------------------------------------------------------------------------------------
+
+-- The rows of product pCodigo made again from its packagings and its own barcode.
+CREATE OR REPLACE PROCEDURE sp_EmbalagemPdvProduto(pCodEmpresa INT, pCodigo INT)
+COMMENT 'interno'
+BEGIN
+  DELETE FROM EmbalagemPdv WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
+  -- REPLACE: a packaging's barcode takes the row of another product's own barcode.
+  REPLACE INTO EmbalagemPdv (CodEmpresa, CodigoBarras, Codigo, Descricao, Embalagem, Valor, Fator, Desconto)
+  SELECT p.CodEmpresa, e.CodigoBarras, p.Codigo, p.Descricao, e.Embalagem,
+         CAST(ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS DECIMAL(18,4)), e.Fator, e.Desconto
+    FROM Produto p
+    JOIN ProdutoEmbalagem e ON e.CodEmpresa = p.CodEmpresa AND e.Produto = p.Codigo
+   WHERE p.CodEmpresa = pCodEmpresa AND p.Codigo = pCodigo AND p.Situacao = 'A';
+  REPLACE INTO EmbalagemPdv (CodEmpresa, CodigoBarras, Codigo, Descricao, Embalagem, Valor, Fator, Desconto)
+  SELECT p.CodEmpresa, p.CodigoBarras, p.Codigo, p.Descricao, p.unidade, p.PrecoVenda, 1, 0
+    FROM Produto p
+   WHERE p.CodEmpresa = pCodEmpresa AND p.Codigo = pCodigo AND p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM ProdutoEmbalagem e
+                      WHERE e.CodEmpresa = p.CodEmpresa AND e.CodigoBarras = p.CodigoBarras);
+END$$
+
+-- A packaging took or left barcode pBarras: the product whose own barcode it is (if any, and other
+-- than pFeito, whose rows were just made) has its own row hidden or shown again.
+CREATE OR REPLACE PROCEDURE sp_EmbalagemPdvBarras(pCodEmpresa INT, pBarras VARCHAR(50), pFeito INT)
+COMMENT 'interno'
+BEGIN
+  DECLARE vCodigo INT DEFAULT (SELECT Codigo FROM Produto
+                                WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = pBarras);
+  IF vCodigo IS NOT NULL AND NOT vCodigo <=> pFeito THEN
+    CALL sp_EmbalagemPdvProduto(pCodEmpresa, vCodigo);
+  END IF;
+END$$
+
+-- The whole list made again (every run of db-apply).
+CREATE OR REPLACE PROCEDURE sp_RefazerEmbalagemPdv()
+COMMENT 'interno'
+BEGIN
+  START TRANSACTION;
+  DELETE FROM EmbalagemPdv;
+  INSERT INTO EmbalagemPdv (CodEmpresa, CodigoBarras, Codigo, Descricao, Embalagem, Valor, Fator, Desconto)
+  SELECT p.CodEmpresa, e.CodigoBarras, p.Codigo, p.Descricao, e.Embalagem,
+         CAST(ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS DECIMAL(18,4)), e.Fator, e.Desconto
+    FROM ProdutoEmbalagem e
+    JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto
+   WHERE p.Situacao = 'A';
+  INSERT INTO EmbalagemPdv (CodEmpresa, CodigoBarras, Codigo, Descricao, Embalagem, Valor, Fator, Desconto)
+  SELECT p.CodEmpresa, p.CodigoBarras, p.Codigo, p.Descricao, p.unidade, p.PrecoVenda, 1, 0
+    FROM Produto p
+   WHERE p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL
+     AND NOT EXISTS (SELECT 1 FROM ProdutoEmbalagem e
+                      WHERE e.CodEmpresa = p.CodEmpresa AND e.CodigoBarras = p.CodigoBarras);
+  COMMIT;
+END$$
+
+CREATE OR REPLACE TRIGGER tg_Produto_Pdv_Inclusao AFTER INSERT ON Produto FOR EACH ROW
+  CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Codigo)$$
+
+-- Only what the list shows: a stock write-off (Quantidade) changes nothing in it. Texts are
+-- compared byte by byte, so that a change of letter case or accent is listed too.
+CREATE OR REPLACE TRIGGER tg_Produto_Pdv_Alteracao AFTER UPDATE ON Produto FOR EACH ROW
+BEGIN
+  IF NOT (NEW.CodEmpresa <=> OLD.CodEmpresa AND NEW.Codigo <=> OLD.Codigo
+          AND BINARY NEW.Descricao <=> BINARY OLD.Descricao
+          AND BINARY NEW.CodigoBarras <=> BINARY OLD.CodigoBarras
+          AND BINARY NEW.unidade <=> BINARY OLD.unidade
+          AND NEW.Situacao <=> OLD.Situacao AND NEW.PrecoVenda <=> OLD.PrecoVenda) THEN
+    IF NOT (NEW.CodEmpresa <=> OLD.CodEmpresa AND NEW.Codigo <=> OLD.Codigo) THEN
+      CALL sp_EmbalagemPdvProduto(OLD.CodEmpresa, OLD.Codigo);
+    END IF;
+    CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Codigo);
+  END IF;
+END$$
+
+CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Inclusao AFTER INSERT ON ProdutoEmbalagem FOR EACH ROW
+BEGIN
+  CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Produto);
+  CALL sp_EmbalagemPdvBarras(NEW.CodEmpresa, NEW.CodigoBarras, NEW.Produto);
+END$$
+
+CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Alteracao AFTER UPDATE ON ProdutoEmbalagem FOR EACH ROW
+BEGIN
+  CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Produto);
+  IF NOT (NEW.CodEmpresa <=> OLD.CodEmpresa AND NEW.Produto <=> OLD.Produto) THEN
+    CALL sp_EmbalagemPdvProduto(OLD.CodEmpresa, OLD.Produto);
+  END IF;
+  CALL sp_EmbalagemPdvBarras(OLD.CodEmpresa, OLD.CodigoBarras, NULL);
+  CALL sp_EmbalagemPdvBarras(NEW.CodEmpresa, NEW.CodigoBarras, NULL);
+END$$
+
+CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Exclusao AFTER DELETE ON ProdutoEmbalagem FOR EACH ROW
+BEGIN
+  CALL sp_EmbalagemPdvProduto(OLD.CodEmpresa, OLD.Produto);
+  CALL sp_EmbalagemPdvBarras(OLD.CodEmpresa, OLD.CodigoBarras, OLD.Produto);
+END$$
+
+-- Made again whole whenever the procedures are applied, so that it never depends on how it was kept before.
+CALL sp_RefazerEmbalagemPdv()$$
 
 -- The till's barcode look-up: product code, price of one unit under the packaging's discount
 -- (Valor; the till multiplies it by factor x quantity), picture, description and the packaging

@@ -195,6 +195,38 @@ class TstDbCatalogo : public QObject {
                                .arg(venda).arg(++item).arg(produto).arg(unidades));
         return venda;
     }
+    // The product lookup's list as text, one line a row: as the program gets it, or as it is defined
+    // (every packaging of an active product, and every active product's own barcode that no
+    // packaging carries, by description).
+    static QStringList Linhas(const TMemTable &t) {
+        QStringList linhas;
+        for (int i = 0; i < t.RecordCount(); ++i) {
+            QStringList c;
+            for (const char *n : {"Codigo", "CodigoBarras", "Descricao", "Embalagem", "Fator"})
+                c << t.Campo(i, QString::fromLatin1(n)).AsString();
+            for (const char *n : {"Valor", "Desconto"})
+                c << QString::number(t.Campo(i, QString::fromLatin1(n)).AsFloat(), 'f', 4);
+            linhas << c.join(u'|');
+        }
+        return linhas;
+    }
+    QStringList ListaPdv() { return Linhas(*Abrir(TxtEmbPdv)); }
+    QStringList ListaPdvDefinida() {
+        TMemTable t;
+        Gateway::AbrirEm(
+            *Adm, t,
+            QStringLiteral(
+                "SELECT * FROM (SELECT p.Codigo, e.CodigoBarras, p.Descricao, e.Embalagem, "
+                "ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor, e.Fator, e.Desconto "
+                "FROM ProdutoEmbalagem e JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto "
+                "WHERE e.CodEmpresa = 1 AND p.Situacao = 'A' "
+                "UNION ALL SELECT p.Codigo, p.CodigoBarras, p.Descricao, p.unidade, p.PrecoVenda, 1, 0 FROM Produto p "
+                "WHERE p.CodEmpresa = 1 AND p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL AND NOT EXISTS "
+                "(SELECT 1 FROM ProdutoEmbalagem e WHERE e.CodEmpresa = 1 AND e.CodigoBarras = p.CodigoBarras)) x "
+                "ORDER BY Descricao, Fator, CodigoBarras"),
+            nullptr);
+        return Linhas(t);
+    }
     int EmbPdvRows(const QString &barras) {
         auto t = Abrir(TxtEmbPdv);
         int n = 0;
@@ -457,6 +489,50 @@ private slots:
             obtidas += r->Campo(i, QStringLiteral("Classe")).AsString();
         }
         QCOMPARE(obtidas, classes);
+    }
+
+    // The lookup's list is kept ready on the server; whatever changes a product or a packaging, by
+    // the program or by hand, the list read next is the one its definition gives, and it is the
+    // same when made again whole.
+    void lookupListFollowsEveryChange() {
+        const int p1 = InserirProduto({QStringLiteral("suco de caju 1l"), QStringLiteral("7897000000011"), 4, 25});
+        const int p2 = InserirProduto({QStringLiteral("SUCO DE CAJU 1L"), QString(), 4, 25});
+        const QString p1s = QString::number(p1), p2s = QString::number(p2);
+        InserirEmbalagem(p2, QStringLiteral("UN"), 1, QStringLiteral("7897000000028"), 0);
+        const QStringList passos = {
+            // a packaging of another product takes product 1's own barcode, gives it up, takes it again
+            QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
+                           "VALUES (1, %2, 'CX', 6, '7897000000011', 3)"),
+            QStringLiteral("UPDATE ProdutoEmbalagem SET CodigoBarras = '7897000000035' WHERE CodigoBarras = '7897000000011'"),
+            QStringLiteral("UPDATE ProdutoEmbalagem SET CodigoBarras = '7897000000011', Fator = 12 "
+                           "WHERE CodigoBarras = '7897000000035'"),
+            QStringLiteral("UPDATE ProdutoEmbalagem SET Produto = %1 WHERE CodigoBarras = '7897000000011'"),
+            QStringLiteral("DELETE FROM ProdutoEmbalagem WHERE CodigoBarras = '7897000000011'"),
+            // what the list shows of a product: letter case, price, unit, own barcode, activity
+            QStringLiteral("UPDATE Produto SET Descricao = 'SUCO DE CAJU 1L' WHERE Codigo = %1"),
+            QStringLiteral("UPDATE Produto SET Custo = 5.5 WHERE Codigo IN (%1, %2)"),
+            QStringLiteral("UPDATE Produto SET unidade = 'GF' WHERE Codigo = %1"),
+            QStringLiteral("UPDATE Produto SET Situacao = 'I' WHERE Codigo = %2"),
+            QStringLiteral("UPDATE Produto SET CodigoBarras = '7897000000028' WHERE Codigo = %2"),
+            QStringLiteral("UPDATE Produto SET Situacao = 'A' WHERE Codigo = %2"),
+            QStringLiteral("UPDATE Produto SET CodigoBarras = NULL WHERE Codigo = %1"),
+            QStringLiteral("UPDATE Produto SET CodigoBarras = '7897000000042' WHERE Codigo = %1"),
+            QStringLiteral("DELETE FROM Produto WHERE Codigo = %1"),
+        };
+        QCOMPARE(ListaPdv(), ListaPdvDefinida());
+        const QString antes = ListaPdv().join(u'\n');
+        for (QString passo : passos) {
+            passo.replace(QStringLiteral("%1"), p1s).replace(QStringLiteral("%2"), p2s);
+            Executar(*Adm, passo);
+            const QStringList lista = ListaPdv();
+            QVERIFY2(lista == ListaPdvDefinida(), qPrintable(passo));
+        }
+        QVERIFY(ListaPdv().join(u'\n') != antes);
+        // a sale's stock write-off leaves the list as it is
+        Executar(*Adm, QStringLiteral("UPDATE Produto SET Quantidade = Quantidade - 1 WHERE Codigo = %1").arg(p2));
+        QCOMPARE(ListaPdv(), ListaPdvDefinida());
+        Executar(*Adm, QStringLiteral("CALL sp_RefazerEmbalagemPdv()"));
+        QCOMPARE(ListaPdv(), ListaPdvDefinida());
     }
 
     void textWithQuotesArrivesUnchanged() {
