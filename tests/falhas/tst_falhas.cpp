@@ -3,6 +3,7 @@
 // the server gone in the middle of a sale, gone while a sale is being closed, and the till program
 // itself killed in the middle of a sale (a child process: this program run with --caixa-morto).
 #include "DbFixture.h"
+#include "TesteCaixa.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UCaixaController.h"
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 using namespace DbFixture;
+using namespace TesteCaixa;
 
 namespace {
 
@@ -93,34 +95,6 @@ private:
     const QString FScript = QStringLiteral(VAREKO_FONTES "/scripts/db-server.sh");
     bool FVigia = false;
 };
-
-template <class T = QWidget> T *Filho(QWidget *w, const char *nome) {
-    T *c = w->findChild<T *>(QString::fromLatin1(nome));
-    if (!c) qFatal("control %s not found", nome);
-    return c;
-}
-QString Texto(QWidget *w, const char *nome) {
-    if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(nome))) return l->text();
-    return Filho<QLineEdit>(w, nome)->text();
-}
-
-// Runs `acao` on the modal dialog that the next step opens, once it is shown and active.
-void NoModal(std::function<void(QDialog *)> acao) {
-    auto *t = new QTimer;
-    t->setInterval(20);
-    QObject::connect(t, &QTimer::timeout, [t, acao] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        if (QApplication::activeWindow() != d) {
-            d->activateWindow();
-            return;
-        }
-        t->stop();
-        t->deleteLater();
-        acao(d);
-    });
-    t->start();
-}
 
 void ParametrosFechamento(TQuery &q, int venda, double total) {
     q.ParamByName(QStringLiteral("Data")).SetAsDateTime(1);
@@ -198,25 +172,8 @@ class TstFalhas : public QObject {
 
     QString Caption() { return Texto(F.get(), "PnPesquisar"); }
     QString Conecta() { return Texto(F.get(), "lblConecta"); }
-    void Ativa() {
-        if (QApplication::activeWindow() != F.get()) {
-            F->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(F.get()));
-        }
-    }
-    void Tecla(Qt::Key k) {
-        Ativa();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : F.get(), k);
-    }
-    void Barras(const QString &codigo) {
-        Ativa();
-        auto *e = Filho<QLineEdit>(F.get(), "EdtCodBarras");
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, codigo);
-        QTest::keyClick(e, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void Tecla(Qt::Key k) { TesteCaixa::Tecla(F.get(), k); }
+    void Barras(const QString &codigo) { TesteCaixa::Barras(F.get(), codigo); }
     int Itens() { return DM->CdsItemPedido.RecordCount(); }
     void PagarDebito(TGravadorMensagens &g) {
         g->Respostas.push_back(false); // no receipt

@@ -1,6 +1,7 @@
 // The till, the payment screen and the supervisor authorisation, driven headless through their keys
 // and controls against the real server, with the printer writing to a file.
 #include "DbFixture.h"
+#include "TesteCaixa.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UFormatacao.h"
@@ -23,21 +24,9 @@
 #include <functional>
 
 using namespace DbFixture;
+using namespace TesteCaixa;
 
 namespace {
-
-template <class T = QWidget> T *Filho(QWidget *w, const char *nome) {
-    T *c = w->findChild<T *>(QString::fromLatin1(nome));
-    if (!c) qFatal("control %s not found", nome);
-    return c;
-}
-QLineEdit *Edit(QWidget *w, const char *nome) {
-    return Filho<QLineEdit>(w, nome);
-}
-QString Texto(QWidget *w, const char *nome) {
-    if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(nome))) return l->text();
-    return Edit(w, nome)->text();
-}
 
 // A picture of the window as a common till monitor (1024 x 768) shows it.
 void Capturar(QWidget *w, const QString &nome) {
@@ -48,24 +37,6 @@ void Capturar(QWidget *w, const QString &nome) {
     w->setGeometry(0, 0, 1366, 768);
     w->grab().save(QDir::temp().filePath(nome + QStringLiteral("_1366.png")));
     w->setGeometry(antes);
-}
-
-// Runs `acao` on the modal dialog that the next step opens, once it is shown.
-void NoModal(std::function<void(QDialog *)> acao) {
-    auto *t = new QTimer;
-    t->setInterval(20);
-    QObject::connect(t, &QTimer::timeout, [t, acao] {
-        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        if (QApplication::activeWindow() != d) { // its keys reach it once it is the active window
-            d->activateWindow();
-            return;
-        }
-        t->stop();
-        t->deleteLater();
-        acao(d);
-    });
-    t->start();
 }
 
 // The supervisor dialog filled and confirmed; `fechar` closes it afterwards when it is still open.
@@ -91,25 +62,8 @@ class TstPedidoTelas : public QObject {
 
     QVariant Sql(const QString &s) { return Escalar(Adm, s); }
     QString Caption() { return Texto(F.get(), "PnPesquisar"); }
-    // After a modal dialog the till becomes the active window again on its own; keys wait for that.
-    void Ativa() {
-        if (QApplication::activeWindow() != F.get()) {
-            F->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(F.get()));
-        }
-    }
-    void Tecla(Qt::Key k) {
-        Ativa();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : F.get(), k);
-    }
-    void Barras(const QString &codigo) {
-        Ativa();
-        QLineEdit *e = Edit(F.get(), "EdtCodBarras");
-        e->setFocus();
-        e->clear();
-        QTest::keyClicks(e, codigo);
-        Enter();
-    }
+    void Tecla(Qt::Key k) { TesteCaixa::Tecla(F.get(), k); }
+    void Barras(const QString &codigo) { TesteCaixa::Barras(F.get(), codigo); }
     // Enter leaves the barcode field: the item is rung up.
     void Enter() {
         QTest::keyClick(Edit(F.get(), "EdtCodBarras"), Qt::Key_Return);

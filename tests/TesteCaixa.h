@@ -1,0 +1,70 @@
+#pragma once
+// Drives the till's window as an operator does, for the screen tests: controls found by name, the
+// modal dialog a key opens answered once it is active, keys and barcodes typed into the till.
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace TesteCaixa {
+
+template <class T = QWidget> T *Filho(QWidget *w, const char *nome) {
+    T *c = w->findChild<T *>(QString::fromLatin1(nome));
+    if (!c) qFatal("control %s not found", nome);
+    return c;
+}
+inline QLineEdit *Edit(QWidget *w, const char *nome) {
+    return Filho<QLineEdit>(w, nome);
+}
+// A label's or an edit's text.
+inline QString Texto(QWidget *w, const char *nome) {
+    if (auto *l = w->findChild<QLabel *>(QString::fromLatin1(nome))) return l->text();
+    return Edit(w, nome)->text();
+}
+
+// Runs `acao` on the modal dialog that the next step opens, once it is shown and active (its keys
+// reach it only then).
+inline void NoModal(std::function<void(QDialog *)> acao) {
+    auto *t = new QTimer;
+    t->setInterval(20);
+    QObject::connect(t, &QTimer::timeout, [t, acao] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        if (QApplication::activeWindow() != d) {
+            d->activateWindow();
+            return;
+        }
+        t->stop();
+        t->deleteLater();
+        acao(d);
+    });
+    t->start();
+}
+
+// After a modal dialog the till becomes the active window again on its own; keys wait for that.
+inline void Ativar(QWidget *caixa) {
+    if (QApplication::activeWindow() != caixa) {
+        caixa->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(caixa));
+    }
+}
+// A key pressed on the till, where the focus is.
+inline void Tecla(QWidget *caixa, Qt::Key k) {
+    Ativar(caixa);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : caixa, k);
+}
+// A barcode typed into the till's barcode field and entered: the item is rung up.
+inline void Barras(QWidget *caixa, const QString &codigo) {
+    Ativar(caixa);
+    QLineEdit *e = Edit(caixa, "EdtCodBarras");
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, codigo);
+    QTest::keyClick(e, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+} // namespace TesteCaixa
