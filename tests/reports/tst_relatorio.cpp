@@ -178,6 +178,7 @@ private slots:
                                               QStringLiteral("duas\nlinhas"),
                                               QStringLiteral("€ Ωmega 漢字"),
                                               QStringLiteral("שלום עולם"),
+                                              QStringLiteral("Loja شارع 12 e שלום"),
                                               QStringLiteral("UM NOME DE PRODUTO LONGO DEMAIS PARA A CAIXA"),
                                               QStringLiteral("13,37")}
                                << 4 << 40.0;
