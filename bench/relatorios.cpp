@@ -69,6 +69,10 @@ int main(int argc, char **argv) {
                 sPreparar, pico, antes);
 
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("VAREKO_MANTER_ARQUIVOS")) { // to look at the files
+        dir.setAutoRemove(false);
+        std::printf("  arquivos em %s\n", qPrintable(dir.path()));
+    }
     bool ok = sPreparar < 5 && pico < 400;
     for (auto [formato, nome] :
          {std::pair{Exportacao::TFormato::Pdf, "PDF"}, std::pair{Exportacao::TFormato::Xlsx, "XLSX"}}) {

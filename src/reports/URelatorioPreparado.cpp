@@ -7,13 +7,19 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <algorithm>
 #include <map>
 #include <numbers>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -66,9 +72,11 @@ QString Juntar(const std::vector<const TItem *> &itens) {
 }
 
 // The text cut to the width of its memo (a memo prints inside its frame); only texts that might be
-// too long are measured.
-QString Caber(const QString &texto, const QFontMetricsF &medida, int tamanho, double largura) {
-    if (texto.size() * tamanho * 1.05 <= largura + 1 || medida.horizontalAdvance(texto) <= largura + 1)
+// too long are measured. `avanco` is the text's width when already known (negative when not).
+QString Caber(const QString &texto, const QFontMetricsF &medida, int tamanho, double largura,
+              double avanco = -1) {
+    if (texto.size() * tamanho * 1.05 <= largura + 1 ||
+        (avanco >= 0 ? avanco : medida.horizontalAdvance(texto)) <= largura + 1)
         return texto;
     qsizetype cabe = 0, nao = texto.size();
     while (nao - cabe > 1) {
@@ -80,6 +88,127 @@ QString Caber(const QString &texto, const QFontMetricsF &medida, int tamanho, do
     }
     return texto.left(cabe);
 }
+
+// What one painting (a page on screen, or every page of a print or a PDF) keeps: the fonts of the
+// styles and the texts already laid out. A text item is drawn as QPainter::drawText(rect, alignment |
+// Qt::TextSingleLine | Qt::TextDontClip, text) draws it, but laid out once for each style, width and
+// text and then drawn as its positioned glyphs: laying texts out is most of the cost of painting a
+// page onto a PDF, and a report repeats many of its texts (headings, dates, names, totals).
+class TPintura {
+public:
+    explicit TPintura(const std::vector<TEstilo> &estilos) {
+        Fontes.reserve(estilos.size());
+        Medidas.reserve(estilos.size());
+        for (const TEstilo &e : estilos) {
+            Fontes.push_back(e.Fonte());
+            Medidas.emplace_back(Fontes.back());
+        }
+    }
+
+    // Draws text item `i` (whose style is valid) with the painter's font and pen already set to its
+    // style's.
+    void Texto(QPainter &pintor, const TItem &i, int alinhamento) {
+        const QRectF r = EmUnidades(i);
+        const TMolde &m = Molde(i, r.width());
+        if (!m.EmGlifos || pintor.layoutDirection() == Qt::RightToLeft) {
+            pintor.drawText(r, alinhamento | Qt::TextSingleLine | Qt::TextDontClip, m.Texto);
+            return;
+        }
+        // Placed in its box as drawText places a single line.
+        QPointF origem = r.topLeft();
+        if (alinhamento & Qt::AlignBottom)
+            origem.ry() += r.height() - m.Altura;
+        else if (alinhamento & Qt::AlignVCenter)
+            origem.ry() += (r.height() - m.Altura) / 2;
+        if (alinhamento & Qt::AlignRight)
+            origem.rx() += r.width() - m.Avanco;
+        else if (alinhamento & Qt::AlignHCenter)
+            origem.rx() += (r.width() - m.Avanco) / 2;
+        for (const QGlyphRun &g : m.Glifos)
+            pintor.drawGlyphRun(origem, g);
+    }
+
+    std::vector<QFont> Fontes;
+    std::vector<QFontMetricsF> Medidas;
+
+private:
+    struct TChave {
+        quint16 Estilo;
+        float Largura;
+        QString Texto;
+        bool operator==(const TChave &) const = default;
+        friend size_t qHash(const TChave &c, size_t semente) {
+            return qHashMulti(semente, c.Estilo, c.Largura, c.Texto);
+        }
+    };
+    struct TMolde {
+        QString Texto;           // as drawn: cut to the width
+        bool EmGlifos = false;   // false: left to drawText (tabs, line breaks, right-to-left scripts)
+        QList<QGlyphRun> Glifos; // from the top left corner of the line
+        qreal Avanco = 0;        // the line's width
+        qreal Altura = 0;        // the line's height (ascent and descent)
+    };
+    // The texts laid out lately, in two generations: when the newer fills up it becomes the older and
+    // the older is dropped, so a long report keeps what it repeats (headings, names) within a bound
+    // of some 20 MB.
+    static constexpr qsizetype MaximoMoldes = 16384;
+    QHash<TChave, TMolde> Novos, Antigos;
+
+    // The text's line laid out as drawText lays out a single line (its top at 0, no wrapping).
+    static void Dispor(const QString &texto, const QFont &fonte, TMolde &m) {
+        QTextLayout layout(texto, fonte);
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::ManualWrap);
+        opcao.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(opcao);
+        layout.setCacheEnabled(true); // keeps the glyphs for glyphRuns()
+        layout.beginLayout();
+        QTextLine linha = layout.createLine();
+        if (linha.isValid()) {
+            linha.setLineWidth(0x01000000);
+            linha.setPosition(QPointF(0, 0));
+            m.Avanco = linha.horizontalAdvance();
+            m.Altura = linha.ascent() + linha.descent();
+        }
+        layout.endLayout();
+        m.Glifos = layout.glyphRuns();
+        m.Texto = texto;
+        m.EmGlifos = true;
+    }
+
+    static bool Simples(const QString &texto) {
+        for (const QChar c : texto)
+            if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                c.unicode() == 0x7f)
+                return false;
+        return !texto.isRightToLeft();
+    }
+
+    const TMolde &Molde(const TItem &i, double largura) {
+        TChave chave{i.Estilo, i.L, i.Texto};
+        if (const auto achado = Novos.constFind(chave); achado != Novos.cend()) return *achado;
+        if (Novos.size() >= MaximoMoldes) {
+            Antigos = std::move(Novos);
+            Novos = {};
+        }
+        if (const auto achado = Antigos.find(chave); achado != Antigos.end()) {
+            TMolde m = std::move(*achado);
+            Antigos.erase(achado);
+            return *Novos.insert(std::move(chave), std::move(m));
+        }
+        const QFont &fonte = Fontes[i.Estilo];
+        const QFontMetricsF &medida = Medidas[i.Estilo];
+        TMolde m;
+        if (!Simples(i.Texto)) {
+            m.Texto = Caber(i.Texto, medida, fonte.pixelSize(), largura);
+        } else {
+            Dispor(i.Texto, fonte, m);
+            const QString cortado = Caber(i.Texto, medida, fonte.pixelSize(), largura, m.Avanco);
+            if (cortado.size() != i.Texto.size()) Dispor(cortado, fonte, m);
+        }
+        return *Novos.insert(std::move(chave), std::move(m));
+    }
+};
 
 const QColor &CorFatia(std::size_t i) {
     static const QColor cores[] = {
@@ -108,35 +237,26 @@ quint16 TRelatorioPreparado::IndiceEstilo(const TEstilo &estilo) {
     return static_cast<quint16>(Estilos.size() - 1);
 }
 
-void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &alvo) const {
-    if (n < 0 || n >= PageCount()) return;
+namespace {
+
+void Pintar(const TRelatorioPreparado &r, int n, QPainter &pintor, const QRectF &alvo, TPintura &pintura) {
     pintor.save();
     pintor.translate(alvo.topLeft());
-    pintor.scale(alvo.width() / (LarguraPagina * Unidade), alvo.height() / (AlturaPagina * Unidade));
+    pintor.scale(alvo.width() / (r.LarguraPagina * Unidade), alvo.height() / (r.AlturaPagina * Unidade));
     pintor.setRenderHint(QPainter::Antialiasing);
     pintor.setRenderHint(QPainter::TextAntialiasing);
-    std::vector<QFont> fontes;
-    std::vector<QFontMetricsF> medidas;
-    fontes.reserve(Estilos.size());
-    medidas.reserve(Estilos.size());
-    for (const TEstilo &e : Estilos) {
-        fontes.push_back(e.Fonte());
-        medidas.emplace_back(fontes.back());
-    }
     int estiloAtual = -1;
-    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens) {
+    for (const TItem &i : r.Paginas[static_cast<std::size_t>(n)].Itens) {
         switch (i.Tipo) {
         case TTipoItem::Texto: {
-            if (i.Estilo >= Estilos.size()) break;
-            const TEstilo &e = Estilos[i.Estilo];
+            if (i.Estilo >= r.Estilos.size()) break;
+            const TEstilo &e = r.Estilos[i.Estilo];
             if (estiloAtual != i.Estilo) {
-                pintor.setFont(fontes[i.Estilo]);
+                pintor.setFont(pintura.Fontes[i.Estilo]);
                 pintor.setPen(QColor::fromRgba(e.Cor));
                 estiloAtual = i.Estilo;
             }
-            const QRectF r = EmUnidades(i);
-            pintor.drawText(r, e.Alinhamento | Qt::TextSingleLine | Qt::TextDontClip,
-                            Caber(i.Texto, medidas[i.Estilo], fontes[i.Estilo].pixelSize(), r.width()));
+            pintura.Texto(pintor, i, e.Alinhamento);
             break;
         }
         case TTipoItem::Retangulo:
@@ -151,8 +271,8 @@ void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &al
         }
         case TTipoItem::Pizza: {
             const auto g = static_cast<std::size_t>(i.Valor);
-            if (i.Valor >= 0 && g < Graficos.size())
-                PinturaRelatorio::PintarPizza(pintor, Graficos[g], EmUnidades(i));
+            if (i.Valor >= 0 && g < r.Graficos.size())
+                PinturaRelatorio::PintarPizza(pintor, r.Graficos[g], EmUnidades(i));
             estiloAtual = -1;
             break;
         }
@@ -161,10 +281,30 @@ void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &al
     pintor.restore();
 }
 
+} // namespace
+
+void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &alvo) const {
+    if (n < 0 || n >= PageCount()) return;
+    TPintura pintura(Estilos);
+    Pintar(*this, n, pintor, alvo, pintura);
+}
+
 bool TRelatorioPreparado::Imprimir(QPagedPaintDevice &dispositivo, TProgresso *progresso) const {
+#ifdef __GLIBC__
+    // Qt's PDF engine (behind QPdfWriter and the printer) compresses every page through two 16 MB
+    // buffers. With glibc's self-tuning thresholds those buffers end at the top of the heap, just past
+    // the trim threshold, so they were handed back to the kernel and faulted in again for every page
+    // (a third of the time of a long PDF). The thresholds are fixed where the self-tuning would take
+    // them at most (32 MB for mmap, twice that for trimming), once for the process.
+    static const bool ajustado = [] {
+        return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) && mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    }();
+    Q_UNUSED(ajustado);
+#endif
     QPainter pintor;
     if (!pintor.begin(&dispositivo)) return false;
     const QRectF area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
+    TPintura pintura(Estilos); // shared by the pages: their repeated texts are laid out once
     for (int n = 0; n < PageCount(); ++n) {
         if (progresso && !progresso->Passo(n, PageCount())) {
             pintor.end();
@@ -173,7 +313,7 @@ bool TRelatorioPreparado::Imprimir(QPagedPaintDevice &dispositivo, TProgresso *p
         if (n > 0) dispositivo.newPage();
         // The sheet fitted into the printable area, keeping its proportions.
         const double escala = std::min(area.width() / LarguraPagina, area.height() / AlturaPagina);
-        PintarPagina(n, pintor, QRectF(0, 0, LarguraPagina * escala, AlturaPagina * escala));
+        Pintar(*this, n, pintor, QRectF(0, 0, LarguraPagina * escala, AlturaPagina * escala), pintura);
     }
     if (progresso) progresso->Passo(PageCount(), PageCount());
     return pintor.end();

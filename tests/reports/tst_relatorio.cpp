@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProgressDialog>
@@ -159,6 +161,105 @@ private slots:
             QVERIFY(!erro.isEmpty());
             QCOMPARE(lido.PageCount(), r.PageCount());
         }
+    }
+
+    // The pages draw each text where QPainter::drawText(box, alignment | single line) puts it, cut to
+    // the longest start that fits the box; the same text in another style or box width is its own.
+    void textsLandWhereDrawTextPutsThem_data() {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<int>("colunas");
+        QTest::addColumn<double>("pxMm"); // sharp enough to show a shift of a hundredth of a millimetre
+        QTest::newRow("casos") << QStringList{QStringLiteral("Produto 3 ação"),
+                                              QStringLiteral("13,37"),
+                                              QStringLiteral("  espaços nas pontas  "),
+                                              QString(),
+                                              QStringLiteral("A&B fi fl"),
+                                              QStringLiteral("coluna\tcom tabulação"),
+                                              QStringLiteral("duas\nlinhas"),
+                                              QStringLiteral("€ Ωmega 漢字"),
+                                              QStringLiteral("שלום עולם"),
+                                              QStringLiteral("Loja شارع 12 e שלום"),
+                                              QStringLiteral("UM NOME DE PRODUTO LONGO DEMAIS PARA A CAIXA"),
+                                              QStringLiteral("13,37")}
+                               << 4 << 40.0;
+        // More texts than the painter keeps laid out: the first ones come back after being set aside.
+        QStringList muitos;
+        for (int k = 0; k < 17000; ++k)
+            muitos << QString::number(k);
+        for (int k = 0; k < 500; ++k)
+            muitos << QString::number(k);
+        QTest::newRow("muitos") << muitos << 100 << 4.0;
+    }
+    void textsLandWhereDrawTextPutsThem() {
+        QFETCH(QStringList, textos);
+        QFETCH(int, colunas);
+        QFETCH(double, pxMm);
+        const bool poucos = textos.size() < 100;
+        TRelatorioPreparado r;
+        r.Paginas.emplace_back();
+        const std::vector<quint16> alinhamentos = {
+            Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter,
+            Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignBottom};
+        const float largura = poucos ? 30 : 1.9f, altura = poucos ? 5 : 1.5f;
+        int k = 0;
+        const auto item = [&](const TEstilo &e, float l, const QString &t) {
+            TItem i;
+            i.Estilo = r.IndiceEstilo(e);
+            i.X = 10 + k % colunas * largura;
+            i.Y = 10 + k / colunas * altura;
+            i.L = l;
+            i.A = altura;
+            i.Texto = t;
+            r.Paginas[0].Itens.push_back(i);
+            ++k;
+        };
+        for (const quint16 a : poucos ? alinhamentos : std::vector<quint16>{alinhamentos[0]}) {
+            for (const QString &t : textos) {
+                TEstilo e;
+                e.Alinhamento = a;
+                e.Pontos = poucos ? 8 + k % 3 * 2 : 4;
+                e.Negrito = k % 2;
+                e.Cor = k % 5 ? 0xff000000 : 0xff2040c0;
+                item(e, largura, t);
+            }
+            // One style, one text, boxes of three widths.
+            TEstilo e;
+            e.Alinhamento = a;
+            for (const float l : {largura, largura / 2, largura / 3})
+                item(e, l, textos.back() + QStringLiteral(" e mais um pouco"));
+        }
+        // The sheet's part that holds the texts, at `pxMm` pixels a millimetre.
+        const QRectF area(5, 5, colunas * largura + 10, (k / colunas + 1) * altura + 10);
+        QImage pagina((area.size() * pxMm).toSize(), QImage::Format_RGB32), esperada = pagina;
+        pagina.fill(Qt::white);
+        esperada.fill(Qt::white);
+        {
+            QPainter p(&pagina);
+            r.PintarPagina(0, p, QRectF(-area.topLeft() * pxMm, QSizeF(r.LarguraPagina, r.AlturaPagina) * pxMm));
+        }
+        QPainter p(&esperada);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-area.topLeft() * pxMm);
+        p.scale(pxMm / 100, pxMm / 100); // pages paint in hundredths of a millimetre
+        for (const TItem &i : r.Paginas[0].Itens) {
+            const TEstilo &e = r.Estilos[i.Estilo];
+            const QFont f = e.Fonte();
+            const QFontMetricsF m(f);
+            QString t = i.Texto;
+            while (!t.isEmpty() && m.horizontalAdvance(t) > i.L * 100 + 1)
+                t.chop(1);
+            p.setFont(f);
+            p.setPen(QColor::fromRgba(e.Cor));
+            p.drawText(QRectF(i.X * 100, i.Y * 100, i.L * 100, i.A * 100),
+                       e.Alinhamento | Qt::TextSingleLine | Qt::TextDontClip, t);
+        }
+        p.end();
+        if (pagina != esperada) {
+            pagina.save(QDir::temp().filePath(QStringLiteral("vareko_textos_pintados.png")));
+            esperada.save(QDir::temp().filePath(QStringLiteral("vareko_textos_esperados.png")));
+        }
+        QVERIFY(pagina == esperada);
     }
 
     // "Largura da página", the zoom the preview opens with, fits the sheet to the window once it is
