@@ -1,6 +1,10 @@
 #pragma once
 // Drives the till's window as an operator does, for the screen tests: controls found by name, the
-// modal dialog a key opens answered once it is active, keys and barcodes typed into the till.
+// modal dialog a key opens answered once it is active, keys and barcodes typed into the till; and
+// the register opened for it.
+#include "DbFixture.h"
+#include "U_Dm.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -65,6 +69,19 @@ inline void Barras(QWidget *caixa, const QString &codigo) {
     QTest::keyClicks(e, codigo);
     QTest::keyClick(e, Qt::Key_Return);
     QCoreApplication::processEvents();
+}
+
+// Register `caixa` opened with 100,00 through the program's connection, as the manager does.
+inline void AbrirCaixa(int caixa) {
+    Gateway::Executar(
+        DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+        [caixa](TQuery &q) {
+            q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(caixa);
+            q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
+            q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
+            q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(DbFixture::Empresa1);
+            q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(DbFixture::Cnpj1));
+        });
 }
 
 } // namespace TesteCaixa

@@ -214,15 +214,7 @@ private slots:
                                                     "WHERE CodigoBarras = '%2'")
                                          .arg(QLatin1String(preco), barras));
         if (Sql(QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND Aberto = 1")).toInt() == 0)
-            Gateway::Executar(
-                DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
-                [](TQuery &q) {
-                    q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(2);
-                    q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
-                    q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
-                    q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
-                    q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
-                });
+            AbrirCaixa(2);
     }
     void cleanupTestCase() {
         F.reset();

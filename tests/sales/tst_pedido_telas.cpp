@@ -70,18 +70,7 @@ class TstPedidoTelas : public QObject {
         QCoreApplication::processEvents();
     }
     int Itens() { return DM->CdsItemPedido.RecordCount(); }
-    void AbrirCaixa2() {
-        Gateway::Executar(
-            DM->Conn,
-            QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
-            [](TQuery &q) {
-                q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(2);
-                q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
-                q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
-                q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
-                q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
-            });
-    }
+    void AbrirCaixa2() { AbrirCaixa(2); }
     // Pays the sale through the payment screen by debit (F5), answering the receipt question.
     void PagarDebito(TGravadorMensagens &g, bool cupom) {
         g->Respostas.push_back(cupom);
