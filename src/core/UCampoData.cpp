@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
 
@@ -18,6 +19,30 @@ const QDate Nenhuma(100, 1, 1);
 
 bool AnoAceito(const QDate &d) {
     return d.year() >= CampoData::AnoMinimo && d.year() <= CampoData::AnoMaximo;
+}
+
+void MostrarRecusa(QWidget *campo) {
+    Mensagem::Mostrar(CampoData::MensagemAnoInvalido(), QStringLiteral("Vareko"), TIcone::Aviso,
+                      campo->window());
+}
+
+// The focus moved between controls, not because the window lost or regained it.
+bool FocoDoOperador(QEvent *evento) {
+    const auto razao = static_cast<QFocusEvent *>(evento)->reason();
+    return razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason;
+}
+
+bool Modificador(int tecla) {
+    return tecla == Qt::Key_Shift || tecla == Qt::Key_Control || tecla == Qt::Key_Alt ||
+           tecla == Qt::Key_Meta;
+}
+
+bool Digito(const QKeyEvent *tecla) {
+    return tecla->text().size() == 1 && tecla->text()[0].isDigit();
+}
+
+bool Enter(const QKeyEvent *tecla) {
+    return tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
 }
 
 class TComportamentoData : public QObject {
@@ -36,22 +61,18 @@ protected:
             return false;
         }
         switch (evento->type()) {
-        case QEvent::FocusIn: {
-            const auto razao = static_cast<QFocusEvent *>(evento)->reason();
-            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) {
+        case QEvent::FocusIn:
+            if (FocoDoOperador(evento)) {
                 FAoEntrar = FCampo->date();
                 FInicio = true;
             }
             break;
-        }
         case QEvent::MouseButtonPress:
             FInicio = true;
             break;
-        case QEvent::FocusOut: {
-            const auto razao = static_cast<QFocusEvent *>(evento)->reason();
-            if (razao != Qt::ActiveWindowFocusReason && razao != Qt::PopupFocusReason) Conferir(true);
+        case QEvent::FocusOut:
+            if (FocoDoOperador(evento)) Conferir(true);
             break;
-        }
         case QEvent::KeyPress:
             return Tecla(static_cast<QKeyEvent *>(evento));
         default:
@@ -62,9 +83,8 @@ protected:
 
 private:
     bool Tecla(QKeyEvent *tecla) {
-        const QString texto = tecla->text();
-        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) return !Conferir(false);
-        if (texto.size() == 1 && texto[0].isDigit()) {
+        if (Enter(tecla)) return !Conferir(false);
+        if (Digito(tecla)) {
             if (FInicio || CampoData::Vazio(FCampo)) Recomecar();
             FInicio = false;
             return false;
@@ -76,8 +96,7 @@ private:
             FInicio = true;
             return true;
         }
-        if (tecla->key() != Qt::Key_Shift && tecla->key() != Qt::Key_Control && tecla->key() != Qt::Key_Alt)
-            FInicio = false;
+        if (!Modificador(tecla->key())) FInicio = false;
         return false;
     }
 
@@ -103,8 +122,7 @@ private:
         if (FDevolvendo || CampoData::Vazio(FCampo) || AnoAceito(FCampo->date())) return true;
         FDevolvendo = true;
         const QPointer<QDateEdit> campo = FCampo;
-        Mensagem::Mostrar(CampoData::MensagemAnoInvalido(), QStringLiteral("Vareko"), TIcone::Aviso,
-                          FCampo->window());
+        MostrarRecusa(FCampo);
         if (campo) {
             FCampo->setDate(FAoEntrar.isValid() && (FAoEntrar == Nenhuma || AnoAceito(FAoEntrar)) ? FAoEntrar
                                                                                                   : Nenhuma);
@@ -119,6 +137,69 @@ private:
     QDateEdit *FCampo;
     QCalendarWidget *FCalendario;
     QDate FAoEntrar = Nenhuma;
+    bool FInicio = true;
+    bool FDevolvendo = false;
+};
+
+class TComportamentoMascara : public QObject {
+public:
+    explicit TComportamentoMascara(QLineEdit *campo) : QObject(campo), FCampo(campo) {
+        campo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override {
+        switch (evento->type()) {
+        case QEvent::FocusIn:
+            if (FocoDoOperador(evento)) {
+                FAoEntrar = FCampo->text();
+                FInicio = true;
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            FInicio = true;
+            break;
+        case QEvent::FocusOut:
+            if (FocoDoOperador(evento)) Conferir(true);
+            break;
+        case QEvent::KeyPress: {
+            auto *tecla = static_cast<QKeyEvent *>(evento);
+            if (Enter(tecla)) return !Conferir(false);
+            if (Digito(tecla) && FInicio) {
+                // the mask overwrites: the date is typed again from its first place
+                FCampo->deselect();
+                FCampo->setCursorPosition(0);
+            }
+            if (!Modificador(tecla->key())) FInicio = false;
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool Conferir(bool saindo) {
+        double dias = 0;
+        if (FDevolvendo || !DataHora::FromText(FCampo->text().trimmed(), dias) ||
+            AnoAceito(DataHora::ToQDate(dias)))
+            return true;
+        FDevolvendo = true;
+        const QPointer<QLineEdit> campo = FCampo;
+        MostrarRecusa(FCampo);
+        if (campo) {
+            FCampo->setText(FAoEntrar);
+            if (saindo) FCampo->setFocus(Qt::OtherFocusReason);
+            FCampo->setCursorPosition(0);
+            FInicio = true;
+            FDevolvendo = false;
+        }
+        return false;
+    }
+
+    QLineEdit *FCampo;
+    QString FAoEntrar;
     bool FInicio = true;
     bool FDevolvendo = false;
 };
@@ -159,6 +240,10 @@ void Mostrar(QDateEdit *campo, double dias) {
 
 double Ler(const QDateEdit *campo) {
     return Vazio(campo) ? 0 : DataHora::FromQDate(campo->date());
+}
+
+void PrepararMascara(QLineEdit *campo) {
+    new TComportamentoMascara(campo);
 }
 
 } // namespace CampoData

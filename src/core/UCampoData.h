@@ -7,9 +7,11 @@
 // - a year before 1900 or after 2100 is refused on leaving the field (or on Enter) with a message,
 //   and the field gets back the date it had on entering.
 // Values are the program's days since 30/12/1899 (0 = no date).
+// Masked date edits ("99/99/9999", empty "  /  /    ") get the same typing and the same year check.
 #include <QString>
 
 class QDateEdit;
+class QLineEdit;
 
 namespace CampoData {
 constexpr int AnoMinimo = 1900;
@@ -26,4 +28,8 @@ void Limpar(QDateEdit *campo);
 void Mostrar(QDateEdit *campo, double dias);
 // The day shown (time 00:00), 0 when empty.
 double Ler(const QDateEdit *campo);
+
+// For a masked date edit: the first digit typed after entering or clicking goes to the day; a complete
+// date whose year is out of range is refused on leaving (or on Enter) and the edit gets back its text.
+void PrepararMascara(QLineEdit *campo);
 } // namespace CampoData

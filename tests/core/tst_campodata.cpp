@@ -26,15 +26,20 @@ namespace {
 struct TJanela {
     QWidget janela;
     QDateEdit *campo;
+    QLineEdit *mascara; // a masked date edit, empty "  /  /    "
     QLineEdit *outro;
     TJanela() {
         auto *layout = new QVBoxLayout(&janela);
         campo = new QDateEdit(&janela);
+        mascara = new QLineEdit(&janela);
         outro = new QLineEdit(&janela);
         layout->addWidget(campo);
+        layout->addWidget(mascara);
         layout->addWidget(outro);
         CampoData::Preparar(campo);
-        janela.resize(240, 90);
+        mascara->setInputMask(QStringLiteral("99/99/9999; "));
+        CampoData::PrepararMascara(mascara);
+        janela.resize(240, 120);
         janela.show();
         janela.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&janela));
@@ -44,6 +49,10 @@ struct TJanela {
     // right opens the calendar).
     QPoint Ponto(int oitavos) const {
         const QRect texto = campo->findChild<QLineEdit *>()->geometry();
+        return {texto.left() + 1 + (texto.width() - 2) * oitavos / 8, texto.center().y()};
+    }
+    QPoint PontoMascara(int oitavos) const {
+        const QRect texto = mascara->rect();
         return {texto.left() + 1 + (texto.width() - 2) * oitavos / 8, texto.center().y()};
     }
     void Digitar(const QString &texto) { QTest::keyClicks(campo, texto); }
@@ -129,11 +138,33 @@ private slots:
         QVERIFY(g->Vistas.isEmpty());
     }
 
+    void maskedEditTypedWholeWhereverTheClickWas_data() {
+        QTest::addColumn<QString>("antes");
+        QTest::addColumn<int>("x");
+        for (int x : {0, 3, 5, 8}) {
+            QTest::addRow("empty, click at %d/8", x) << QString() << x;
+            QTest::addRow("filled, click at %d/8", x) << QStringLiteral("06/05/2020") << x;
+        }
+    }
+    void maskedEditTypedWholeWhereverTheClickWas() {
+        QFETCH(QString, antes);
+        QFETCH(int, x);
+        TGravadorMensagens g;
+        TJanela j;
+        j.mascara->setText(antes);
+        QTest::mouseClick(j.mascara, Qt::LeftButton, {}, j.PontoMascara(x));
+        QVERIFY(j.mascara->hasFocus());
+        QTest::keyClicks(j.mascara, QStringLiteral("15032025"));
+        QCOMPARE(j.mascara->text(), QStringLiteral("15/03/2025"));
+        QTest::keyClick(j.mascara, Qt::Key_Tab);
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
     void typingAfterTabAndDeleting() {
         TJanela j;
         // Entering by Tab and typing a date; then Delete empties it again.
-        j.outro->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(j.outro, Qt::Key_Backtab);
+        j.mascara->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(j.mascara, Qt::Key_Backtab);
         QVERIFY(j.campo->hasFocus());
         j.Digitar(QStringLiteral("01012000"));
         QCOMPARE(CampoData::Ler(j.campo), DataHora::Encode(2000, 1, 1));
@@ -216,6 +247,30 @@ private slots:
             j.Sair();
             QCOMPARE(CampoData::Ler(j.campo), DataHora::Encode(2022, 2, 2));
             QCOMPARE(g->Vistas.size(), 1);
+        }
+    }
+
+    void maskedEditYearRange_data() { yearRange_data(); }
+    void maskedEditYearRange() {
+        QFETCH(QString, digitado);
+        QFETCH(bool, aceito);
+        for (bool comEnter : {false, true}) {
+            TGravadorMensagens g;
+            TJanela j;
+            j.mascara->setText(QStringLiteral("06/05/2020"));
+            QTest::mouseClick(j.mascara, Qt::LeftButton, {}, j.PontoMascara(8));
+            QTest::keyClicks(j.mascara, digitado);
+            QTest::keyClick(j.mascara, comEnter ? Qt::Key_Return : Qt::Key_Tab);
+            const QString data =
+                QStringLiteral("%1/%2/%3").arg(digitado.left(2), digitado.mid(2, 2), digitado.mid(4));
+            if (aceito) {
+                QVERIFY(g->Vistas.isEmpty());
+                QCOMPARE(j.mascara->text(), data);
+                continue;
+            }
+            QCOMPARE(g->Textos(), QStringList{CampoData::MensagemAnoInvalido()});
+            QVERIFY(j.mascara->hasFocus());
+            QCOMPARE(j.mascara->text(), QStringLiteral("06/05/2020"));
         }
     }
 };
