@@ -6,11 +6,14 @@
 #include "UProduto.h"
 #include "URegistroTelas.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -151,6 +154,21 @@ private slots:
         QCOMPARE(cadastro->text(), QStringLiteral("29/02/2024"));
         Clicar(tela.get(), "btnAlterar");
         Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(1);
+        if (const QString pasta = qEnvironmentVariable("VAREKO_CAPTURAS"); !pasta.isEmpty()) {
+            tela->grab().save(pasta + QStringLiteral("/produto-datas.png"));
+            QTest::mouseClick(ultCompra, Qt::LeftButton, {},
+                              QPoint(ultCompra->width() - 6, ultCompra->height() / 2));
+            QTRY_VERIFY(ultCompra->calendarWidget()->isVisible());
+            QPixmap tudo(tela->size());
+            tela->render(&tudo);
+            QPainter pintor(&tudo);
+            QWidget *popup = ultCompra->calendarWidget()->window();
+            pintor.drawPixmap(tela->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+            pintor.end();
+            tudo.save(pasta + QStringLiteral("/produto-calendario.png"));
+            QTest::keyClick(ultCompra->calendarWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!ultCompra->calendarWidget()->isVisible());
+        }
         const auto noFim = [](QDateEdit *campo) {
             const QRect texto = campo->findChild<QLineEdit *>()->geometry();
             QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(texto.right() - 1, texto.center().y()));
