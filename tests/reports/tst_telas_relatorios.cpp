@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,6 +127,48 @@ private slots:
         QCOMPARE(msgs->Vistas[0].Titulo, QStringLiteral("Pedido de Venda"));
         QCOMPARE(msgs->Vistas[0].Icone, TIcone::Aviso);
         QVERIFY(Previas.empty());
+    }
+
+    // The period typed as an operator does: a click at the end of each field and the whole date. A year
+    // beyond 2100 is refused with a message; an emptied field is a date that cannot be read.
+    void datesTypedOnEveryScreen_data() { invalidPeriodOnEveryScreen_data(); }
+    void datesTypedOnEveryScreen() {
+        QFETCH(QString, tela);
+        QFETCH(bool, comCaixa);
+        TGravadorMensagens msgs;
+        auto t = Tela(tela);
+        t->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.get()));
+        if (comCaixa) Caixa(*t, QStringLiteral("CAIXA 01"));
+        auto *ini = t->findChild<QDateEdit *>(QStringLiteral("Dtaini"));
+        auto *fim = t->findChild<QDateEdit *>(QStringLiteral("Dtafim"));
+        const auto noFim = [](QDateEdit *campo) {
+            const QRect texto = campo->findChild<QLineEdit *>()->geometry();
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(texto.right() - 1, texto.center().y()));
+        };
+        noFim(ini);
+        QTest::keyClick(ini, Qt::Key_Delete);
+        QCOMPARE(ini->text().trimmed(), QString());
+        Confirmar(*t);
+        QCOMPARE(msgs->Textos(), QStringList{QStringLiteral("Data Inválida!")});
+        QVERIFY(Previas.empty());
+        msgs->Vistas.clear();
+
+        noFim(ini);
+        QTest::keyClicks(ini, QStringLiteral("10113026"));
+        QTest::keyClick(ini, Qt::Key_Tab);
+        QCOMPARE(msgs->Textos(),
+                 QStringList{QStringLiteral("Data inválida: o ano deve estar entre 1900 e 2100.")});
+        QVERIFY(ini->hasFocus());
+        QTest::keyClicks(ini, QStringLiteral("10112026"));
+        noFim(fim);
+        QTest::keyClicks(fim, QStringLiteral("10112026"));
+        QCOMPARE(ini->text(), QStringLiteral("10/11/2026"));
+        QCOMPARE(fim->text(), QStringLiteral("10/11/2026"));
+        Confirmar(*t);
+        QCOMPARE(msgs->Vistas.size(), 1);
+        QCOMPARE(Previas.size(), std::size_t(1));
+        QVERIFY(Previas[0].TextoPagina(0).contains(u"10/11/2026"));
     }
 
     void abcReportOfTheDay() {
