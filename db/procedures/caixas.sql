@@ -192,9 +192,9 @@ END$$
 -- Closes the register's open shift with the amounts counted (pCheque: the cheques counted).
 -- pCaixa arrives as a floating-point number and must be a whole register code. What the shift had
 -- booked per means is kept beside what was counted (the *Lancado columns), worked out here under
--- the register's lock, so nothing can be booked between the two. ValorFinal is the closing total
--- (fn_TotalFechamento of the counted amounts); a pValorFinal that disagrees with it by a cent or
--- more is refused, since the screen showed the operator another total than the one to be stored.
+-- the register's lock, so nothing can be booked between the two. ValorFinal is the closing total,
+-- fn_TotalFechamento of the opening float and the counted amounts, worked out here: pValorFinal is
+-- accepted but not trusted (the closing screen shows the same formula's result).
 CREATE OR REPLACE PROCEDURE SP_FechamentoCaixa(
   pValorFinal DOUBLE, pDinheiro DOUBLE, pDebito DOUBLE, pCredito DOUBLE, pPix DOUBLE,
   pOutros DOUBLE, pSaida DOUBLE, pTroco DOUBLE, pSangria DOUBLE, pCaixa DOUBLE,
@@ -231,9 +231,6 @@ BEGIN
   END IF;
   SET vTotal = fn_TotalFechamento(vInicial, vDinheiro, vDebito, vCredito, vPix, vCheque, vOutros,
                                   vSangria, vTroco);
-  IF pValorFinal IS NOT NULL AND ABS(pValorFinal - vTotal) >= 0.005 THEN
-    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O total do fechamento não confere.';
-  END IF;
   UPDATE MovimentoCaixa m
     LEFT JOIN (SELECT SUM(Dinheiro) AS Dinheiro, SUM(Debito) AS Debito, SUM(Credito) AS Credito,
                       SUM(Pix) AS Pix, SUM(Cheque) AS Cheque, SUM(Outros) AS Outros, SUM(Troco) AS Troco
@@ -265,7 +262,8 @@ END$$
 -- Closed shifts whose closing falls in the period, for one register (pCaixa 0: every register),
 -- in order of closing. The amounts are the counted ones; *Lancado the booked ones and Dif* the
 -- difference counted - booked. Entradas and Saidas are the two sides of the closing total, so that
--- Entradas - Saidas = Fechamento = ValorFinal (fn_TotalFechamento).
+-- Entradas - Saidas = Fechamento, worked out by fn_TotalFechamento as the closing stored it in
+-- ValorFinal.
 CREATE OR REPLACE PROCEDURE SP_RelatorioFechamento(
   pDtaini DATETIME, pDtafim DATETIME, pCodEmpresa INT, pCodCnpj VARCHAR(18), pCaixa INT)
 BEGIN
@@ -282,7 +280,8 @@ BEGIN
          m.Sangria - m.SangriaLancado AS DifSangria, m.Troco - m.TrocoLancado AS DifTroco,
          m.ValorInicial + m.Dinheiro + m.Debito + m.Credito + m.Pix + m.Cheque + m.Outros AS Entradas,
          m.Sangria + m.Troco AS Saidas,
-         m.ValorFinal AS Fechamento
+         fn_TotalFechamento(m.ValorInicial, m.Dinheiro, m.Debito, m.Credito, m.Pix, m.Cheque, m.Outros,
+                            m.Sangria, m.Troco) AS Fechamento
     FROM MovimentoCaixa m
     JOIN Caixa c ON c.CodEmpresa = m.CodEmpresa AND c.CaixaID = m.CaixaID
    WHERE vOk = 1 AND m.CodEmpresa = pCodEmpresa

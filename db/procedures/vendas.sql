@@ -296,7 +296,8 @@ BEGIN
    ORDER BY p.DataFechamento, p.Codigo, i.CodItem;
 END$$
 
--- Every consent given at the till in the period, in order of time: the sales cancelled (Item 0,
+-- Every consent given at the till in the period, in order of time (a sale's deleted items before
+-- its cancellation): the sales cancelled (Item 0,
 -- Tipo 'VENDA', Valor the sale's total) and the items deleted from sales (Tipo 'ITEM', with the
 -- item's number, product, quantity as rung up and total); Descricao says which in words for the
 -- report. Operador is who operated the till,
@@ -332,6 +333,6 @@ BEGIN
      WHERE vOk = 1 AND e.CodEmpresa = pCodEmpresa
        AND e.DataHora BETWEEN pDtaini AND pDtafim
   ) r
-  ORDER BY r.Data, r.Controle, r.Item;
+  ORDER BY r.Data, r.Controle, r.Tipo = 'VENDA', r.Item;
 END$$
 DELIMITER ;

@@ -137,7 +137,7 @@ TRelatorio Fechamento(TMemTable &t) {
     linha(88, "Troco", "Troco");
     r.Memo(5, 96, 118, 6, T("Total de Saídas"), 10, true);
     campo(123, 96, QStringLiteral("Saidas"));
-    r.Memo(5, 106, 118, 6, T("Total Fechamento (Entradas - Saídas)"), 10, true);
+    r.Memo(5, 106, 118, 6, T("Total Fechamento"), 10, true);
     campo(123, 106, QStringLiteral("Fechamento"));
     r.Barra(0, 115, 190, 2, Prata);
 
