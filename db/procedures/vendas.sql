@@ -310,8 +310,8 @@ BEGIN
     SELECT p.Codigo AS Controle, 0 AS Item, 'VENDA' AS Tipo, p.DataCancelamento AS Data,
            COALESCE(u.Nome, '') AS Operador, COALESCE(g.Nome, '') AS Gerente,
            p.CaixaID AS Caixa, c.NomeCaixa, COALESCE(p.MotivoCancelamento, '') AS MotivoCancelamento,
-           p.Data AS DataVenda, CAST('' AS CHAR(150)) AS Produto, 0 AS Quantidade, p.TotalPedido AS Valor,
-           CAST('Venda cancelada' AS CHAR(200)) AS Descricao
+           p.Data AS DataVenda, '' AS Produto, 0 AS Quantidade, p.TotalPedido AS Valor,
+           'Venda cancelada' AS Descricao
       FROM PedidoVenda p
       JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
       LEFT JOIN Usuario u ON u.CodEmpresa = p.CodEmpresa AND u.Codigo = p.OperadorCancelamento

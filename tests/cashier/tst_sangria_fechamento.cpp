@@ -389,6 +389,7 @@ private slots:
         }
         // 100,37 + 190 + 85,90 + 120,15 + 33,33 + 50 + 9,99 - 100,50 - 12,47
         QCOMPARE(Controle(tela, "EdtTotalDinheiro")->text(), QStringLiteral("476,77"));
+        tela.grab().save(QStringLiteral("/tmp/TFrmFechamentoCaixa-contado.png")); // to look at
         g->Respostas = {true};
         Clicar(tela, "BtnFecharCaixa");
         QCOMPARE(g->Textos().last(), QStringLiteral("Caixa Fechado com Sucesso."));

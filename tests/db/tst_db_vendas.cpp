@@ -563,7 +563,7 @@ private slots:
         QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Estatus, '/', UltimoItem) FROM PedidoVenda WHERE Codigo = %1")
                                   .arg(venda)).toString(),
                  QStringLiteral("ABERTO/3"));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVendaExcluido")).toInt(), 0);
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVendaExcluido WHERE CodPedido = %1").arg(venda)).toInt(), 0);
 
         Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 3}, {"Gerente", 1}, {"Motivo", "erro de leitura"}});
         Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
