@@ -213,26 +213,26 @@ TRelatorio Cancelados(TMemTable &t) {
     // Every consent given at the till: the cancelled sales (Item 0) and the deleted items, two
     // lines each.
     r.Banda(TTipoBanda::CabecalhoPagina, 13, QStringLiteral("PageHeader1"));
-    r.Memo(0, 0, 18, 5, T("N:º Controle"), 9, true, Centro);
-    r.Memo(18, 0, 12, 5, QStringLiteral("Item"), 9, true, Centro);
-    r.Memo(30, 0, 36, 5, QStringLiteral("Data"), 9, true, Centro);
+    r.Memo(0, 0, 22, 5, T("N:º Controle"), 9, true, Centro);
+    r.Memo(22, 0, 10, 5, QStringLiteral("Item"), 9, true, Centro);
+    r.Memo(32, 0, 34, 5, QStringLiteral("Data"), 9, true, Centro);
     r.Memo(66, 0, 30, 5, QStringLiteral("Operador"), 9, true);
     r.Memo(96, 0, 30, 5, QStringLiteral("Gerente"), 9, true);
     r.Memo(126, 0, 30, 5, QStringLiteral("Caixa"), 9, true, Centro);
     r.Memo(156, 0, 34, 5, QStringLiteral("Valor"), 9, true, Dir);
-    r.Memo(18, 5, 94, 5, T("Descrição"), 9, true);
+    r.Memo(22, 5, 90, 5, T("Descrição"), 9, true);
     r.Memo(112, 5, 78, 5, QStringLiteral("Motivo"), 9, true);
     r.Linha(0, 11, 190);
 
     r.Banda(TTipoBanda::Dados, 11, QStringLiteral("MasterData1"));
-    r.Memo(0, 0, 18, 5, QStringLiteral("[Controle]"), 9, false, Centro);
-    r.Memo(18, 0, 12, 5, QStringLiteral("[Item]"), 9, false, Centro);
-    r.Memo(30, 0, 36, 5, QStringLiteral("[Data]"), 9, false, Centro);
+    r.Memo(0, 0, 22, 5, QStringLiteral("[Controle]"), 9, false, Centro);
+    r.Memo(22, 0, 10, 5, QStringLiteral("[Item]"), 9, false, Centro);
+    r.Memo(32, 0, 34, 5, QStringLiteral("[Data]"), 9, false, Centro);
     r.Memo(66, 0, 30, 5, QStringLiteral("[Operador]"), 9);
     r.Memo(96, 0, 30, 5, QStringLiteral("[Gerente]"), 9);
     r.Memo(126, 0, 30, 5, QStringLiteral("[NomeCaixa]"), 9, false, Centro);
     r.Memo(156, 0, 34, 5, QStringLiteral("[Valor]"), 9, false, Dir, N2);
-    r.Memo(18, 5, 94, 5, QStringLiteral("[Descricao]"), 9);
+    r.Memo(22, 5, 90, 5, QStringLiteral("[Descricao]"), 9);
     r.Memo(112, 5, 78, 5, QStringLiteral("[MotivoCancelamento]"), 9);
 
     r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
