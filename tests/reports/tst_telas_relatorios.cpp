@@ -90,9 +90,11 @@ private slots:
             Admin,
             QStringLiteral(
                 "INSERT INTO PedidoVenda (Codigo, CodEmpresa, Data, Vendedor, CaixaID, MovimentoID, Estatus,"
-                " DataCancelamento, OperadorCancelamento, MotivoCancelamento) VALUES"
-                " (3001, 1, '2026-11-10 15:00:00', 1, 1, 900, 'CANCELADO', '2026-11-10 15:05:00', 1,"
-                " 'Cliente desistiu')"));
+                " DataCancelamento, OperadorCancelamento, GerenteCancelamento, MotivoCancelamento, "
+                "TotalPedido)"
+                " VALUES (3001, 1, '2026-11-10 15:00:00', 2, 1, 900, 'CANCELADO', '2026-11-10 15:05:00', 2, "
+                "1,"
+                " 'Cliente desistiu', 22.83)"));
     }
     void init() { Previas.clear(); }
 
@@ -270,7 +272,7 @@ private slots:
         QCOMPARE(Previas.size(), std::size_t(1));
         const QString p1 = Previas[0].TextoPagina(0);
         QVERIFY2(p1.contains(u"Caixa:\tCAIXA 01"), qPrintable(p1));
-        QVERIFY(p1.contains(u"Dinheiro\t250,50"));
+        QVERIFY(p1.contains(u"Dinheiro\t0,00\t250,50\t250,50")); // nothing booked in this fixture
         QVERIFY(p1.contains(u"Total de Entradas\t500,50"));
         QVERIFY(p1.contains(u"Total Fechamento\t448,50"));
         QVERIFY(p1.contains(u"Abertura:\t10/11/2026 08:00:00\tFechamento:\t10/11/2026 18:00:00"));
@@ -283,8 +285,8 @@ private slots:
         Periodo(*t, QDate(2026, 11, 10), QDate(2026, 11, 10));
         Confirmar(*t);
         QCOMPARE(Previas.size(), std::size_t(1));
-        QVERIFY(Previas[0].TextoPagina(0).contains(
-            u"3001\t10/11/2026 15:05:00\tgerente\tCAIXA 01\tCliente desistiu"));
+        QVERIFY(Previas[0].TextoPagina(0).contains(u"3001\t0\t10/11/2026 15:05:00\tcaixa\tgerente\tCAIXA "
+                                                   u"01\t22,83\nVenda cancelada\tCliente desistiu"));
     }
 
     // Last: it takes the products away.
