@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <functional>
 #include <iconv.h>
+#include <locale.h>
 #include <map>
 #include <set>
 #include <xlsxwriter.h>
@@ -24,6 +26,35 @@ namespace {
 QString Cancelada() {
     return QStringLiteral("Exportação cancelada.");
 }
+
+// While alive, the C library formats numbers of this thread with a decimal point, whatever the
+// process's locale says (Qt's application object takes the environment's, where a Brazilian desktop
+// writes "25,87"). Libraries that write numbers with printf (the XLSX one) need it to produce valid
+// files; the other categories of the current locale stay as they are.
+class TNumerosC {
+public:
+    TNumerosC() {
+        const locale_t base = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+        if (base == static_cast<locale_t>(nullptr)) return;
+        FLocale = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (FLocale == static_cast<locale_t>(nullptr)) {
+            freelocale(base);
+            return;
+        }
+        FAnterior = uselocale(FLocale);
+    }
+    ~TNumerosC() {
+        if (FLocale == static_cast<locale_t>(nullptr)) return;
+        uselocale(FAnterior);
+        freelocale(FLocale);
+    }
+    TNumerosC(const TNumerosC &) = delete;
+    TNumerosC &operator=(const TNumerosC &) = delete;
+
+private:
+    locale_t FLocale = static_cast<locale_t>(nullptr);
+    locale_t FAnterior = static_cast<locale_t>(nullptr);
+};
 
 // The spreadsheet grid of a prepared report: the columns are the left edges (to half a millimetre) of
 // every text; each line of each page is a row.
@@ -199,14 +230,19 @@ bool Xls(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TP
 }
 
 bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
-    // libxlsxwriter writes to a name: a temporary file beside the target, renamed when complete.
-    const QFileInfo info(arquivo);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.vareko-XXXXXX.xlsx"));
-    if (!tmp.open()) return Falha(erro, tmp.errorString());
-    tmp.close();
-    const QByteArray nome = QFile::encodeName(tmp.fileName());
+    // libxlsxwriter writes to a name of its own: a file in a private temporary folder, copied into the
+    // target through QSaveFile when complete, so the target gets the permissions of any other file the
+    // user creates (the umask's) and is replaced only by a whole workbook.
+    QSaveFile destino(arquivo);
+    if (!destino.open(QIODevice::WriteOnly)) return Falha(erro, destino.errorString());
+    const QTemporaryDir pasta;
+    if (!pasta.isValid()) return Falha(erro, pasta.errorString());
+    const QString temporario = pasta.filePath(QStringLiteral("relatorio.xlsx"));
+    const QByteArray nome = QFile::encodeName(temporario);
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
+    const QByteArray pastaTemporaria = QFile::encodeName(pasta.path());
+    opcoes.tmpdir = const_cast<char *>(pastaTemporaria.constData());
     lxw_workbook *livro = workbook_new_opt(nome.constData(), &opcoes);
     if (!livro) return Falha(erro, QStringLiteral("Não foi possível criar a planilha."));
     QString nomePlanilha = NomePlanilha(r);
@@ -255,13 +291,23 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
         },
         progresso);
     const lxw_error fechado = workbook_close(livro);
-    if (!ok) return Falha(erro, Cancelada());
-    if (falha != LXW_NO_ERROR) return Falha(erro, QString::fromUtf8(lxw_strerror(falha)));
-    if (fechado != LXW_NO_ERROR) return Falha(erro, QString::fromUtf8(lxw_strerror(fechado)));
-    if (QFile::exists(arquivo) && !QFile::remove(arquivo))
-        return Falha(erro, QStringLiteral("O arquivo existente não pôde ser substituído."));
-    if (!tmp.rename(arquivo)) return Falha(erro, tmp.errorString());
-    tmp.setAutoRemove(false);
+    if (!ok) {
+        destino.cancelWriting();
+        return Falha(erro, Cancelada());
+    }
+    const auto desistir = [&](const QString &motivo) {
+        destino.cancelWriting();
+        return Falha(erro, motivo);
+    };
+    if (falha != LXW_NO_ERROR) return desistir(QString::fromUtf8(lxw_strerror(falha)));
+    if (fechado != LXW_NO_ERROR) return desistir(QString::fromUtf8(lxw_strerror(fechado)));
+    QFile pronto(temporario);
+    if (!pronto.open(QIODevice::ReadOnly)) return desistir(pronto.errorString());
+    char bloco[1 << 16];
+    for (qint64 lidos; (lidos = pronto.read(bloco, sizeof bloco)) > 0;)
+        if (destino.write(bloco, lidos) != lidos) return desistir(destino.errorString());
+    if (pronto.error() != QFileDevice::NoError) return desistir(pronto.errorString());
+    if (!destino.commit()) return Falha(erro, destino.errorString());
     return true;
 }
 
@@ -311,6 +357,9 @@ QString NomeFormato(TFormato formato) {
 
 bool Exportar(const TRelatorioPreparado &relatorio, TFormato formato, const QString &arquivo, QString *erro,
               TProgresso *progresso) {
+    // Every format comes out the same whatever the locale: machine numbers where the format wants
+    // them, the report's own (Brazilian) texts where a person reads them.
+    const TNumerosC numeros;
     switch (formato) {
     case TFormato::Pdf:
         return Pdf(relatorio, arquivo, erro, progresso);

@@ -183,7 +183,9 @@ TRelatorio CurvaABC(TMemTable &t) {
     r.Memo(1, 0, 39, 5, QStringLiteral("[CodigoBarras]"), 9);
     r.Memo(41, 0, 99, 5, QStringLiteral("[Descricao]"), 9);
     r.Memo(140, 0, 25, 5, QStringLiteral("[TotalQuantidade]"), 9, false, Centro);
-    r.Memo(165, 0, 25, 5, QStringLiteral("[Classe]"), 9, false, Centro).Fonte = times;
+    // Each value starts where its column head does (the spreadsheet exports make a column of every
+    // left edge), a millimetre inside the rule as the heads.
+    r.Memo(166, 0, 24, 5, QStringLiteral("[Classe]"), 9, false, Centro).Fonte = times;
 
     r.Banda(TTipoBanda::Sumario, 125, QStringLiteral("ReportSummary1"));
     TObjeto grafico;
@@ -261,8 +263,9 @@ TRelatorio Estoque(TMemTable &t) {
 
     r.Banda(TTipoBanda::Sumario, 13, QStringLiteral("ReportSummary1"));
     r.Linha(0, 1, 190);
-    r.Memo(130, 2, 60, 5, QStringLiteral("TOTAL SALDO"), 10, true, Dir);
-    r.Memo(130, 7, 60, 5, QStringLiteral("[SUM(SaldoEstoque)]"), 10, false, Dir, N2);
+    // The total in the column of the balances it adds up, as in the spreadsheet exports.
+    r.Memo(156, 2, 34, 5, QStringLiteral("TOTAL SALDO"), 10, true, Dir);
+    r.Memo(156, 7, 34, 5, QStringLiteral("[SUM(SaldoEstoque)]"), 10, false, Dir, N2);
 
     r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
     r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);

@@ -7,15 +7,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
@@ -84,6 +88,25 @@ Relatorios::TVisualizador &Visualizador() {
     return v;
 }
 const QString Titulo = QStringLiteral("Vareko");
+
+// The operator's own preferences, apart from the installation settings (which every user of the
+// machine may share and which hold only what the installation needs): preferencias.conf in the user's
+// configuration folder of the program.
+QString ArquivoPreferencias() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/preferencias.conf");
+}
+
+QString ChavePasta(const QString &relatorio) {
+    QString nome = relatorio.isEmpty() ? QStringLiteral("Relatorio") : relatorio;
+    nome.replace(u'/', u'_').replace(u'\\', u'_');
+    return QStringLiteral("UltimaPastaExportacao/") + nome;
+}
+
+// Room the window manager's frame takes around a window (title bar and borders), for sizing a window
+// before it is shown.
+constexpr int MolduraLargura = 16;
+constexpr int MolduraAltura = 48;
 } // namespace
 
 TFrmPreview::TFrmPreview(QWidget *dono)
@@ -137,16 +160,9 @@ TFrmPreview::TFrmPreview(QWidget *dono)
     });
     auto *menu = new QMenu(this);
     for (auto formato : {Exportacao::TFormato::Pdf, Exportacao::TFormato::Xlsx, Exportacao::TFormato::Xls,
-                         Exportacao::TFormato::Csv}) {
-        menu->addAction(Exportacao::NomeFormato(formato), this, [this, formato] {
-            const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"),
-                                                           pasta + u'/' + FRelatorio.Titulo + u'.' +
-                                                               Exportacao::Extensao(formato),
-                                                           Exportacao::Filtro(formato));
-            if (!f.isEmpty()) Exportar(formato, f);
-        });
-    }
+                         Exportacao::TFormato::Csv})
+        menu->addAction(Exportacao::NomeFormato(formato), this,
+                        [this, formato] { EscolherExportacao(formato); });
     ui->BtnExportar->setMenu(menu);
     ui->BtnExportar->setPopupMode(QToolButton::InstantPopup);
 
@@ -164,9 +180,38 @@ TFrmPreview::TFrmPreview(QWidget *dono)
     atalho(QKeySequence::ZoomIn, [this] { DefinirZoom(FZoom * 1.25); });
     atalho(QKeySequence::ZoomOut, [this] { DefinirZoom(FZoom / 1.25); });
     AtualizarPagina();
+    CaberNaTela();
 }
 
 TFrmPreview::~TFrmPreview() = default;
+
+void TFrmPreview::CaberNaTela() {
+    const QScreen *tela = screen();
+    if (!tela) return;
+    const QRect livre = tela->availableGeometry();
+    const QSize maximo = livre.size() - QSize(MolduraLargura, MolduraAltura);
+    const QSize tamanho = size().boundedTo(maximo).expandedTo(minimumSizeHint().boundedTo(maximo));
+    resize(tamanho);
+    move(livre.center() - QPoint(tamanho.width() / 2, tamanho.height() / 2));
+}
+
+QString TFrmPreview::PastaExportacao() const {
+    const QSettings preferencias(ArquivoPreferencias(), QSettings::IniFormat);
+    const QString pasta = preferencias.value(ChavePasta(FRelatorio.Titulo)).toString();
+    if (!pasta.isEmpty() && QFileInfo(pasta).isDir()) return pasta;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentos.isEmpty() ? QDir::homePath() : documentos;
+}
+
+void TFrmPreview::EscolherExportacao(Exportacao::TFormato formato) {
+    const QString nome =
+        (FRelatorio.Titulo.isEmpty() ? QStringLiteral("Relatório") : FRelatorio.Titulo).replace(u'/', u'-') +
+        u'.' + Exportacao::Extensao(formato);
+    const QString f =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exportar"), QDir(PastaExportacao()).filePath(nome),
+                                     Exportacao::Filtro(formato));
+    if (!f.isEmpty()) Exportar(formato, f);
+}
 
 void TFrmPreview::Carregar(TRelatorioPreparado relatorio) {
     FRelatorio = std::move(relatorio);
@@ -300,13 +345,26 @@ void TFrmPreview::Copiar() {
 }
 
 bool TFrmPreview::Exportar(Exportacao::TFormato formato, const QString &arquivo) {
-    TProgressoJanela progresso(QStringLiteral("Exportando o relatório..."), this);
     QString erro;
-    if (Exportacao::Exportar(FRelatorio, formato, arquivo, &erro, &progresso)) return true;
-    if (!progresso.Cancelado())
+    bool ok = false, cancelado = false;
+    {
+        // The progress dialog goes before any message, which would otherwise sit under it.
+        TProgressoJanela progresso(QStringLiteral("Exportando o relatório..."), this);
+        ok = Exportacao::Exportar(FRelatorio, formato, arquivo, &erro, &progresso);
+        cancelado = progresso.Cancelado();
+    }
+    const QString nativo = QDir::toNativeSeparators(QFileInfo(arquivo).absoluteFilePath());
+    if (ok) {
+        QSettings preferencias(ArquivoPreferencias(), QSettings::IniFormat);
+        preferencias.setValue(ChavePasta(FRelatorio.Titulo), QFileInfo(arquivo).absolutePath());
+        Mensagem::Mostrar(QStringLiteral("Relatório exportado para \"%1\".").arg(nativo), Titulo,
+                          TIcone::Informacao, this);
+        return true;
+    }
+    if (!cancelado)
         Mensagem::Mostrar(
-            QStringLiteral("Não foi possível exportar o relatório para \"%1\": %2").arg(arquivo, erro),
-            Titulo, TIcone::Erro, this);
+            QStringLiteral("Não foi possível exportar o relatório para \"%1\": %2").arg(nativo, erro), Titulo,
+            TIcone::Erro, this);
     return false;
 }
 

@@ -39,8 +39,12 @@ public:
     QString TextoSelecionado() const;
     void Copiar();
 
-    // The work behind the buttons, after their file and printer dialogs; failures are shown.
+    // The work behind the buttons, after their file and printer dialogs; failures are shown, and so is
+    // where an export went.
     bool Exportar(Exportacao::TFormato formato, const QString &arquivo);
+    // The folder the export dialog opens in: the last one this report was exported to (remembered in
+    // the user's preferences), else the Documents folder.
+    QString PastaExportacao() const;
     bool Salvar(const QString &arquivo);
     bool Abrir(const QString &arquivo);
     bool Imprimir(QPrinter &impressora);
@@ -53,7 +57,8 @@ private:
     void AtualizarPagina();
     void AjustarZoomPelaCombo();
     bool ZoomAjustavel() const; // the zoom follows the window ("Largura da página", "Página inteira")
-    void MenuExportar();
+    void EscolherExportacao(Exportacao::TFormato formato);
+    void CaberNaTela(); // within the available area of its screen, centred
     std::unique_ptr<Ui::TFrmPreview> ui;
     TVisualPagina *FVisual;
     std::unique_ptr<QPrinter> FImpressora;

@@ -2,7 +2,10 @@
 // A small sales-like table and a template over it, for the renderer and export tests.
 #include "UDataHora.h"
 #include "UMemTable.h"
+#include "UModelosRelatorio.h"
 #include "URelatorio.h"
+
+#include <cmath>
 
 namespace Amostra {
 
@@ -67,5 +70,77 @@ inline std::vector<const TItem *> NaColuna(const TRelatorioPreparado &r, double 
             if (i.Tipo == TTipoItem::Texto && std::abs(i.X - x) < 0.01) v.push_back(&i);
     return v;
 }
+
+// The five report templates over a few rows each, shaped as their procedures return them: amounts with
+// decimals and thousands, a negative balance, texts with accents and the CSV separator.
+struct TCincoRelatorios {
+    TMemTable Vendas, Fechamento, CurvaABC, Cancelados, Estoque;
+
+    static QVariant M(double v) { return qlonglong(std::llround(v * 10000)); } // money cell
+
+    TCincoRelatorios() {
+        using C = TColuna;
+        std::vector<QVariant> v;
+        const double precos[] = {25.87, 1234.56};
+        for (int p = 1; p <= 2; ++p)
+            for (int i = 0; i < 2; ++i) {
+                const double qtd = i ? 2.5 : 1;
+                v.insert(v.end(), {qlonglong(p), QStringLiteral("789100010001%1").arg(i),
+                                   QStringLiteral("José Operador"), QStringLiteral("Dinheiro"), qlonglong(1),
+                                   QStringLiteral("Produto %1 ação").arg(i), qtd, M(i * 0.5), M(precos[i]),
+                                   M(qtd * precos[i] - i * 0.5), M(0),
+                                   DataHora::Encode(2026, 12, 1, 9, 30, p), QStringLiteral("CAIXA 01")});
+            }
+        Vendas.Carregar({C{"Pedido", TTipoCampo::Inteiro}, C{"CodBarras"}, C{"Operador"}, C{"Pagamento"},
+                         C{"Caixa", TTipoCampo::Inteiro}, C{"Produto"}, C{"Quantidade", TTipoCampo::Real},
+                         C{"Desconto", TTipoCampo::Moeda}, C{"ValorUnitario", TTipoCampo::Moeda},
+                         C{"Total", TTipoCampo::Moeda}, C{"TotalPedido", TTipoCampo::Moeda},
+                         C{"Data", TTipoCampo::DataHora}, C{"NomeCaixa"}},
+                        std::move(v));
+        Fechamento.Carregar(
+            {C{"NomeCaixa"}, C{"ValorInicial", TTipoCampo::Moeda}, C{"Dinheiro", TTipoCampo::Moeda},
+             C{"Pix", TTipoCampo::Moeda}, C{"Debito", TTipoCampo::Moeda}, C{"Credito", TTipoCampo::Moeda},
+             C{"Cheque", TTipoCampo::Moeda}, C{"Outros", TTipoCampo::Moeda}, C{"Sangria", TTipoCampo::Moeda},
+             C{"Troco", TTipoCampo::Moeda}, C{"Entradas", TTipoCampo::Moeda}, C{"Saidas", TTipoCampo::Moeda},
+             C{"Fechamento", TTipoCampo::Moeda}, C{"DataHoraMovimento", TTipoCampo::DataHora},
+             C{"DataFechamento", TTipoCampo::DataHora}},
+            {QStringLiteral("CAIXA 01"), M(100), M(1250.5), M(30.25), M(40), M(50), M(0), M(5), M(20), M(3),
+             M(1475.75), M(23), M(1452.75), DataHora::Encode(2026, 12, 1, 8),
+             DataHora::Encode(2026, 12, 1, 18)});
+        CurvaABC.Carregar(
+            {C{"CodigoBarras"}, C{"Descricao"}, C{"TotalQuantidade", TTipoCampo::Real}, C{"Classe"}},
+            {QStringLiteral("7891000100035"), QStringLiteral("AÇÚCAR REFINADO 1KG"), 180.0,
+             QStringLiteral("A"), QStringLiteral("7891000100011"), QStringLiteral("ARROZ 5KG"), 62.5,
+             QStringLiteral("B"), QStringLiteral("7891000100028"), QStringLiteral("FEIJÃO 1KG"), 3.0,
+             QStringLiteral("C")});
+        Cancelados.Carregar(
+            {C{"Controle", TTipoCampo::Inteiro}, C{"Data", TTipoCampo::DataHora}, C{"Operador"},
+             C{"Caixa", TTipoCampo::Inteiro}, C{"MotivoCancelamento"}, C{"NomeCaixa"}},
+            {qlonglong(3001), DataHora::Encode(2026, 12, 3, 14, 5), QStringLiteral("Maria"), qlonglong(1),
+             QStringLiteral("Cliente desistiu; \"sem troco\""), QStringLiteral("CAIXA 01"), qlonglong(3002),
+             DataHora::Encode(2026, 12, 4, 9), QStringLiteral("João"), qlonglong(1),
+             QStringLiteral("Preço errado"), QStringLiteral("CAIXA 01")});
+        Estoque.Carregar({C{"Codigo", TTipoCampo::Inteiro}, C{"Descricao"},
+                          C{"EstoqueAtual", TTipoCampo::Inteiro}, C{"ValorUnit", TTipoCampo::Moeda},
+                          C{"SaldoEstoque", TTipoCampo::Moeda}},
+                         {qlonglong(1), QStringLiteral("Arroz 5kg"), qlonglong(1200), M(21.5), M(25800),
+                          qlonglong(2), QStringLiteral("Feijão"), qlonglong(-3), M(8.99), M(-26.97),
+                          qlonglong(3), QStringLiteral("Óleo"), qlonglong(7), M(25.87), M(181.09)});
+    }
+
+    // Every report prepared, by name.
+    std::vector<std::pair<QString, TRelatorioPreparado>> Preparados() {
+        const auto periodo = [](TRelatorio r) {
+            r.DefinirData(QStringLiteral("Dtaini"), DataHora::Encode(2026, 12, 1));
+            r.DefinirData(QStringLiteral("Dtafim"), DataHora::Encode(2026, 12, 31));
+            return r.Preparar();
+        };
+        return {{QStringLiteral("vendas"), periodo(ModelosRelatorio::Vendas(Vendas))},
+                {QStringLiteral("fechamento"), ModelosRelatorio::Fechamento(Fechamento).Preparar()},
+                {QStringLiteral("abc"), periodo(ModelosRelatorio::CurvaABC(CurvaABC))},
+                {QStringLiteral("cancelados"), periodo(ModelosRelatorio::Cancelados(Cancelados))},
+                {QStringLiteral("estoque"), ModelosRelatorio::Estoque(Estoque).Preparar()}};
+    }
+};
 
 } // namespace Amostra

@@ -1,8 +1,12 @@
-// Exports of a prepared report, read back with real readers: pdftotext, the XLSX's XML, Perl's
-// Spreadsheet::ParseExcel for the XLS, and the bytes of the CSV.
+// Exports of a prepared report, read back with real readers: pdftotext, the XLSX's XML and Python's
+// openpyxl, Perl's Spreadsheet::ParseExcel for the XLS, and the bytes of the CSV and Python's csv.
 #include "AmostraRelatorio.h"
 #include "UExportacao.h"
+#include "UFormatacao.h"
 #include "UXls.h"
+
+#include <clocale>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +21,9 @@ using Exportacao::TFormato;
 namespace {
 QString Rodar(const QString &programa, const QStringList &args, QByteArray *bruto = nullptr) {
     QProcess p;
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    p.setProcessEnvironment(amb);
     p.start(programa, args);
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return QStringLiteral("FALHOU: ") + QString::fromUtf8(p.readAllStandardError());
@@ -60,6 +67,93 @@ QList<TCelulaXlsx> LerXlsx(const QString &arquivo) {
     }
     return celulas;
 }
+// The cells of a file as "linha\tcoluna\tN\tnúmero" or "linha\tcoluna\tT\ttexto", sorted; the PDF as
+// its text. Each spreadsheet goes through a reader that refuses a malformed file: openpyxl (XLSX, also
+// its column widths), Spreadsheet::ParseExcel (XLS), Python's csv module in Windows-1252 (CSV).
+QStringList Ler(TFormato formato, const QString &arquivo) {
+    static const QString python = QStringLiteral(R"(
+import sys
+arquivo, formato = sys.argv[1], sys.argv[2]
+if formato == 'xlsx':
+    import openpyxl
+    livro = openpyxl.load_workbook(arquivo)
+    for folha in livro.worksheets:
+        for d in folha.column_dimensions.values():
+            float(d.width)
+        for linha in folha.iter_rows():
+            for c in linha:
+                if c.value is None:
+                    continue
+                numero = isinstance(c.value, (int, float)) and not isinstance(c.value, bool)
+                print('%d\t%d\t%s\t%s' % (c.row - 1, c.column - 1, 'N' if numero else 'T', c.value))
+else:
+    import csv
+    with open(arquivo, encoding='cp1252', newline='') as f:
+        for r, campos in enumerate(csv.reader(f, delimiter=';')):
+            for c, v in enumerate(campos):
+                if v != '':
+                    print('%d\t%d\tT\t%s' % (r, c, v))
+)");
+    QString saida;
+    switch (formato) {
+    case TFormato::Pdf:
+        saida = Rodar(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+        return saida.startsWith(u"FALHOU") ? QStringList{saida} : saida.split(u'\n');
+    case TFormato::Xls:
+        saida = LerXls(arquivo);
+        break;
+    case TFormato::Xlsx:
+    case TFormato::Csv:
+        saida = Rodar(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"), python, arquivo, Exportacao::Extensao(formato)});
+        break;
+    }
+    if (saida.startsWith(u"FALHOU")) return {saida};
+    QStringList celulas;
+    for (const QString &l : saida.split(u'\n', Qt::SkipEmptyParts)) {
+        if (l.startsWith(u"SHEET ")) continue;
+        QStringList c = l.split(u'\t');
+        if (c.size() != 4) return {QStringLiteral("FALHOU: ") + l};
+        if (c[2] == u"Text") c[2] = QStringLiteral("T");
+        if (c[2] != u"T") c[2] = QStringLiteral("N"), c[3] = QString::number(c[3].toDouble(), 'g', 15);
+        celulas << c.join(u'\t');
+    }
+    celulas.sort();
+    return celulas;
+}
+
+// The process's C locale for a while (as QApplication sets it from the environment).
+class TLocalC {
+public:
+    explicit TLocalC(const char *nome) : FAnterior(std::setlocale(LC_ALL, nullptr)) {
+        FOk = std::setlocale(LC_ALL, nome) != nullptr;
+    }
+    ~TLocalC() { std::setlocale(LC_ALL, FAnterior.constData()); }
+    bool Ok() const { return FOk; }
+
+private:
+    QByteArray FAnterior;
+    bool FOk = false;
+};
+
+class TUmask {
+public:
+    explicit TUmask(mode_t m) : FAnterior(umask(m)) {}
+    ~TUmask() { umask(FAnterior); }
+
+private:
+    mode_t FAnterior;
+};
+
+// Cells of a spreadsheet read back: position -> (type, value).
+QMap<QPair<int, int>, QPair<QString, QString>> PorPosicao(const QStringList &celulas) {
+    QMap<QPair<int, int>, QPair<QString, QString>> m;
+    for (const QString &l : celulas) {
+        const QStringList c = l.split(u'\t');
+        m.insert({c[0].toInt(), c[1].toInt()}, {c[2], c[3]});
+    }
+    return m;
+}
 } // namespace
 
 class TstExportacao : public QObject {
@@ -67,6 +161,8 @@ class TstExportacao : public QObject {
     TMemTable Tabela;
     TRelatorioPreparado Relatorio;
     QTemporaryDir Dir;
+    Amostra::TCincoRelatorios Cinco;
+    std::vector<std::pair<QString, TRelatorioPreparado>> Relatorios = Cinco.Preparados();
 
     QString Exportar(TFormato f) {
         const QString arq = Dir.filePath(QStringLiteral("rel.") + Exportacao::Extensao(f));
@@ -180,6 +276,142 @@ private slots:
         QCOMPARE(Exportacao::ParaWindows1252(QStringLiteral("€ “Ação” Ω; ok")),
                  QByteArray("\x80 \x93"
                             "A\xe7\xe3o\x94 ?; ok"));
+    }
+
+    // Every report in every format, exported under the Brazilian and the C locale: the same cells (the
+    // same text for the PDF), files a reader accepts, and the permissions of any other file of the user.
+    void everyReportInEveryFormatAlikeInAnyLocale_data() {
+        QTest::addColumn<int>("relatorio");
+        QTest::addColumn<int>("formato");
+        for (int r = 0; r < 5; ++r)
+            for (auto f : {TFormato::Pdf, TFormato::Xls, TFormato::Xlsx, TFormato::Csv})
+                QTest::newRow(qPrintable(Relatorios[std::size_t(r)].first + u'/' + Exportacao::Extensao(f)))
+                    << r << int(f);
+    }
+    void everyReportInEveryFormatAlikeInAnyLocale() {
+        QFETCH(int, relatorio);
+        QFETCH(int, formato);
+        const auto f = static_cast<TFormato>(formato);
+        const auto &[nome, preparado] = Relatorios[std::size_t(relatorio)];
+        const TUmask mascara(027);
+        QFile outro(Dir.filePath(nome + QStringLiteral("-outro")));
+        QVERIFY(outro.open(QIODevice::WriteOnly));
+        outro.close();
+        QStringList lidos[2];
+        const char *const locais[] = {"pt_BR.UTF-8", "C"};
+        for (int k = 0; k < 2; ++k) {
+            const QString arq =
+                Dir.filePath(QStringLiteral("%1-%2.%3").arg(nome).arg(k).arg(Exportacao::Extensao(f)));
+            {
+                const TLocalC local(locais[k]);
+                QVERIFY2(local.Ok(), locais[k]);
+                if (k == 0) QCOMPARE(*std::localeconv()->decimal_point, ',');
+                QString erro;
+                QVERIFY2(Exportacao::Exportar(preparado, f, arq, &erro), qPrintable(erro));
+            }
+            QCOMPARE(QFileInfo(arq).permissions(), outro.permissions());
+            lidos[k] = Ler(f, arq);
+            QVERIFY2(!lidos[k].isEmpty() && !lidos[k].first().startsWith(u"FALHOU"),
+                     qPrintable(lidos[k].value(0)));
+        }
+        QCOMPARE(lidos[0], lidos[1]);
+    }
+
+    // The spreadsheets of each report hold the preview's texts in the same cells, numbers as numbers,
+    // and every column title above its values.
+    void spreadsheetsHoldThePreviewWithTitlesAboveValues_data() {
+        QTest::addColumn<int>("relatorio");
+        QTest::addColumn<QStringList>("titulosEValores"); // title, a value under it, title, ...
+        QTest::newRow("vendas") << 0 << QStringList{QStringLiteral("Valor"),
+                                                    QStringLiteral("1.234,56"),
+                                                    QStringLiteral("Quantidade"),
+                                                    QStringLiteral("2,5"),
+                                                    QStringLiteral("Subtotal"),
+                                                    QStringLiteral("3.085,90"),
+                                                    QStringLiteral("Total"),
+                                                    QStringLiteral("3.111,77"),
+                                                    QStringLiteral("Total das Vendas"),
+                                                    QStringLiteral("6.223,54")};
+        QTest::newRow("fechamento") << 1 << QStringList{};
+        QTest::newRow("abc") << 2
+                             << QStringList{QStringLiteral("Código Barras"), QStringLiteral("7891000100028"),
+                                            QStringLiteral("Descrição"),     QStringLiteral("ARROZ 5KG"),
+                                            QStringLiteral("Vendas"),        QStringLiteral("62,5"),
+                                            QStringLiteral("Classe"),        QStringLiteral("A"),
+                                            QStringLiteral("Classe"),        QStringLiteral("C")};
+        QTest::newRow("cancelados")
+            << 3
+            << QStringList{QStringLiteral("N:º Controle"), QStringLiteral("3002"),
+                           QStringLiteral("Data"),         QStringLiteral("03/12/2026 14:05:00"),
+                           QStringLiteral("Operador"),     QStringLiteral("João"),
+                           QStringLiteral("Caixa"),        QStringLiteral("CAIXA 01"),
+                           QStringLiteral("Motivo"),       QStringLiteral("Cliente desistiu; \"sem troco\"")};
+        QTest::newRow("estoque") << 4
+                                 << QStringList{
+                                        QStringLiteral("DESCRIÇÃO"),      QStringLiteral("Óleo"),
+                                        QStringLiteral("ESTOQUE ATUAL"),  QStringLiteral("-3"),
+                                        QStringLiteral("VALOR UNITÁRIO"), QStringLiteral("25,87"),
+                                        QStringLiteral("SALDO ESTOQUE"),  QStringLiteral("-26,97"),
+                                        QStringLiteral("SALDO ESTOQUE"),  QStringLiteral("25.954,12"),
+                                        QStringLiteral("TOTAL SALDO"),    QStringLiteral("25.954,12")};
+    }
+    void spreadsheetsHoldThePreviewWithTitlesAboveValues() {
+        QFETCH(int, relatorio);
+        QFETCH(QStringList, titulosEValores);
+        const auto &[nome, preparado] = Relatorios[std::size_t(relatorio)];
+        QMap<QPair<int, int>, QPair<QString, QString>> celulas[3];
+        const TFormato formatos[] = {TFormato::Csv, TFormato::Xls, TFormato::Xlsx};
+        for (int k = 0; k < 3; ++k) {
+            const QString arq =
+                Dir.filePath(nome + QStringLiteral("-grade.") + Exportacao::Extensao(formatos[k]));
+            QString erro;
+            QVERIFY2(Exportacao::Exportar(preparado, formatos[k], arq, &erro), qPrintable(erro));
+            const QStringList lidas = Ler(formatos[k], arq);
+            QVERIFY2(!lidas.isEmpty() && !lidas.first().startsWith(u"FALHOU"), qPrintable(lidas.value(0)));
+            celulas[k] = PorPosicao(lidas);
+        }
+        const auto &csv = celulas[0];
+        QCOMPARE(celulas[1], celulas[2]); // XLS and XLSX alike, numbers included
+        QCOMPARE(celulas[2].keys(), csv.keys());
+        // The CSV holds the texts of the preview, the XLSX the numbers they show.
+        QStringList previa, textosCsv;
+        for (const TPagina &p : preparado.Paginas)
+            for (const TItem &i : p.Itens)
+                if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) previa << i.Texto;
+        for (const auto &[tipo, texto] : csv)
+            textosCsv << texto;
+        previa.sort();
+        textosCsv.sort();
+        QCOMPARE(textosCsv, previa);
+        for (auto c = csv.begin(); c != csv.end(); ++c) {
+            const auto &[tipo, valor] = celulas[2][c.key()];
+            double numero = 0;
+            const bool pareceNumero = c->second.contains(u',') && Formatacao::StrToFloat(c->second, numero);
+            if (pareceNumero) QVERIFY2(tipo == u"N", qPrintable(c->second));
+            if (tipo == u"N")
+                QVERIFY2(Formatacao::StrToFloat(c->second, numero) &&
+                             qFuzzyCompare(numero + 1, valor.toDouble() + 1),
+                         qPrintable(c->second + QStringLiteral(" / ") + valor));
+            else
+                QCOMPARE(valor, c->second);
+        }
+        // Titles stand above their values.
+        const auto onde = [&](const QString &texto, int depoisDaLinha) {
+            for (auto c = csv.begin(); c != csv.end(); ++c)
+                if (c->second == texto && c.key().first > depoisDaLinha) return c.key();
+            return QPair<int, int>(-1, -1);
+        };
+        for (qsizetype k = 0; k + 1 < titulosEValores.size(); k += 2) {
+            const auto titulo = onde(titulosEValores[k], -1);
+            const auto valor = onde(titulosEValores[k + 1], titulo.first);
+            QVERIFY2(titulo.first >= 0 && valor.first >= 0, qPrintable(titulosEValores[k + 1]));
+            QVERIFY2(titulo.second == valor.second,
+                     qPrintable(QStringLiteral("%1 na coluna %2, %3 na coluna %4")
+                                    .arg(titulosEValores[k])
+                                    .arg(titulo.second)
+                                    .arg(titulosEValores[k + 1])
+                                    .arg(valor.second)));
+        }
     }
 
     void unwritableTargetFailsAndLeavesNothing_data() {

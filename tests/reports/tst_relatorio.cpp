@@ -1,6 +1,7 @@
 // The band-report renderer: layout over pages, sums, variables, the prepared-report file and the preview.
 #include "AmostraRelatorio.h"
 #include "TesteMensagens.h"
+#include "TesteModal.h"
 #include "UFormatacao.h"
 #include "UPreview.h"
 #include "UProgresso.h"
@@ -8,13 +9,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
-#include <QSpinBox>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +33,23 @@ struct TProgressoLimitado : TProgresso {
     explicit TProgressoLimitado(int passos) : Passos(passos) {}
     bool Passo(qint64, qint64) override { return --Passos > 0; }
 };
+
+// Records, besides the messages, the window that owns each and how many progress dialogs it still had.
+struct TMensageiroComDono : TMensageiroTeste {
+    QList<QWidget *> Donos;
+    QList<qsizetype> Progressos;
+    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        TMensageiroTeste::Mostrar(texto, titulo, icone, dono);
+        Donos << dono;
+        Progressos << (dono ? dono->findChildren<QProgressDialog *>().size() : -1);
+    }
+};
+
+QAction *AcaoExportar(TFrmPreview &preview, const QString &formato) {
+    for (QAction *a : preview.findChild<QToolButton *>(QStringLiteral("BtnExportar"))->menu()->actions())
+        if (a->text() == formato) return a;
+    return nullptr;
+}
 
 QImage Pagina(const TRelatorioPreparado &r, int n) {
     QImage img(420, 594, QImage::Format_RGB32);
@@ -235,7 +259,8 @@ private slots:
         esperada.fill(Qt::white);
         {
             QPainter p(&pagina);
-            r.PintarPagina(0, p, QRectF(-area.topLeft() * pxMm, QSizeF(r.LarguraPagina, r.AlturaPagina) * pxMm));
+            r.PintarPagina(0, p,
+                           QRectF(-area.topLeft() * pxMm, QSizeF(r.LarguraPagina, r.AlturaPagina) * pxMm));
         }
         QPainter p(&esperada);
         p.setRenderHint(QPainter::Antialiasing);
@@ -358,6 +383,105 @@ private slots:
         QCOMPARE(msgs->Vistas[0].Icone, TIcone::Erro);
     }
 
+    // On the smallest screen the program is made for (main() below), the preview opens inside it with
+    // the page fitted to its width: nothing cut at the right or at the bottom.
+    void previewOpensInsideA1024x768Screen() {
+        TMemTable t;
+        Amostra::Vendas(t, 3, 2);
+        TFrmPreview preview;
+        preview.Carregar(Amostra::Modelo(t).Preparar());
+        const QRect livre = preview.screen()->availableGeometry();
+        if (livre.size() != QSize(1024, 768)) QSKIP("not on the 1024x768 test screen");
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QVERIFY2(livre.contains(preview.frameGeometry()),
+                 qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                .arg(preview.frameGeometry().width())
+                                .arg(preview.frameGeometry().height())
+                                .arg(preview.frameGeometry().x())
+                                .arg(preview.frameGeometry().y())));
+        auto *area = preview.findChild<QScrollArea *>(QStringLiteral("ScrPagina"));
+        QTRY_VERIFY(area->widget()->width() <= area->viewport()->width() &&
+                    area->widget()->width() > area->viewport()->width() * 9 / 10);
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        preview.grab().save(QDir::temp().filePath(QStringLiteral("vareko_preview_1024x768.png")));
+    }
+
+    // Exporting from the preview: the file dialog opens in the folder this report went to last, the
+    // operator is told where the file went, and a failure shows with no progress dialog left over it.
+    void previewExportFeedbackAndLastFolder() {
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                      QStringLiteral("/preferencias.conf"));
+        auto *msgs = new TMensageiroComDono;
+        auto anterior = Mensagem::Instalar(std::unique_ptr<TMensageiro>(msgs));
+        TMemTable t;
+        Amostra::Vendas(t, 3, 2);
+        QTemporaryDir dir;
+        const QString arq = QDir(dir.path()).absoluteFilePath(QStringLiteral("vendas.csv"));
+        QString inicial;
+        const auto escolher = [&](const QString &arquivo) {
+            QuandoModal([&inicial, arquivo](QDialog &d) {
+                auto *fd = qobject_cast<QFileDialog *>(&d);
+                if (!fd) return d.reject();
+                inicial = fd->directory().absolutePath();
+                if (arquivo.isEmpty()) return fd->reject();
+                fd->selectFile(arquivo);
+                static_cast<QDialog *>(fd)->accept(); // as the Save button does
+            });
+        };
+        {
+            TFrmPreview preview;
+            preview.Carregar(Amostra::Modelo(t).Preparar());
+            preview.show();
+            const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QCOMPARE(preview.PastaExportacao(), documentos.isEmpty() ? QDir::homePath() : documentos);
+            escolher(arq);
+            AcaoExportar(preview, QStringLiteral("CSV"))->trigger();
+            QVERIFY(QFileInfo(arq).size() > 0);
+            QCOMPARE(msgs->Textos(),
+                     QStringList{QStringLiteral("Relatório exportado para \"%1\".").arg(arq)});
+            QCOMPARE(msgs->Vistas[0].Icone, TIcone::Informacao);
+            QCOMPARE(msgs->Donos[0], &preview);
+        }
+        {
+            // Another preview of the same report opens the dialog there; cancelling it does nothing.
+            TFrmPreview preview;
+            preview.Carregar(Amostra::Modelo(t).Preparar());
+            preview.show();
+            QCOMPARE(preview.PastaExportacao(), QDir(dir.path()).absolutePath());
+            escolher(QString());
+            AcaoExportar(preview, QStringLiteral("Excel (XLSX)"))->trigger();
+            QCOMPARE(inicial, QDir(dir.path()).absolutePath());
+            QCOMPARE(msgs->Vistas.size(), 1);
+            // Another report keeps its own folder.
+            TRelatorioPreparado outro = Amostra::Modelo(t).Preparar();
+            outro.Titulo = QStringLiteral("Outro relatório");
+            TFrmPreview segundo;
+            segundo.Carregar(std::move(outro));
+            QVERIFY(segundo.PastaExportacao() != QDir(dir.path()).absolutePath());
+
+            // A failure: the error, owned by the preview, with the progress dialog gone.
+            const QString ruim = QStringLiteral("/nonexistent/dir/vendas.xlsx");
+            QVERIFY(!preview.Exportar(Exportacao::TFormato::Xlsx, ruim));
+            QCOMPARE(msgs->Vistas.size(), 2);
+            QVERIFY2(msgs->Vistas[1].Texto.startsWith(
+                         QStringLiteral("Não foi possível exportar o relatório para \"%1\": ").arg(ruim)),
+                     qPrintable(msgs->Vistas[1].Texto));
+            QCOMPARE(msgs->Vistas[1].Icone, TIcone::Erro);
+            QCOMPARE(msgs->Donos[1], &preview);
+            QCOMPARE(msgs->Progressos[1], 0);
+            QVERIFY(preview.findChildren<QProgressDialog *>().isEmpty());
+            QCOMPARE(QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                                   QStringLiteral("/preferencias.conf"),
+                               QSettings::IniFormat)
+                         .allKeys()
+                         .size(),
+                     1);
+        }
+        Mensagem::Instalar(std::move(anterior));
+    }
+
     void progressDialogCancelStopsPreparation() {
         TMemTable t;
         Amostra::Vendas(t, 5000, 2);
@@ -379,5 +503,22 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRelatorio)
+// Headless, the tests run on a screen of 1024x768, the smallest the program is made for.
+int main(int argc, char **argv) {
+    QTemporaryDir pasta;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && pasta.isValid()) {
+        QFile tela(pasta.filePath(QStringLiteral("tela.json")));
+        if (tela.open(QIODevice::WriteOnly)) {
+            tela.write(R"({"windowFrameMargins": true, "screens": [{"name": "tela", "x": 0, "y": 0,)"
+                       R"( "width": 1024, "height": 768, "logicalDpi": 96}]})");
+            tela.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(tela.fileName()));
+        }
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TstRelatorio teste;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&teste, argc, argv);
+}
 #include "tst_relatorio.moc"
