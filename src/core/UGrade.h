@@ -1,10 +1,12 @@
 #pragma once
-// A grid bound to a memory table: read-only, whole-row selection, following and setting the
+// A grid bound to a memory table: read-only, whole-row selection, its highlighted row always the
 // table's current row.
+#include "UEnterComoTab.h"
 #include "UMemTable.h"
 #include "UMemTableModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QTableView>
 #include <functional>
 
@@ -21,8 +23,6 @@ inline TMemTableModel::TColunaGrade Coluna(const QString &campo, const QString &
     return c;
 }
 
-// Binds a read-only, whole-row grid to `tabela`: the grid shows the table's current row, moving in
-// the grid moves the table, and a click on a row runs `aoClicar` (after the table moved there).
 // Column widths in pixels, left to right (the last column takes the rest of the grid).
 inline void Larguras(QTableView *grade, std::initializer_list<int> larguras) {
     int i = 0;
@@ -30,43 +30,154 @@ inline void Larguras(QTableView *grade, std::initializer_list<int> larguras) {
         grade->setColumnWidth(i++, l);
 }
 
+// What a screen does with its grid.
+struct TOpcoes {
+    // The table's current row changed, whatever moved it (a click, a key, a search, a sort, a refill):
+    // the screen shows that row's fields.
+    std::function<void()> AoMudar;
+    // Enter on the grid or a double click on a row (a look-up's "Confirmar"). Without it Enter moves on
+    // as it does elsewhere on the window.
+    std::function<void()> AoConfirmar;
+    // A click on a column title sorts the table by that column (again: the other way round).
+    bool Ordenavel = false;
+};
+
+namespace Detalhe {
+
+// Lives on the grid: keeps the sort chosen by the operator across refills and turns Enter into the
+// screen's confirmation.
+class TLigacao : public QObject {
+public:
+    TLigacao(QTableView *grade, TMemTable &tabela, TMemTableModel *modelo, TOpcoes opcoes)
+        : QObject(grade), FGrade(grade), FTabela(tabela), FModelo(modelo), FOpcoes(std::move(opcoes)) {}
+
+    void MostrarLinha() {
+        const int linha = FTabela.RecNo();
+        if (linha < 0) return;
+        const QModelIndex atual = FGrade->currentIndex();
+        if (atual.isValid() && atual.row() == linha) return;
+        FGrade->setCurrentIndex(FModelo->index(linha, atual.isValid() ? atual.column() : 0));
+    }
+
+    void OrdenarPor(int coluna) {
+        const QString campo = FModelo->CampoDaColuna(coluna);
+        if (campo.isEmpty() || !FTabela.TemCampo(campo)) return;
+        FCrescente = campo.compare(FCampo, Qt::CaseInsensitive) == 0 ? !FCrescente : true;
+        FCampo = campo;
+        FTabela.Ordenar(FCampo, FCrescente);
+        FGrade->horizontalHeader()->setSortIndicator(coluna,
+                                                     FCrescente ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+    // A refill comes in the database's order: the operator's sort is applied again, from its first row.
+    void Recarregada() {
+        if (FCampo.isEmpty() || !FTabela.TemCampo(FCampo)) return;
+        FTabela.Ordenar(FCampo, FCrescente);
+        FTabela.First();
+    }
+
+    const TOpcoes &Opcoes() const { return FOpcoes; }
+
+protected:
+    bool eventFilter(QObject *alvo, QEvent *evento) override {
+        if (alvo == FGrade && evento->type() == QEvent::KeyPress && FOpcoes.AoConfirmar) {
+            const int tecla = static_cast<QKeyEvent *>(evento)->key();
+            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+                if (FTabela.RecNo() >= 0) FOpcoes.AoConfirmar();
+                return true;
+            }
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    QTableView *FGrade;
+    TMemTable &FTabela;
+    TMemTableModel *FModelo;
+    TOpcoes FOpcoes;
+    QString FCampo; // the column the operator sorted by, empty for the database's order
+    bool FCrescente = true;
+};
+
+} // namespace Detalhe
+
+// Binds a read-only, whole-row grid to `tabela`: the highlighted row is always the table's current
+// row, whatever moved either (a click, arrows, Page Up/Down, Home/End, a search, a sort), so what the
+// screen shows and acts on is the row the operator sees. Tab leaves the grid.
 inline TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela,
-                             std::vector<TMemTableModel::TColunaGrade> colunas = {},
-                             std::function<void()> aoClicar = {}) {
+                             std::vector<TMemTableModel::TColunaGrade> colunas, TOpcoes opcoes) {
     auto *modelo = new TMemTableModel(&tabela, grade);
     if (!colunas.empty()) modelo->DefinirColunas(std::move(colunas));
     grade->setModel(modelo);
     grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setTabKeyNavigation(false);
+    grade->setSortingEnabled(false); // the table itself is sorted, so rows of grid and table are one
     grade->setWordWrap(false);
     grade->horizontalHeader()->setStretchLastSection(true);
     grade->verticalHeader()->setVisible(false);
     grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    auto mostrarLinha = [grade, &tabela] {
-        const int linha = tabela.RecNo();
-        if (linha < 0) return;
-        const QModelIndex atual = grade->currentIndex();
-        if (atual.isValid() && atual.row() == linha) return;
-        grade->setCurrentIndex(grade->model()->index(linha, atual.isValid() ? atual.column() : 0));
-    };
-    QObject::connect(&tabela, &TMemTable::LinhaAtualMudou, grade, mostrarLinha);
+    auto *ligacao = new Detalhe::TLigacao(grade, tabela, modelo, std::move(opcoes));
     // After the model has reset itself (it connected first).
-    QObject::connect(&tabela, &TMemTable::Recarregada, grade, mostrarLinha);
-    QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, grade,
+    QObject::connect(&tabela, &TMemTable::Recarregada, ligacao, [ligacao] { ligacao->Recarregada(); });
+    QObject::connect(&tabela, &TMemTable::LinhaAtualMudou, ligacao, [ligacao] {
+        ligacao->MostrarLinha();
+        if (ligacao->Opcoes().AoMudar) ligacao->Opcoes().AoMudar();
+    });
+    QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, ligacao,
                      [&tabela](const QModelIndex &atual) {
                          if (atual.isValid() && atual.row() != tabela.RecNo()) tabela.SetRecNo(atual.row());
                      });
-    if (aoClicar)
-        QObject::connect(grade, &QAbstractItemView::clicked, grade,
-                         [&tabela, acao = std::move(aoClicar)](const QModelIndex &i) {
+    // A click on the row already current still shows it (fields the operator may have cleared).
+    QObject::connect(grade, &QAbstractItemView::clicked, ligacao, [ligacao, &tabela](const QModelIndex &i) {
+        if (!i.isValid()) return;
+        tabela.SetRecNo(i.row());
+        if (ligacao->Opcoes().AoMudar) ligacao->Opcoes().AoMudar();
+    });
+    if (ligacao->Opcoes().AoConfirmar) {
+        TEnterComoTab::AceitaEnter(grade);
+        grade->installEventFilter(ligacao);
+        QObject::connect(grade, &QAbstractItemView::doubleClicked, ligacao,
+                         [ligacao, &tabela](const QModelIndex &i) {
                              if (!i.isValid()) return;
                              tabela.SetRecNo(i.row());
-                             acao();
+                             ligacao->Opcoes().AoConfirmar();
                          });
-    mostrarLinha();
+    }
+    if (ligacao->Opcoes().Ordenavel) {
+        QHeaderView *titulos = grade->horizontalHeader();
+        titulos->setSectionsClickable(true);
+        titulos->setSortIndicatorShown(true);
+        titulos->setSortIndicator(-1, Qt::AscendingOrder);
+        QObject::connect(titulos, &QHeaderView::sectionClicked, ligacao,
+                         [ligacao](int coluna) { ligacao->OrdenarPor(coluna); });
+    }
+    ligacao->MostrarLinha();
     return modelo;
+}
+
+// The binding with a screen's reaction to the row changing (the common case of a records screen).
+inline TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela,
+                             std::vector<TMemTableModel::TColunaGrade> colunas = {},
+                             std::function<void()> aoMudar = {}) {
+    TOpcoes opcoes;
+    opcoes.AoMudar = std::move(aoMudar);
+    return Ligar(grade, tabela, std::move(colunas), std::move(opcoes));
+}
+
+// After a save and refill, makes the saved record the current row: the one whose `campo` is `codigo`,
+// or for a new record (codigo 0) the one with the highest code, the last one the database numbered.
+inline bool IrParaRegistro(TMemTable &tabela, const QString &campo, qint64 codigo) {
+    if (!tabela.TemCampo(campo)) return false;
+    if (codigo > 0) return tabela.Localizar(campo, codigo);
+    int maior = -1;
+    for (int linha = 0; linha < tabela.RecordCount(); ++linha)
+        if (maior < 0 || tabela.Campo(linha, campo).AsInteger() > tabela.Campo(maior, campo).AsInteger())
+            maior = linha;
+    if (maior >= 0) tabela.SetRecNo(maior);
+    return maior >= 0;
 }
 
 } // namespace Grade
