@@ -34,20 +34,22 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     // as it is typed, where the operator sees it.
     ui->CmbUnidade->lineEdit()->setMaxLength(10);
 
-    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] { ListarCampos(); });
+    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] {
+        if (ModoEmb.isEmpty()) ListarCampos();
+    });
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
-                 [this] { ProdutoEscolhido(); });
+                 [this] {
+                     if (ModoEmb.isEmpty()) ProdutoEscolhido();
+                 });
     Grade::Larguras(ui->GridProduto, {450});
     // The packaging grid shows every column the list brings, each as wide as its contents.
     connect(&DM->CdsEmbalagem, &TMemTable::Recarregada, ui->JvDBGrid1,
             [this] { ui->JvDBGrid1->resizeColumnsToContents(); });
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto);
-        ProdutoEscolhido();
-    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [this](const QString &texto) { DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto); });
     connect(ui->BtnNovoEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Novo);
     connect(ui->BtnAlterarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Alterar);
     connect(ui->BtnSalvarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Salvar);
@@ -109,6 +111,8 @@ void TFrmCadEmbalagem::HabilitarCampos(bool habilitar) {
 
 void TFrmCadEmbalagem::Novo() {
     ModoEmb = QStringLiteral("Inserir");
+    FProdutoEditado = ProdutoAtual();
+    FEmbalagemEditada = 0;
     ui->BtnSalvarEmb->setEnabled(true);
     ui->BtnNovoEmb->setEnabled(false);
     ui->BtnAlterarEmb->setEnabled(false);
@@ -122,6 +126,11 @@ void TFrmCadEmbalagem::Alterar() {
     ui->BtnAlterarEmb->setEnabled(false);
     HabilitarCampos(true);
     ModoEmb = QStringLiteral("Alterar");
+    FProdutoEditado = ProdutoAtual();
+    const TMemTable &t = DM->CdsEmbalagem;
+    FEmbalagemEditada = t.TemCampo(QStringLiteral("id_embalagem"))
+                            ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
+                            : 0;
 }
 
 void TFrmCadEmbalagem::Salvar() {
@@ -131,35 +140,33 @@ void TFrmCadEmbalagem::Salvar() {
         m.CodigoBarras = ui->EdtCodBarras->text();
         m.Embalagem = ui->CmbUnidade->currentText();
         m.Fator = Conversao::StrToInt(ui->CmbFator->text());
-        m.CodEmbalagem = ProdutoAtual();
+        m.CodEmbalagem = FProdutoEditado;
         m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
 
+    bool gravou = false;
     if (ModoEmb == QStringLiteral("Inserir")) {
-        if (c.InserirEmbalagem()) {
-            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                              TIcone::Informacao, this);
-            CarregarEmbalagens();
-        }
+        gravou = c.InserirEmbalagem();
     } else if (ModoEmb == QStringLiteral("Alterar")) {
-        const TMemTable &t = DM->CdsEmbalagem;
-        m.CodEmbalagem = t.TemCampo(QStringLiteral("id_embalagem"))
-                             ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
-                             : 0;
-        if (c.AlterarEmbalagem()) {
-            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                              TIcone::Informacao, this);
-            CarregarEmbalagens();
-        }
+        m.CodEmbalagem = FEmbalagemEditada;
+        gravou = c.AlterarEmbalagem();
     }
+    if (gravou)
+        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
     ui->BtnAlterarEmb->setEnabled(true);
     ui->BtnNovoEmb->setEnabled(true);
     ui->BtnSalvarEmb->setEnabled(false);
     HabilitarCampos(false);
     ModoEmb.clear();
+    // The grids come back to the product and packaging saved.
+    DM->CdsProduto.Localizar(QStringLiteral("Codigo"), FProdutoEditado);
+    CarregarEmbalagens();
+    if (gravou) Grade::IrParaRegistro(DM->CdsEmbalagem, QStringLiteral("id_embalagem"), FEmbalagemEditada);
+    ListarCampos();
     AtualizarBotoes();
 }
 

@@ -21,6 +21,9 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // The product and packaging "Novo" or "Alterar" opened: a save writes them whatever the grids show.
+    int FProdutoEditado = 0;
+    int FEmbalagemEditada = 0;
     void CarregarEmbalagens();
     void ProdutoEscolhido();
     void ListarCampos();

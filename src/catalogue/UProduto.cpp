@@ -58,15 +58,18 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
-                 [this] {
-                     Limpar();
-                     CarregaDadosTela();
-                 });
+                 Grade::TOpcoes{[this] {
+                                    // While a record is edited its fields stay; a save writes them.
+                                    if (!Modo.isEmpty()) return;
+                                    Limpar();
+                                    CarregaDadosTela();
+                                },
+                                {},
+                                true});
     ui->GridProduto->setColumnWidth(0, 560);
 
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        if (DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto)) CarregaDadosTela();
-    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [this](const QString &texto) { DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto); });
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmProduto::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmProduto::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmProduto::Salvar);
@@ -196,6 +199,7 @@ void TFrmProduto::Alterar() {
     ui->cmbSituacao->setEnabled(true);
     ui->btnAlterar->setEnabled(false);
     Modo = QStringLiteral("Alterar");
+    FCodigoEditado = static_cast<int>(Texto("Codigo").toLongLong());
     ui->EdtNome->setFocus();
 }
 
@@ -231,8 +235,10 @@ void TFrmProduto::Salvar() {
                           QStringLiteral("VAREKO"), TIcone::Aviso, this);
         return;
     }
-    const int codigo = static_cast<int>(Texto("Codigo").toLongLong());
+    const bool inserir = Modo == QStringLiteral("Inserir");
+    const int codigo = inserir ? 0 : FCodigoEditado;
 
+    int salvo = codigo;
     auto controller = std::make_unique<TProdutoController>();
     TProdutoModel &m = controller->ProdutoModel();
     try {
@@ -290,13 +296,16 @@ void TFrmProduto::Salvar() {
     m.CustoFinal = MoedaDef(ui->edtCustoFinal);
     m.DataAtualizacao = DataHora::FromQDate(QDate::currentDate());
 
-    const bool inserir = Modo == QStringLiteral("Inserir");
     if (inserir ? controller->Inserir() : controller->Alterar()) {
         controller.reset();
         Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
+        Modo.clear();
         TProdutoController lista;
         lista.Consulta();
+        if (Grade::IrParaRegistro(DM->CdsProduto, QStringLiteral("Codigo"), codigo))
+            salvo = static_cast<int>(Texto("Codigo").toLongLong());
+        Limpar();
         CarregaDadosTela();
         if (inserir) Telas::Abrir(QStringLiteral("TFrmCadEmbalagem"), this);
     }
@@ -304,7 +313,7 @@ void TFrmProduto::Salvar() {
 
     {
         TProdutoController embalagens;
-        embalagens.ProdutoModel().Codigo = codigo;
+        embalagens.ProdutoModel().Codigo = salvo;
         embalagens.ConsultarEmbalagem();
     }
     Modo.clear();
