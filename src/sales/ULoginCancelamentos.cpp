@@ -48,10 +48,11 @@ void TFrmLoginCancelamentos::Confirmar() {
     c.UsuarioModel->Nome = nome;
     c.UsuarioModel->Senha = senha;
     if (!c.ConsultaLogin()) return;
-    const TMemTable &u = DM->CdsUsuario;
-    if (c.Autenticado(nome, senha) && u.RecNo() >= 0 &&
-        u.FieldByName(QStringLiteral("Gerente")).AsBoolean()) {
-        c.Permissao();
+    // Checked on the login's own table: the session is not touched.
+    const TMemTable &u = DM->CdsLogin;
+    const bool gerente = c.Autenticado(nome, senha) && u.FieldByName(QStringLiteral("Gerente")).AsBoolean();
+    DM->CdsLogin.Close(); // the stored hash stays no longer than the check
+    if (gerente) {
         Cancelado = false;
         accept();
         return;
