@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
+#include "UCadEmbalagem.h"
 #include "UCaixa.h"
 #include "UConsultaCaixa.h"
 #include "UConsultaFornecedores.h"
@@ -20,6 +21,7 @@
 #include "UVendedor.h"
 #include "Ufornecedores.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -399,6 +401,47 @@ private slots:
         QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsInteger(), alvo);
     }
 
+    // The packaging screen: the product moved by keys brings its packagings, End on them, "Alterar" +
+    // "Salvar" writes the highlighted packaging of the highlighted product, "Deletar" deletes it.
+    void packagingsFollowTheProductGrid() {
+        TGravadorMensagens g;
+        TFrmCadEmbalagem tela;
+        tela.show();
+        auto *produtos = Filho<QTableView>(tela, "GridProduto");
+        auto *embalagens = Filho<QTableView>(tela, "JvDBGrid1");
+        QTest::keyClick(produtos, Qt::Key_Down);
+        QTest::keyClick(produtos, Qt::Key_Down);
+        const qint64 produto = DM->CdsProduto.Campo(2, QStringLiteral("Codigo")).AsInteger();
+        QVERIFY(DM->CdsEmbalagem.RecordCount() >= 2);
+        QTest::keyClick(embalagens, Qt::Key_End);
+        const int linha = DM->CdsEmbalagem.RecordCount() - 1;
+        QCOMPARE(embalagens->currentIndex().row(), linha);
+        const qint64 id = DM->CdsEmbalagem.Campo(linha, QStringLiteral("id_embalagem")).AsInteger();
+        QCOMPARE(Filho(tela, "EdtCodBarras")->text(),
+                 DM->CdsEmbalagem.Campo(linha, QStringLiteral("CodigoBarras")).AsString());
+        QCOMPARE(Sql(QStringLiteral("SELECT Produto FROM ProdutoEmbalagem WHERE id_embalagem = %1").arg(id))
+                     .toLongLong(),
+                 produto);
+        Clicar(tela, "BtnAlterarEmb");
+        QTest::keyClick(produtos, Qt::Key_Up); // the grids move; the packaging on screen stays
+        Filho(tela, "CmbFator")->setText(QStringLiteral("7"));
+        Clicar(tela, "BtnSalvarEmb");
+        QCOMPARE(Sql(QStringLiteral(
+                         "SELECT CONCAT(Produto, '/', Fator) FROM ProdutoEmbalagem WHERE id_embalagem = %1")
+                         .arg(id))
+                     .toString(),
+                 QStringLiteral("%1/7").arg(produto));
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ProdutoEmbalagem WHERE Fator = 7")).toInt(), 1);
+        // the grids come back to the product and packaging saved
+        QCOMPARE(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
+        QCOMPARE(DM->CdsEmbalagem.FieldByName(QStringLiteral("id_embalagem")).AsInteger(), id);
+        g->Respostas = {true};
+        Clicar(tela, "btnDeletarEmb");
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ProdutoEmbalagem WHERE id_embalagem = %1").arg(id))
+                     .toInt(),
+                 0);
+    }
+
     // Opening and closing the user screen and the login look-up, whatever rows they end on, leaves
     // the session the cashier's: same user, no manager rights, same register.
     void sessionSurvivesTheUserScreens() {
@@ -464,6 +507,22 @@ private slots:
         QVERIFY(!DM->Sessao.Gerente());
         QVERIFY(!DM->CdsLogin.Active()); // the manager's stored hash is not kept
         QVERIFY(TSessaoTeste::Entrar(QStringLiteral("gerente")));
+    }
+
+    // Pictures to look at (not checked): a records screen and a look-up sorted by a title.
+    void pictures() {
+        QDialog dono;
+        for (QDialog *tela :
+             std::initializer_list<QDialog *>{new TFrmFornecedores(&dono), new TFrmConsultaCaixa(&dono)}) {
+            std::unique_ptr<QDialog> t(tela);
+            t->show();
+            auto *grade = t->findChild<QTableView *>();
+            QTest::mouseClick(grade->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                              QPoint(grade->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+            QTest::keyClick(grade, Qt::Key_Down);
+            t->grab().save(
+                QStringLiteral("/tmp/grades-%1.png").arg(QLatin1String(t->metaObject()->className())));
+        }
     }
 };
 

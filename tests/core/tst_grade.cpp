@@ -58,6 +58,7 @@ struct TTela {
                          [this](const QString &texto) { Tabela.Locate(QStringLiteral("Nome"), texto); });
         Janela.resize(400, 300);
         Janela.show();
+        if (!QTest::qWaitForWindowExposed(&Janela)) qWarning("window not exposed");
         Grade->setFocus();
     }
     // The code on the highlighted row, read from what the grid shows.
@@ -148,7 +149,8 @@ private slots:
         QTest::keyClick(t.Grade, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(t.Confirmados, 2);
         const QRect linha4 = t.Grade->visualRect(t.Grade->model()->index(3, 1));
-        QTest::mouseDClick(t.Grade->viewport(), Qt::LeftButton, {}, linha4.center());
+        QTest::mouseClick(t.Grade->viewport(), Qt::LeftButton, {}, linha4.center());  // as a mouse does:
+        QTest::mouseDClick(t.Grade->viewport(), Qt::LeftButton, {}, linha4.center()); // click, then double
         QCOMPARE(t.Confirmado, 4);
 
         QTest::keyClick(t.Grade, Qt::Key_Tab);
