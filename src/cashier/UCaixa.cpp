@@ -32,13 +32,7 @@ TFrmCaixa::TFrmCaixa(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFr
     Controles::Maiusculas(ui->edtLozalizacao);
     Controles::AoSairIrPara(ui->edtLozalizacao, ui->BtnSalvar);
 
-    // While a register is edited its fields stay whatever the grid shows; a save writes them.
-    Grade::Ligar(ui->GridCaixa, DM->CdsCaixa, {},
-                 Grade::TOpcoes{[this] {
-                                    if (UCaixa::Modo.isEmpty()) Mostrar();
-                                },
-                                {},
-                                true});
+    Grade::Ligar(ui->GridCaixa, DM->CdsCaixa, {}, Grade::TOpcoes{[this] { Mostrar(); }, {}, true});
     ui->GridCaixa->verticalHeader()->setDefaultSectionSize(26);
     connect(&DM->CdsCaixa, &TMemTable::Recarregada, ui->GridCaixa, &QTableView::resizeColumnsToContents);
 

@@ -34,16 +34,12 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     // as it is typed, where the operator sees it.
     ui->CmbUnidade->lineEdit()->setMaxLength(10);
 
-    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] {
-        if (ModoEmb.isEmpty()) ListarCampos();
-    });
+    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] { ListarCampos(); });
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
-                 [this] {
-                     if (ModoEmb.isEmpty()) ProdutoEscolhido();
-                 });
+                 [this] { ProdutoEscolhido(); });
     Grade::Larguras(ui->GridProduto, {450});
     // The packaging grid shows every column the list brings, each as wide as its contents.
     connect(&DM->CdsEmbalagem, &TMemTable::Recarregada, ui->JvDBGrid1,
@@ -89,6 +85,10 @@ void TFrmCadEmbalagem::ProdutoEscolhido() {
 void TFrmCadEmbalagem::ListarCampos() {
     const TMemTable &t = DM->CdsEmbalagem;
     const bool linha = t.Active() && t.RecNo() >= 0;
+    FProdutoEditado = ProdutoAtual();
+    FEmbalagemEditada = linha && t.TemCampo(QStringLiteral("id_embalagem"))
+                            ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
+                            : 0;
     auto texto = [&](const char *coluna) {
         const QString c = QString::fromLatin1(coluna);
         return linha && t.TemCampo(c) ? t.FieldByName(c).AsString() : QString();
@@ -111,8 +111,6 @@ void TFrmCadEmbalagem::HabilitarCampos(bool habilitar) {
 
 void TFrmCadEmbalagem::Novo() {
     ModoEmb = QStringLiteral("Inserir");
-    FProdutoEditado = ProdutoAtual();
-    FEmbalagemEditada = 0;
     ui->BtnSalvarEmb->setEnabled(true);
     ui->BtnNovoEmb->setEnabled(false);
     ui->BtnAlterarEmb->setEnabled(false);
@@ -126,21 +124,19 @@ void TFrmCadEmbalagem::Alterar() {
     ui->BtnAlterarEmb->setEnabled(false);
     HabilitarCampos(true);
     ModoEmb = QStringLiteral("Alterar");
-    FProdutoEditado = ProdutoAtual();
-    const TMemTable &t = DM->CdsEmbalagem;
-    FEmbalagemEditada = t.TemCampo(QStringLiteral("id_embalagem"))
-                            ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
-                            : 0;
 }
 
 void TFrmCadEmbalagem::Salvar() {
+    // What the fields show now; a refill while saving moves the grids.
+    const int produto = FProdutoEditado, embalagem = FEmbalagemEditada;
+    const bool inserir = ModoEmb == QStringLiteral("Inserir");
     TProdutoController c;
     TProdutoModel &m = c.ProdutoModel();
     try {
         m.CodigoBarras = ui->EdtCodBarras->text();
         m.Embalagem = ui->CmbUnidade->currentText();
         m.Fator = Conversao::StrToInt(ui->CmbFator->text());
-        m.CodEmbalagem = FProdutoEditado;
+        m.CodEmbalagem = produto;
         m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
@@ -151,7 +147,7 @@ void TFrmCadEmbalagem::Salvar() {
     if (ModoEmb == QStringLiteral("Inserir")) {
         gravou = c.InserirEmbalagem();
     } else if (ModoEmb == QStringLiteral("Alterar")) {
-        m.CodEmbalagem = FEmbalagemEditada;
+        m.CodEmbalagem = embalagem;
         gravou = c.AlterarEmbalagem();
     }
     if (gravou)
@@ -163,9 +159,10 @@ void TFrmCadEmbalagem::Salvar() {
     HabilitarCampos(false);
     ModoEmb.clear();
     // The grids come back to the product and packaging saved.
-    DM->CdsProduto.Localizar(QStringLiteral("Codigo"), FProdutoEditado);
+    DM->CdsProduto.Localizar(QStringLiteral("Codigo"), produto);
     CarregarEmbalagens();
-    if (gravou) Grade::IrParaRegistro(DM->CdsEmbalagem, QStringLiteral("id_embalagem"), FEmbalagemEditada);
+    if (gravou)
+        Grade::IrParaRegistro(DM->CdsEmbalagem, QStringLiteral("id_embalagem"), inserir ? 0 : embalagem);
     ListarCampos();
     AtualizarBotoes();
 }

@@ -21,7 +21,7 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
-    // The product and packaging "Novo" or "Alterar" opened: a save writes them whatever the grids show.
+    // The product and packaging whose fields are shown: a save writes them.
     int FProdutoEditado = 0;
     int FEmbalagemEditada = 0;
     void CarregarEmbalagens();

@@ -59,8 +59,6 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
                  Grade::TOpcoes{[this] {
-                                    // While a record is edited its fields stay; a save writes them.
-                                    if (!Modo.isEmpty()) return;
                                     Limpar();
                                     CarregaDadosTela();
                                 },
@@ -108,6 +106,7 @@ double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double O
 void TFrmProduto::CarregaDadosTela() {
     const TMemTable &t = DM->CdsProduto;
     if (t.IsEmpty() || t.RecNo() < 0) return;
+    FCodigoEditado = static_cast<int>(Texto("Codigo").toLongLong());
     const std::pair<QLineEdit *, const char *> campos[] = {
         {ui->EdtNome, "Descricao"},
         {ui->edtMaximo, "Maximo"},
@@ -199,7 +198,6 @@ void TFrmProduto::Alterar() {
     ui->cmbSituacao->setEnabled(true);
     ui->btnAlterar->setEnabled(false);
     Modo = QStringLiteral("Alterar");
-    FCodigoEditado = static_cast<int>(Texto("Codigo").toLongLong());
     ui->EdtNome->setFocus();
 }
 

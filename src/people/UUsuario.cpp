@@ -29,16 +29,11 @@ TFrmUsuario::TFrmUsuario(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     new TEnterComoTab(this);
     Controles::SoDigitos(ui->EdtCodigo);
 
-    // While a user is edited the fields stay whatever the grid shows; a save writes them.
     Grade::Ligar(ui->GridVendedor, DM->CdsUsuario,
                  {Grade::Coluna(QStringLiteral("Nome"), QStringLiteral("Nome")),
                   Grade::Coluna(QStringLiteral("Gerente"), QStringLiteral("Gerente")),
                   Grade::Coluna(QStringLiteral("TCaixa"), QStringLiteral("TCaixa"))},
-                 Grade::TOpcoes{[this] {
-                                    if (Modo.isEmpty()) Carregar();
-                                },
-                                {},
-                                true});
+                 Grade::TOpcoes{[this] { Carregar(); }, {}, true});
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto); });
     connect(ui->BtnMostrarSenha, &QToolButton::clicked, this, [this] {

@@ -50,13 +50,8 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     ui->cmbSexo->setCurrentIndex(-1);
     ui->cmbSexo->setEditText(QString());
 
-    // While a record is edited its fields stay whatever the grid shows; a save writes them.
-    FGrade = Grade::Ligar(ui->GridVendedor, DM->CdsVendedor, {},
-                          Grade::TOpcoes{[this] {
-                                             if (Modo.isEmpty()) Carregar();
-                                         },
-                                         {},
-                                         true});
+    FGrade =
+        Grade::Ligar(ui->GridVendedor, DM->CdsVendedor, {}, Grade::TOpcoes{[this] { Carregar(); }, {}, true});
     ui->GridVendedor->horizontalHeader()->setStretchLastSection(false);
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto); });

@@ -58,12 +58,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
                   Grade::Coluna(QStringLiteral("Cidade"), QStringLiteral("Cidade")),
                   Grade::Coluna(QStringLiteral("Estado"), QStringLiteral("Estado")),
                   Grade::Coluna(QStringLiteral("Email"), QStringLiteral("Email"))},
-                 Grade::TOpcoes{[this] {
-                                    // While a supplier is edited its fields stay; a save writes them.
-                                    if (Modo.isEmpty()) CarregarCampos();
-                                },
-                                {},
-                                true});
+                 Grade::TOpcoes{[this] { CarregarCampos(); }, {}, true});
     Grade::Larguras(ui->GridClientes, {70, 230, 190, 60});
 
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,

@@ -247,7 +247,15 @@ private slots:
                                                 "'2026-11-01 08:00:00')")
                                      .arg(QLatin1String(d)));
         }
-        QVERIFY(Sql(QStringLiteral("SELECT COUNT(*) FROM Fornecedor WHERE CodEmpresa = 1")).toInt() >= 3);
+        Executar(Adm,
+                 QStringLiteral("INSERT INTO Fornecedor (CodEmpresa, Razao, NomeFantazia, Cnpj) VALUES "
+                                "(1, 'FORNECEDOR QUATRO LTDA', 'FORNECEDOR QUATRO', '04.252.011/0001-10'), "
+                                "(1, 'FORNECEDOR CINCO LTDA', 'FORNECEDOR CINCO', '33.000.167/0001-01')"));
+        // a third packaging for every product, so that End goes somewhere
+        Executar(Adm, QStringLiteral(
+                          "INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, "
+                          "CodigoBarras, Desconto) SELECT 1, Codigo, 'PCT', 6, CONCAT('99900', Codigo), 0 "
+                          "FROM Produto WHERE CodEmpresa = 1"));
         QVERIFY(Sql(QStringLiteral("SELECT COUNT(*) FROM Produto WHERE CodEmpresa = 1")).toInt() >= 3);
         Preparar();
     }
@@ -314,41 +322,42 @@ private slots:
         QCOMPARE(caso.Agir(*t, dono), destacada);
     }
 
-    // "Alterar", then a search moves the grid: "Salvar" still writes the supplier on screen, and the
-    // grid comes back to it; the other supplier is left as it was. A new supplier is current after.
+    // "Alterar", then a search moves the grid and the fields with it: "Salvar" writes the supplier on
+    // screen with what is shown, never another supplier's fields over it; the first one is left as it
+    // was. The grid comes back to the saved supplier; a new supplier is current after its save.
     void supplierSearchThenSave() {
         TGravadorMensagens g;
         TFrmFornecedores tela;
         tela.show();
         TMemTable &t = DM->CdsFornecedores;
+        const auto linha = [this](qint64 codigo) {
+            return Sql(QStringLiteral(
+                           "SELECT CONCAT_WS('|', Razao, NomeFantazia, Cnpj, Telefone) FROM Fornecedor "
+                           "WHERE Codigo = %1")
+                           .arg(codigo))
+                .toString();
+        };
         const qint64 primeiro = t.FieldByName(QStringLiteral("Codigo")).AsInteger();
         const qint64 outro = t.Campo(1, QStringLiteral("Codigo")).AsInteger();
-        const QString outroAntes =
-            Sql(QStringLiteral("SELECT CONCAT_WS('|', Razao, NomeFantazia, Cnpj, Telefone) FROM Fornecedor "
-                               "WHERE Codigo = %1")
-                    .arg(outro))
-                .toString();
-        const QString razao = Filho(tela, "EdtNome")->text();
+        const QString primeiroAntes = linha(primeiro);
+        const QString razaoOutro = t.Campo(1, QStringLiteral("Razao")).AsString();
         Clicar(tela, "btnAlterar");
         QTest::keyClicks(Filho(tela, "EdtPesquisar"), t.Campo(1, QStringLiteral("NomeFantazia")).AsString());
-        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), outro); // the grid moved
-        QCOMPARE(Filho(tela, "EdtNome")->text(), razao);                      // the fields did not
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), outro);
+        QCOMPARE(Filho(tela, "EdtNome")->text(), razaoOutro);
         Filho(tela, "EdtFone")->setText(QStringLiteral("1130001111"));
         Clicar(tela, "BtnSalvar");
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
-        QCOMPARE(
-            Sql(QStringLiteral("SELECT Telefone FROM Fornecedor WHERE Codigo = %1").arg(primeiro)).toString(),
-            QStringLiteral("1130001111"));
-        QCOMPARE(
-            Sql(QStringLiteral("SELECT CONCAT_WS('|', Razao, NomeFantazia, Cnpj, Telefone) FROM Fornecedor "
-                               "WHERE Codigo = %1")
-                    .arg(outro))
-                .toString(),
-            outroAntes);
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(Razao, '|', Telefone) FROM Fornecedor WHERE Codigo = %1")
+                         .arg(outro))
+                     .toString(),
+                 razaoOutro + QStringLiteral("|1130001111"));
+        QCOMPARE(linha(primeiro), primeiroAntes);
+        const qint64 salvo = outro;
         auto *grade = Filho<QTableView>(tela, "GridClientes");
-        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), primeiro);
-        QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsInteger(), primeiro);
-        QCOMPARE(Filho(tela, "EdtCodigo")->text().toLongLong(), primeiro);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), salvo);
+        QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsInteger(), salvo);
+        QCOMPARE(Filho(tela, "EdtCodigo")->text().toLongLong(), salvo);
 
         // a new one: the grid's current row and the fields are the supplier just saved
         Clicar(tela, "btnNovo");
@@ -369,13 +378,11 @@ private slots:
         QCOMPARE(
             Sql(QStringLiteral("SELECT Telefone FROM Fornecedor WHERE Codigo = %1").arg(novo)).toString(),
             QStringLiteral("1130002222"));
-        QCOMPARE(
-            Sql(QStringLiteral("SELECT Telefone FROM Fornecedor WHERE Codigo = %1").arg(primeiro)).toString(),
-            QStringLiteral("1130001111"));
+        QCOMPARE(linha(primeiro), primeiroAntes);
     }
 
-    // The product screen the same way: moved by keys, "Alterar" + a search + "Salvar" writes the
-    // product whose fields are shown, and the grid comes back to it.
+    // The product screen the same way: moved by keys, "Alterar" + "Salvar" writes the highlighted
+    // product; a search during the edit shows and saves the product found; the grid follows the save.
     void productKeysThenSave() {
         TGravadorMensagens g;
         TFrmProduto tela;
@@ -388,17 +395,27 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), alvo);
         QCOMPARE(Filho(tela, "EdtNome")->text(), t.Campo(2, QStringLiteral("Descricao")).AsString());
         Clicar(tela, "btnAlterar");
-        QTest::keyClicks(Filho(tela, "EdtPesquisar"), t.Campo(0, QStringLiteral("Descricao")).AsString());
-        QCOMPARE(t.RecNo(), 0);
         Filho(tela, "EdtNome")->setText(QStringLiteral("PRODUTO RENOMEADO"));
         Clicar(tela, "BtnSalvar");
         QVERIFY(g->Textos().contains(QStringLiteral("Dados gravados com sucesso.")));
         QCOMPARE(Sql(QStringLiteral("SELECT Descricao FROM Produto WHERE Codigo = %1").arg(alvo)).toString(),
                  QStringLiteral("PRODUTO RENOMEADO"));
-        QCOMPARE(
-            Sql(QStringLiteral("SELECT COUNT(*) FROM Produto WHERE Descricao = 'PRODUTO RENOMEADO'")).toInt(),
-            1);
         QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsInteger(), alvo);
+
+        const qint64 primeiro = t.Campo(0, QStringLiteral("Codigo")).AsInteger();
+        const QString nomePrimeiro = t.Campo(0, QStringLiteral("Descricao")).AsString();
+        Clicar(tela, "btnAlterar");
+        QTest::keyClicks(Filho(tela, "EdtPesquisar"), nomePrimeiro);
+        QCOMPARE(Filho(tela, "EdtNome")->text(), nomePrimeiro);
+        Filho(tela, "edtMaximo")->setText(QStringLiteral("77"));
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(Descricao, '/', Maximo) FROM Produto WHERE Codigo = %1")
+                         .arg(primeiro))
+                     .toString(),
+                 nomePrimeiro + QStringLiteral("/77"));
+        QCOMPARE(Sql(QStringLiteral("SELECT Descricao FROM Produto WHERE Codigo = %1").arg(alvo)).toString(),
+                 QStringLiteral("PRODUTO RENOMEADO"));
+        QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsInteger(), primeiro);
     }
 
     // The packaging screen: the product moved by keys brings its packagings, End on them, "Alterar" +
@@ -423,7 +440,6 @@ private slots:
                      .toLongLong(),
                  produto);
         Clicar(tela, "BtnAlterarEmb");
-        QTest::keyClick(produtos, Qt::Key_Up); // the grids move; the packaging on screen stays
         Filho(tela, "CmbFator")->setText(QStringLiteral("7"));
         Clicar(tela, "BtnSalvarEmb");
         QCOMPARE(Sql(QStringLiteral(
