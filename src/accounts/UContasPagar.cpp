@@ -99,7 +99,7 @@ void TFrmContasPagar::MostrarDados() {
 
 // A row picked in the grid (click or keys): shown, the edit mode left as it is.
 void TFrmContasPagar::LinhaEscolhida() {
-    if (DM->CdsContasPagar.RecNo() < 0) return;
+    if (FSalvando || DM->CdsContasPagar.RecNo() < 0) return;
     MostrarDados();
 }
 
@@ -154,14 +154,17 @@ void TFrmContasPagar::Salvar() {
         return;
     }
     const bool inserir = Modo == u"Inserir";
+    // The refills of the save do not re-show the fields: an update keeps them as typed.
+    FSalvando = true;
     const bool gravou = inserir ? c.Inserir() : c.Alterar();
     SairDaEdicao();
     if (gravou) {
-        // The grid and the fields come back to the record saved.
+        // The grid comes back to the record saved; a new one is shown as stored.
         Consultar();
         Grade::IrParaRegistro(DM->CdsContasPagar, QStringLiteral("Codigo"), m.Codigo);
-        MostrarDados();
     }
+    FSalvando = false;
+    if (gravou && inserir) MostrarDados();
 }
 
 void TFrmContasPagar::SairDaEdicao() {

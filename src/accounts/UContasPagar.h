@@ -37,5 +37,6 @@ private:
 
     std::unique_ptr<Ui::TFrmContasPagar> ui;
     TMemTableModel *FGrade;
+    bool FSalvando = false;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
 };

@@ -101,7 +101,7 @@ void TFrmContasReceber::MostrarDados() {
 // A row picked in the grid (click or keys): shown, and any edit in progress is
 // left.
 void TFrmContasReceber::LinhaEscolhida() {
-    if (DM->CdsContasReceber.RecNo() < 0) return;
+    if (FSalvando || DM->CdsContasReceber.RecNo() < 0) return;
     MostrarDados();
     if (!Modo.isEmpty()) SairDaEdicao();
 }
@@ -157,14 +157,17 @@ void TFrmContasReceber::Salvar() {
         return;
     }
     const bool inserir = Modo == u"Inserir";
+    // The refills of the save do not re-show the fields: an update keeps them as typed.
+    FSalvando = true;
     const bool gravou = inserir ? c.Inserir() : c.Alterar();
     SairDaEdicao();
     if (gravou) {
-        // The grid and the fields come back to the record saved.
+        // The grid comes back to the record saved; a new one is shown as stored.
         Consultar();
         Grade::IrParaRegistro(DM->CdsContasReceber, QStringLiteral("Codigo"), m.Codigo);
-        MostrarDados();
     }
+    FSalvando = false;
+    if (gravou && inserir) MostrarDados();
 }
 
 void TFrmContasReceber::SairDaEdicao() {

@@ -35,5 +35,6 @@ private:
 
     std::unique_ptr<Ui::TFrmContasReceber> ui;
     TMemTableModel *FGrade;
+    bool FSalvando = false;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
 };

@@ -94,8 +94,11 @@ void TFrmCadEmbalagem::ListarCampos() {
         return linha && t.TemCampo(c) ? t.FieldByName(c).AsString() : QString();
     };
     ui->EdtCodBarras->setText(texto("CodigoBarras"));
-    ui->CmbUnidade->setCurrentText(texto("Embalagem"));
-    ui->CmbFator->setText(texto("Fator"));
+    // Without a packaging, unit and factor stay as they are: the defaults of a new one.
+    if (linha) {
+        ui->CmbUnidade->setCurrentText(texto("Embalagem"));
+        ui->CmbFator->setText(texto("Fator"));
+    }
     // The discount as a number in Brazilian notation ("5,5"), as it is typed.
     ui->EdtDescontoEmb->setText(
         linha && t.TemCampo(QStringLiteral("Desconto"))
