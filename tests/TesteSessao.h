@@ -1,6 +1,6 @@
 #pragma once
 // A logged-in session for screen and controller tests: creates the test database, the data module
-// (DM) with the demo company, and logs a demo user in as the login window does (DM->CdsUsuario holds
+// (DM) with the demo company, and logs a demo user in as the login window does (DM->Sessao holds
 // the user's row, usuariologado and senhalogada the typed name and password).
 //
 //     TSessaoTeste sessao(QStringLiteral("vareko_t_minha_tela"));   // "gerente" by default
@@ -46,6 +46,8 @@ public:
         c.UsuarioModel->Nome = usuario;
         c.UsuarioModel->Senha = s;
         if (!c.ConsultaLogin() || !c.Autenticado(usuario, s)) return false;
+        DM->Sessao.Iniciar(DM->CdsLogin);
+        DM->CdsLogin.Close();
         usuariologado = usuario;
         senhalogada = s;
         return true;

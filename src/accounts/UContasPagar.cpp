@@ -5,7 +5,7 @@
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UMensagem.h"
 #include "UTelas.h"
 #include "U_Dm.h"
@@ -32,19 +32,10 @@ TFrmContasPagar::TFrmContasPagar(QWidget *dono) : QDialog(dono), ui(std::make_un
     FormatarValorAoSair(ui->EdtValorPagar);
     FormatarValorAoSair(ui->EdtValorPago);
 
-    FGrade = new TMemTableModel(&DM->CdsContasPagar, this);
-    ui->GridContasPagar->setModel(FGrade);
-    ui->GridContasPagar->verticalHeader()->hide();
+    FGrade = Grade::Ligar(ui->GridContasPagar, DM->CdsContasPagar, {}, [this] { LinhaEscolhida(); });
     ui->GridContasPagar->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    connect(ui->GridContasPagar, &QTableView::clicked, this,
-            [this](const QModelIndex &indice) { LinhaEscolhida(indice.row()); });
-    connect(ui->GridContasPagar->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) {
-                if (atual.isValid() && atual.row() != DM->CdsContasPagar.RecNo()) LinhaEscolhida(atual.row());
-            });
-    connect(&DM->CdsContasPagar, &TMemTable::LinhaAtualMudou, this, [this](int linha) {
-        if (linha >= 0) ui->GridContasPagar->setCurrentIndex(FGrade->index(linha, 0));
-    });
+    ui->GridContasPagar->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->GridContasPagar->horizontalHeader()->setStretchLastSection(false);
 
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, &TFrmContasPagar::Pesquisar);
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmContasPagar::Novo);
@@ -84,6 +75,7 @@ void TFrmContasPagar::MostrarDados() {
                           : Formatacao::FormatFloat(QStringLiteral("#,0.00"), c.AsCurrency());
     };
     try {
+        FCodigoMostrado = static_cast<int>(campo("Codigo").AsInteger());
         ui->EdtCodigo->setText(campo("Codigo").AsString());
         if (!campo("Descricao").AsString().isEmpty())
             ui->EdtDescricao->setText(campo("Descricao").AsString());
@@ -106,14 +98,13 @@ void TFrmContasPagar::MostrarDados() {
 }
 
 // A row picked in the grid (click or keys): shown, the edit mode left as it is.
-void TFrmContasPagar::LinhaEscolhida(int linha) {
-    if (linha < 0) return;
-    DM->CdsContasPagar.SetRecNo(linha);
+void TFrmContasPagar::LinhaEscolhida() {
+    if (FSalvando || DM->CdsContasPagar.RecNo() < 0) return;
     MostrarDados();
 }
 
 void TFrmContasPagar::Pesquisar(const QString &texto) {
-    if (DM->CdsContasPagar.Locate(QStringLiteral("Descricao"), texto)) MostrarDados();
+    DM->CdsContasPagar.Locate(QStringLiteral("Descricao"), texto);
 }
 
 void TFrmContasPagar::Novo() {
@@ -142,7 +133,7 @@ void TFrmContasPagar::Salvar() {
     TContasPagarController c;
     TContasPagarModel &m = *c.ContasPagarModel;
     try {
-        m.Codigo = static_cast<int>(DM->CdsContasPagar.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        m.Codigo = Modo == u"Inserir" ? 0 : FCodigoMostrado;
         m.Descricao = ui->EdtDescricao->text();
         m.Emissao = LerData(ui->EdtEmissao);
         m.Vencimento = LerData(ui->EdtVencimento);
@@ -162,15 +153,18 @@ void TFrmContasPagar::Salvar() {
         Mensagem::ErroPadrao(QString::fromStdString(e.what()), this);
         return;
     }
-    if (Modo == u"Inserir") {
-        c.Inserir();
-        Consultar();
-        DM->CdsContasPagar.Last();
-        MostrarDados();
-    } else {
-        c.Alterar();
-    }
+    const bool inserir = Modo == u"Inserir";
+    // The refills of the save do not re-show the fields: an update keeps them as typed.
+    FSalvando = true;
+    const bool gravou = inserir ? c.Inserir() : c.Alterar();
     SairDaEdicao();
+    if (gravou) {
+        // The grid comes back to the record saved; a new one is shown as stored.
+        Consultar();
+        Grade::IrParaRegistro(DM->CdsContasPagar, QStringLiteral("Codigo"), m.Codigo);
+    }
+    FSalvando = false;
+    if (gravou && inserir) MostrarDados();
 }
 
 void TFrmContasPagar::SairDaEdicao() {

@@ -25,7 +25,7 @@ protected:
 private:
     void Consultar();
     void MostrarDados(); // the fields from the current row of DM->CdsContasPagar
-    void LinhaEscolhida(int linha);
+    void LinhaEscolhida();
     void Pesquisar(const QString &texto);
     void Novo();
     void Alterar();
@@ -37,4 +37,6 @@ private:
 
     std::unique_ptr<Ui::TFrmContasPagar> ui;
     TMemTableModel *FGrade;
+    bool FSalvando = false;
+    int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
 };

@@ -5,7 +5,7 @@
 #include "UControles.h"
 #include "UDataHora.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UMensagem.h"
 #include "U_Dm.h"
 #include "ui_UContasReceber.h"
@@ -35,23 +35,12 @@ TFrmContasReceber::TFrmContasReceber(QWidget *dono)
     FormatarValorAoSair(ui->EdtValorRecebido);
     ui->CmbForma->setCurrentIndex(0);
 
-    FGrade = new TMemTableModel(&DM->CdsContasReceber, this);
-    FGrade->DefinirColunas({{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, {}, {}},
-                            {QStringLiteral("Descricao"), QStringLiteral("Descrição"), {}, {}, {}}});
-    ui->GridContasReceber->setModel(FGrade);
-    ui->GridContasReceber->verticalHeader()->hide();
+    FGrade = Grade::Ligar(ui->GridContasReceber, DM->CdsContasReceber,
+                          {{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, {}, {}},
+                           {QStringLiteral("Descricao"), QStringLiteral("Descrição"), {}, {}, {}}},
+                          [this] { LinhaEscolhida(); });
     ui->GridContasReceber->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    ui->GridContasReceber->horizontalHeader()->setStretchLastSection(true);
-    connect(ui->GridContasReceber, &QTableView::clicked, this,
-            [this](const QModelIndex &indice) { LinhaEscolhida(indice.row()); });
-    connect(ui->GridContasReceber->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &atual) {
-                if (atual.isValid() && atual.row() != DM->CdsContasReceber.RecNo())
-                    LinhaEscolhida(atual.row());
-            });
-    connect(&DM->CdsContasReceber, &TMemTable::LinhaAtualMudou, this, [this](int linha) {
-        if (linha >= 0) ui->GridContasReceber->setCurrentIndex(FGrade->index(linha, 0));
-    });
+    ui->GridContasReceber->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, &TFrmContasReceber::Pesquisar);
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmContasReceber::Novo);
@@ -85,6 +74,7 @@ void TFrmContasReceber::MostrarDados() {
         return c.IsNull() ? QStringLiteral("0") : c.AsString();
     };
     try {
+        FCodigoMostrado = static_cast<int>(campo("Codigo").AsInteger());
         ui->EdtCodigo->setText(campo("Codigo").AsString());
         if (!campo("Descricao").AsString().isEmpty())
             ui->EdtDescricao->setText(campo("Descricao").AsString());
@@ -110,15 +100,14 @@ void TFrmContasReceber::MostrarDados() {
 
 // A row picked in the grid (click or keys): shown, and any edit in progress is
 // left.
-void TFrmContasReceber::LinhaEscolhida(int linha) {
-    if (linha < 0) return;
-    DM->CdsContasReceber.SetRecNo(linha);
+void TFrmContasReceber::LinhaEscolhida() {
+    if (FSalvando || DM->CdsContasReceber.RecNo() < 0) return;
     MostrarDados();
     if (!Modo.isEmpty()) SairDaEdicao();
 }
 
 void TFrmContasReceber::Pesquisar(const QString &texto) {
-    if (DM->CdsContasReceber.Locate(QStringLiteral("Descricao"), texto)) MostrarDados();
+    DM->CdsContasReceber.Locate(QStringLiteral("Descricao"), texto);
 }
 
 void TFrmContasReceber::Novo() {
@@ -147,7 +136,7 @@ void TFrmContasReceber::Salvar() {
     TContasReceberController c;
     TContasReceberModel &m = *c.ContasReceberModel;
     try {
-        m.Codigo = static_cast<int>(DM->CdsContasReceber.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        m.Codigo = Modo == u"Inserir" ? 0 : FCodigoMostrado;
         m.Descricao = ui->EdtDescricao->text();
         m.TipoPagamento = ui->CmbForma->currentText();
         m.DataTransacao = DataHora::Agora();
@@ -167,15 +156,18 @@ void TFrmContasReceber::Salvar() {
         Mensagem::ErroPadrao(QString::fromStdString(e.what()), this);
         return;
     }
-    if (Modo == u"Inserir") {
-        c.Inserir();
-        Consultar();
-        DM->CdsContasReceber.Last();
-        MostrarDados();
-    } else {
-        c.Alterar();
-    }
+    const bool inserir = Modo == u"Inserir";
+    // The refills of the save do not re-show the fields: an update keeps them as typed.
+    FSalvando = true;
+    const bool gravou = inserir ? c.Inserir() : c.Alterar();
     SairDaEdicao();
+    if (gravou) {
+        // The grid comes back to the record saved; a new one is shown as stored.
+        Consultar();
+        Grade::IrParaRegistro(DM->CdsContasReceber, QStringLiteral("Codigo"), m.Codigo);
+    }
+    FSalvando = false;
+    if (gravou && inserir) MostrarDados();
 }
 
 void TFrmContasReceber::SairDaEdicao() {

@@ -135,6 +135,8 @@ void TFrmLogin::Acessar() {
         ui->EdtUsuario->setFocus();
         return;
     }
+    DM->Sessao.Iniciar(DM->CdsLogin);
+    DM->CdsLogin.Close(); // the stored hash stays no longer than the check
     usuariologado = nome;
     senhalogada = senha;
     MostrarPrincipal();

@@ -53,7 +53,7 @@ QString TUsuarioController::HashSenha(const QString &prefixo, const QString &Sen
 }
 
 bool TUsuarioController::Autenticado(const QString &nome, const QString &senha) const {
-    const TMemTable &t = DM->CdsUsuario;
+    const TMemTable &t = DM->CdsLogin;
     if (t.RecNo() < 0 || !t.TemCampo(QStringLiteral("Nome")) || !t.TemCampo(QStringLiteral("Senha")))
         return false;
     const QString guardado = t.FieldByName(QStringLiteral("Senha")).AsString();
@@ -62,10 +62,7 @@ bool TUsuarioController::Autenticado(const QString &nome, const QString &senha) 
 }
 
 bool TUsuarioController::Permissao() {
-    const TMemTable &t = DM->CdsUsuario;
-    if (t.RecNo() >= 0 && t.TemCampo(QStringLiteral("Gerente")) &&
-        t.FieldByName(QStringLiteral("Gerente")).AsBoolean())
-        return true;
+    if (DM->Sessao.Gerente()) return true;
     Mensagem::Mostrar(QStringLiteral("Este login não tem permissão!"), QStringLiteral("Vareko"),
                       TIcone::Informacao);
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 // Users: stamps the session company onto the model, hashes passwords, authenticates and checks the
-// manager permission of the acting user (the current row of DM->CdsUsuario).
+// manager permission of the session's user (DM->Sessao).
 #include "U_UsuarioModel.h"
 
 #include <QString>
@@ -23,11 +23,11 @@ public:
     QString HashSenha(const QString &Senha) const;
     static QString HashSenha(const QString &prefixo, const QString &Senha);
 
-    // After ConsultaLogin: true when the current row of DM->CdsUsuario is the user `nome` (exactly,
+    // After ConsultaLogin: true when the current row of DM->CdsLogin is the user `nome` (exactly,
     // letter case included) and its stored hash is that of `senha`.
     bool Autenticado(const QString &nome, const QString &senha) const;
 
-    // True when the acting user is a manager; otherwise shows "Este login não tem permissão!".
+    // True when the session's user is a manager; otherwise shows "Este login não tem permissão!".
     bool Permissao();
 
 private:

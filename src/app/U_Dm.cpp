@@ -36,6 +36,48 @@ TDM::~TDM() {
     senhalogada.clear();
 }
 
-int TDM::CodEmpresa() const { return static_cast<int>(CdsEmpresa.FieldByName(QStringLiteral("CodigoEmpresa")).AsInteger()); }
+int TDM::CodEmpresa() const {
+    return static_cast<int>(CdsEmpresa.FieldByName(QStringLiteral("CodigoEmpresa")).AsInteger());
+}
 
-QString TDM::CodCnpj() const { return CdsEmpresa.FieldByName(QStringLiteral("Cnpj")).AsString(); }
+QString TDM::CodCnpj() const {
+    return CdsEmpresa.FieldByName(QStringLiteral("Cnpj")).AsString();
+}
+
+void TSessao::Iniciar(const TMemTable &login) {
+    Usuario.CarregarLinhaDe(login, login.RecNo());
+}
+
+void TSessao::Encerrar() {
+    Usuario.Close();
+}
+
+namespace {
+bool Tem(const TMemTable &t, const char *coluna) {
+    return t.RecNo() >= 0 && t.TemCampo(QLatin1String(coluna));
+}
+} // namespace
+
+int TSessao::Codigo() const {
+    return Tem(Usuario, "Codigo")
+               ? static_cast<int>(Usuario.FieldByName(QStringLiteral("Codigo")).AsInteger())
+               : 0;
+}
+
+QString TSessao::Nome() const {
+    return Tem(Usuario, "Nome") ? Usuario.FieldByName(QStringLiteral("Nome")).AsString() : QString();
+}
+
+bool TSessao::Gerente() const {
+    return Tem(Usuario, "Gerente") && Usuario.FieldByName(QStringLiteral("Gerente")).AsBoolean();
+}
+
+int TSessao::Caixa() const {
+    return Tem(Usuario, "Caixa") ? static_cast<int>(Usuario.FieldByName(QStringLiteral("Caixa")).AsInteger())
+                                 : 0;
+}
+
+QString TSessao::NomeCaixa() const {
+    return Tem(Usuario, "NomeCaixa") ? Usuario.FieldByName(QStringLiteral("NomeCaixa")).AsString()
+                                     : QString();
+}

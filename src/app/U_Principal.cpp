@@ -128,8 +128,7 @@ void TFrmPrincipal::AbrirGerente(const QString &tela) {
 
 void TFrmPrincipal::AbrirVenda() {
     TCaixaController caixa;
-    caixa.CaixaModel->CaixaId =
-        static_cast<int>(DM->CdsUsuario.FieldByName(QStringLiteral("Caixa")).AsInteger());
+    caixa.CaixaModel->CaixaId = DM->Sessao.Caixa();
     // A failed look-up does not keep the operator from the sales screen.
     if (caixa.ConsultaValorInicial() && caixa.CaixaModel->ValorInicial == TMoeda()) {
         Mensagem::Mostrar(QStringLiteral("Este caixa esta fechado !"), QStringLiteral("VAREKO"),

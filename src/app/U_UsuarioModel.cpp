@@ -67,7 +67,7 @@ bool TUsuarioModel::Consulta() {
 }
 
 bool TUsuarioModel::ConsultaLogin() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsUsuario,
+    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsLogin,
                                   QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"),
                                   [this](TQuery &q) {
                                       q.ParamByName(QStringLiteral("nome")).SetAsString(Nome);

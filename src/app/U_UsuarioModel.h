@@ -1,6 +1,7 @@
 #pragma once
-// Users: the user procedures. Opened results go to DM->CdsUsuario; every operation catches database
-// errors and returns false (an opened one returns true even when no row came back).
+// Users: the user procedures. Opened results go to DM->CdsUsuario (the users list), the login's to
+// DM->CdsLogin; every operation catches database errors and returns false (an opened one returns true
+// even when no row came back).
 #include <QString>
 
 class TUsuarioModel {

@@ -31,8 +31,8 @@ void TFrmAberturaCaixa::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     if (FMostrada) return;
     FMostrada = true;
-    ui->edtCaixa->setText(DM->CdsUsuario.FieldByName(QStringLiteral("NomeCaixa")).AsString());
-    ui->EdtOperador->setText(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString());
+    ui->edtCaixa->setText(DM->Sessao.FieldByName(QStringLiteral("NomeCaixa")).AsString());
+    ui->EdtOperador->setText(DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString());
     ui->EdtValorInicial->setFocus();
 }
 
@@ -51,7 +51,7 @@ void TFrmAberturaCaixa::PesquisarOperador() {
 
 // The staff member linked to the acting user's account, 0 when there is none.
 int TFrmAberturaCaixa::OperadorDoUsuario() const {
-    const qint64 usuario = DM->CdsUsuario.FieldByName(QStringLiteral("Codigo")).AsInteger();
+    const qint64 usuario = DM->Sessao.FieldByName(QStringLiteral("Codigo")).AsInteger();
     TVendedorController c;
     if (usuario == 0 || !c.Consulta()) return 0;
     TMemTable &t = DM->CdsVendedor;

@@ -3,7 +3,7 @@
 #include "UCaixaController.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UMensagem.h"
 #include "U_Dm.h"
 #include "ui_UCaixa.h"
@@ -32,20 +32,12 @@ TFrmCaixa::TFrmCaixa(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFr
     Controles::Maiusculas(ui->edtLozalizacao);
     Controles::AoSairIrPara(ui->edtLozalizacao, ui->BtnSalvar);
 
-    ui->GridCaixa->setModel(new TMemTableModel(&DM->CdsCaixa, this));
-    ui->GridCaixa->verticalHeader()->hide();
+    Grade::Ligar(ui->GridCaixa, DM->CdsCaixa, {}, Grade::TOpcoes{[this] { Mostrar(); }, {}, true});
     ui->GridCaixa->verticalHeader()->setDefaultSectionSize(26);
-    ui->GridCaixa->horizontalHeader()->setStretchLastSection(true);
     connect(&DM->CdsCaixa, &TMemTable::Recarregada, ui->GridCaixa, &QTableView::resizeColumnsToContents);
 
-    connect(ui->GridCaixa, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        DM->CdsCaixa.SetRecNo(i.row());
-        Mostrar();
-    });
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), texto);
-        Mostrar();
-    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), texto); });
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmCaixa::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmCaixa::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmCaixa::Salvar);
@@ -71,6 +63,7 @@ void TFrmCaixa::Recarregar() {
 }
 
 void TFrmCaixa::Mostrar() {
+    FCodigoMostrado = std::max(0, static_cast<int>(Coluna(QStringLiteral("CaixaID")).toLongLong()));
     ui->EdtCodigo->setText(Coluna(QStringLiteral("CaixaID")));
     ui->EdtNome->setText(Coluna(QStringLiteral("NomeCaixa")));
     ui->edtLozalizacao->setText(Coluna(QStringLiteral("Localizacao")));
@@ -98,15 +91,18 @@ void TFrmCaixa::Alterar() {
 
 void TFrmCaixa::Salvar() {
     if (UCaixa::Modo.isEmpty()) return;
-    const int codigo = std::max(0, static_cast<int>(Coluna(QStringLiteral("CaixaID")).toLongLong()));
+    const int codigo = UCaixa::Modo == u"Inserir" ? 0 : FCodigoMostrado;
     TCaixaController c;
     c.CarregaDados(codigo, ui->EdtNome->text(), ui->edtLozalizacao->text(), {}, {}, 0, {}, {}, {}, {}, {});
     const bool ok = UCaixa::Modo == u"Inserir" ? c.Inserir() : c.Alterar();
     if (ok)
         Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
-    Recarregar();
     UCaixa::Modo.clear();
+    Recarregar();
+    // The grid and the fields come back to the register saved.
+    if (ok) Grade::IrParaRegistro(DM->CdsCaixa, QStringLiteral("CaixaID"), codigo);
+    Mostrar();
     ui->PnCadastro->setEnabled(false);
     ui->btnAlterar->setEnabled(true);
     ui->btnNovo->setEnabled(true);

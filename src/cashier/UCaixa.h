@@ -33,4 +33,5 @@ private:
 
     std::unique_ptr<Ui::TFrmCaixa> ui;
     bool FMostrada = false;
+    int FCodigoMostrado = 0; // the register whose fields are shown: "Salvar" writes it
 };

@@ -3,7 +3,7 @@
 #include "UCaixaController.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "U_Dm.h"
 #include "ui_UConsultaCaixa.h"
 
@@ -18,11 +18,7 @@ TFrmConsultaCaixa::TFrmConsultaCaixa(QWidget *dono)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     new TEnterComoTab(this);
     Controles::Maiusculas(ui->EdtNome);
-    ui->GridCaixa->setModel(new TMemTableModel(&DM->CdsCaixa, this));
-    ui->GridCaixa->verticalHeader()->hide();
-    ui->GridCaixa->horizontalHeader()->setStretchLastSection(true);
-    connect(ui->GridCaixa, &QTableView::clicked, this,
-            [](const QModelIndex &i) { DM->CdsCaixa.SetRecNo(i.row()); });
+    Grade::Ligar(ui->GridCaixa, DM->CdsCaixa, {}, Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsCaixa.Locate(QStringLiteral("NomeCaixa"), texto); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaCaixa::Confirmar);

@@ -36,7 +36,7 @@ void TFrmSangria::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     if (FMostrada) return;
     FMostrada = true;
-    ui->lblCaixa->setText(DM->CdsUsuario.FieldByName(QStringLiteral("Caixa")).AsString());
+    ui->lblCaixa->setText(DM->Sessao.FieldByName(QStringLiteral("Caixa")).AsString());
 }
 
 void TFrmSangria::Novo() {
@@ -78,7 +78,7 @@ void TFrmSangria::Salvar() {
         m.DataHora = agora;
         m.Operador = Conversao::StrToInt(ui->EdtOperador->text());
         m.Motivo = ui->EdtMotivo->text();
-        m.Caixa = static_cast<int>(DM->CdsUsuario.FieldByName(QStringLiteral("Caixa")).AsInteger());
+        m.Caixa = static_cast<int>(DM->Sessao.FieldByName(QStringLiteral("Caixa")).AsInteger());
         m.Valor = Conversao::StrToFloat(ui->EdtValor->text());
     } catch (const std::exception &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
@@ -96,7 +96,7 @@ void TFrmSangria::Salvar() {
     if (Controles::IndiceOpcao(ui->RdOpcao) == GeraNoCupom) {
         try {
             ComprovanteCaixa::Imprimir(
-                ComprovanteCaixa::Sangria({DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(),
+                ComprovanteCaixa::Sangria({DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString(),
                                            ui->EdtMotivo->text(), ui->EdtValor->text(), ui->lblCaixa->text()},
                                           agora));
         } catch (const std::exception &e) {

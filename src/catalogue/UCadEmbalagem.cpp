@@ -44,10 +44,8 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     // The packaging grid shows every column the list brings, each as wide as its contents.
     connect(&DM->CdsEmbalagem, &TMemTable::Recarregada, ui->JvDBGrid1,
             [this] { ui->JvDBGrid1->resizeColumnsToContents(); });
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto);
-        ProdutoEscolhido();
-    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [this](const QString &texto) { DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto); });
     connect(ui->BtnNovoEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Novo);
     connect(ui->BtnAlterarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Alterar);
     connect(ui->BtnSalvarEmb, &QPushButton::clicked, this, &TFrmCadEmbalagem::Salvar);
@@ -87,13 +85,20 @@ void TFrmCadEmbalagem::ProdutoEscolhido() {
 void TFrmCadEmbalagem::ListarCampos() {
     const TMemTable &t = DM->CdsEmbalagem;
     const bool linha = t.Active() && t.RecNo() >= 0;
+    FProdutoEditado = ProdutoAtual();
+    FEmbalagemEditada = linha && t.TemCampo(QStringLiteral("id_embalagem"))
+                            ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
+                            : 0;
     auto texto = [&](const char *coluna) {
         const QString c = QString::fromLatin1(coluna);
         return linha && t.TemCampo(c) ? t.FieldByName(c).AsString() : QString();
     };
     ui->EdtCodBarras->setText(texto("CodigoBarras"));
-    ui->CmbUnidade->setCurrentText(texto("Embalagem"));
-    ui->CmbFator->setText(texto("Fator"));
+    // Without a packaging, unit and factor stay as they are: the defaults of a new one.
+    if (linha) {
+        ui->CmbUnidade->setCurrentText(texto("Embalagem"));
+        ui->CmbFator->setText(texto("Fator"));
+    }
     // The discount as a number in Brazilian notation ("5,5"), as it is typed.
     ui->EdtDescontoEmb->setText(
         linha && t.TemCampo(QStringLiteral("Desconto"))
@@ -125,41 +130,43 @@ void TFrmCadEmbalagem::Alterar() {
 }
 
 void TFrmCadEmbalagem::Salvar() {
+    // What the fields show now; a refill while saving moves the grids.
+    const int produto = FProdutoEditado, embalagem = FEmbalagemEditada;
+    const bool inserir = ModoEmb == QStringLiteral("Inserir");
     TProdutoController c;
     TProdutoModel &m = c.ProdutoModel();
     try {
         m.CodigoBarras = ui->EdtCodBarras->text();
         m.Embalagem = ui->CmbUnidade->currentText();
         m.Fator = Conversao::StrToInt(ui->CmbFator->text());
-        m.CodEmbalagem = ProdutoAtual();
+        m.CodEmbalagem = produto;
         m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
 
+    bool gravou = false;
     if (ModoEmb == QStringLiteral("Inserir")) {
-        if (c.InserirEmbalagem()) {
-            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                              TIcone::Informacao, this);
-            CarregarEmbalagens();
-        }
+        gravou = c.InserirEmbalagem();
     } else if (ModoEmb == QStringLiteral("Alterar")) {
-        const TMemTable &t = DM->CdsEmbalagem;
-        m.CodEmbalagem = t.TemCampo(QStringLiteral("id_embalagem"))
-                             ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
-                             : 0;
-        if (c.AlterarEmbalagem()) {
-            Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                              TIcone::Informacao, this);
-            CarregarEmbalagens();
-        }
+        m.CodEmbalagem = embalagem;
+        gravou = c.AlterarEmbalagem();
     }
+    if (gravou)
+        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao, this);
     ui->BtnAlterarEmb->setEnabled(true);
     ui->BtnNovoEmb->setEnabled(true);
     ui->BtnSalvarEmb->setEnabled(false);
     HabilitarCampos(false);
     ModoEmb.clear();
+    // The grids come back to the product and packaging saved.
+    DM->CdsProduto.Localizar(QStringLiteral("Codigo"), produto);
+    CarregarEmbalagens();
+    if (gravou)
+        Grade::IrParaRegistro(DM->CdsEmbalagem, QStringLiteral("id_embalagem"), inserir ? 0 : embalagem);
+    ListarCampos();
     AtualizarBotoes();
 }
 

@@ -21,6 +21,9 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
+    // The product and packaging whose fields are shown: a save writes them.
+    int FProdutoEditado = 0;
+    int FEmbalagemEditada = 0;
     void CarregarEmbalagens();
     void ProdutoEscolhido();
     void ListarCampos();

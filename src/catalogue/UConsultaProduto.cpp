@@ -21,7 +21,8 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget *dono)
     Grade::Ligar(ui->GridClientes, DM->CdsConsultaEmbPdv,
                  {Grade::Coluna(QStringLiteral("CodigoBarras"), QStringLiteral("Codigo de Barras")),
                   Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
-                  Grade::Coluna(QStringLiteral("Embalagem"), QStringLiteral("Unidade"))});
+                  Grade::Coluna(QStringLiteral("Embalagem"), QStringLiteral("Unidade"))},
+                 Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
     Grade::Larguras(ui->GridClientes, {140, 400});
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsConsultaEmbPdv.Locate(QStringLiteral("Descricao"), texto); });

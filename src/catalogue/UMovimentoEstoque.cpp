@@ -149,10 +149,7 @@ void TFrmMovimentoEstoque::Confirmar() {
     m.TipoMovimento = tipo >= 0 && tipo < 3 ? QString::fromLatin1(Tipos[tipo]) : QString();
     m.Quantidade = quantidade;
     m.Motivo = ui->EdtMotivo->text();
-    const TMemTable &usuario = DM->CdsUsuario;
-    m.Usuario = usuario.TemCampo(QStringLiteral("Nome"))
-                    ? usuario.FieldByName(QStringLiteral("Nome")).AsString()
-                    : QString();
+    m.Usuario = DM->Sessao.Nome();
     m.CodEmbalagem = CodEmb;
     if (!c.Kardex()) return;
 

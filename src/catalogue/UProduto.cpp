@@ -54,15 +54,16 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
-                 [this] {
-                     Limpar();
-                     CarregaDadosTela();
-                 });
+                 Grade::TOpcoes{[this] {
+                                    Limpar();
+                                    CarregaDadosTela();
+                                },
+                                {},
+                                true});
     ui->GridProduto->setColumnWidth(0, 560);
 
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        if (DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto)) CarregaDadosTela();
-    });
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [this](const QString &texto) { DM->CdsProduto.Locate(QStringLiteral("Descricao"), texto); });
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmProduto::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmProduto::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmProduto::Salvar);
@@ -101,6 +102,7 @@ double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double O
 void TFrmProduto::CarregaDadosTela() {
     const TMemTable &t = DM->CdsProduto;
     if (t.IsEmpty() || t.RecNo() < 0) return;
+    FCodigoEditado = static_cast<int>(Texto("Codigo").toLongLong());
     const std::pair<QLineEdit *, const char *> campos[] = {
         {ui->EdtNome, "Descricao"},
         {ui->edtMaximo, "Maximo"},
@@ -227,8 +229,10 @@ void TFrmProduto::Salvar() {
                           QStringLiteral("VAREKO"), TIcone::Aviso, this);
         return;
     }
-    const int codigo = static_cast<int>(Texto("Codigo").toLongLong());
+    const bool inserir = Modo == QStringLiteral("Inserir");
+    const int codigo = inserir ? 0 : FCodigoEditado;
 
+    int salvo = codigo;
     auto controller = std::make_unique<TProdutoController>();
     TProdutoModel &m = controller->ProdutoModel();
     try {
@@ -286,13 +290,16 @@ void TFrmProduto::Salvar() {
     m.CustoFinal = MoedaDef(ui->edtCustoFinal);
     m.DataAtualizacao = DataHora::FromQDate(QDate::currentDate());
 
-    const bool inserir = Modo == QStringLiteral("Inserir");
     if (inserir ? controller->Inserir() : controller->Alterar()) {
         controller.reset();
         Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
+        Modo.clear();
         TProdutoController lista;
         lista.Consulta();
+        if (Grade::IrParaRegistro(DM->CdsProduto, QStringLiteral("Codigo"), codigo))
+            salvo = static_cast<int>(Texto("Codigo").toLongLong());
+        Limpar();
         CarregaDadosTela();
         if (inserir) Telas::Abrir(QStringLiteral("TFrmCadEmbalagem"), this);
     }
@@ -300,7 +307,7 @@ void TFrmProduto::Salvar() {
 
     {
         TProdutoController embalagens;
-        embalagens.ProdutoModel().Codigo = codigo;
+        embalagens.ProdutoModel().Codigo = salvo;
         embalagens.ConsultarEmbalagem();
     }
     Modo.clear();

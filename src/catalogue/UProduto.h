@@ -37,5 +37,6 @@ private:
     void CalcularCustoFinal();
     void PesquisarFornecedor();
     std::unique_ptr<Ui::TFrmProduto> ui;
+    int FCodigoEditado = 0; // the product whose fields are shown: "Salvar" writes it
     bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A grid bound to a memory table: read-only, whole-row selection, following and setting the
+// A grid bound to a memory table: read-only, whole-row selection, its highlighted row always the
 // table's current row.
 #include "UMemTable.h"
 #include "UMemTableModel.h"
@@ -21,8 +21,6 @@ inline TMemTableModel::TColunaGrade Coluna(const QString &campo, const QString &
     return c;
 }
 
-// Binds a read-only, whole-row grid to `tabela`: the grid shows the table's current row, moving in
-// the grid moves the table, and a click on a row runs `aoClicar` (after the table moved there).
 // Column widths in pixels, left to right (the last column takes the rest of the grid).
 inline void Larguras(QTableView *grade, std::initializer_list<int> larguras) {
     int i = 0;
@@ -30,43 +28,35 @@ inline void Larguras(QTableView *grade, std::initializer_list<int> larguras) {
         grade->setColumnWidth(i++, l);
 }
 
+// What a screen does with its grid.
+struct TOpcoes {
+    // The table's current row changed, whatever moved it (a click, a key, a search, a sort, a refill):
+    // the screen shows that row's fields.
+    std::function<void()> AoMudar;
+    // Enter on the grid or a double click on a row (a look-up's "Confirmar"). Without it Enter moves on
+    // as it does elsewhere on the window.
+    std::function<void()> AoConfirmar;
+    // A click on a column title sorts the table by that column (again: the other way round).
+    bool Ordenavel = false;
+};
+
+// Binds a read-only, whole-row grid to `tabela`: the highlighted row is always the table's current
+// row, whatever moved either (a click, arrows, Page Up/Down, Home/End, a search, a sort), so what the
+// screen shows and acts on is the row the operator sees. Tab leaves the grid.
+TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela, std::vector<TMemTableModel::TColunaGrade> colunas,
+                      TOpcoes opcoes);
+
+// The binding with a screen's reaction to the row changing (the common case of a records screen).
 inline TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela,
                              std::vector<TMemTableModel::TColunaGrade> colunas = {},
-                             std::function<void()> aoClicar = {}) {
-    auto *modelo = new TMemTableModel(&tabela, grade);
-    if (!colunas.empty()) modelo->DefinirColunas(std::move(colunas));
-    grade->setModel(modelo);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setWordWrap(false);
-    grade->horizontalHeader()->setStretchLastSection(true);
-    grade->verticalHeader()->setVisible(false);
-    grade->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-
-    auto mostrarLinha = [grade, &tabela] {
-        const int linha = tabela.RecNo();
-        if (linha < 0) return;
-        const QModelIndex atual = grade->currentIndex();
-        if (atual.isValid() && atual.row() == linha) return;
-        grade->setCurrentIndex(grade->model()->index(linha, atual.isValid() ? atual.column() : 0));
-    };
-    QObject::connect(&tabela, &TMemTable::LinhaAtualMudou, grade, mostrarLinha);
-    // After the model has reset itself (it connected first).
-    QObject::connect(&tabela, &TMemTable::Recarregada, grade, mostrarLinha);
-    QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, grade,
-                     [&tabela](const QModelIndex &atual) {
-                         if (atual.isValid() && atual.row() != tabela.RecNo()) tabela.SetRecNo(atual.row());
-                     });
-    if (aoClicar)
-        QObject::connect(grade, &QAbstractItemView::clicked, grade,
-                         [&tabela, acao = std::move(aoClicar)](const QModelIndex &i) {
-                             if (!i.isValid()) return;
-                             tabela.SetRecNo(i.row());
-                             acao();
-                         });
-    mostrarLinha();
-    return modelo;
+                             std::function<void()> aoMudar = {}) {
+    TOpcoes opcoes;
+    opcoes.AoMudar = std::move(aoMudar);
+    return Ligar(grade, tabela, std::move(colunas), std::move(opcoes));
 }
+
+// After a save and refill, makes the saved record the current row: the one whose `campo` is `codigo`,
+// or for a new record (codigo 0) the one with the highest code, the last one the database numbered.
+bool IrParaRegistro(TMemTable &tabela, const QString &campo, qint64 codigo);
 
 } // namespace Grade

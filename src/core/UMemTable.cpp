@@ -3,8 +3,14 @@
 #include "UDataHora.h"
 #include "UFormatacao.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <numeric>
 
 namespace {
 const QVariant Nulo;
@@ -31,9 +37,15 @@ const QVariant &TCampo::Valor() const {
     return FTabela->Celula(FLinha, FColuna);
 }
 
-const QString &TCampo::Nome() const { return FTabela->Colunas()[FColuna].Nome; }
-TTipoCampo TCampo::Tipo() const { return FTabela->Colunas()[FColuna].Tipo; }
-bool TCampo::IsNull() const { return !Valor().isValid(); }
+const QString &TCampo::Nome() const {
+    return FTabela->Colunas()[FColuna].Nome;
+}
+TTipoCampo TCampo::Tipo() const {
+    return FTabela->Colunas()[FColuna].Tipo;
+}
+bool TCampo::IsNull() const {
+    return !Valor().isValid();
+}
 QVariant TCampo::AsVariant() const {
     const QVariant &v = Valor();
     if (v.isValid() && Tipo() == TTipoCampo::Moeda) return TMoeda::FromRaw(v.toLongLong()).ToDouble();
@@ -44,10 +56,13 @@ qint64 TCampo::AsInteger() const {
     const QVariant &v = Valor();
     if (!v.isValid()) return 0;
     switch (Tipo()) {
-    case TTipoCampo::Inteiro: return v.toLongLong();
+    case TTipoCampo::Inteiro:
+        return v.toLongLong();
     case TTipoCampo::Real:
-    case TTipoCampo::DataHora: return ArredondarInteiro(v.toDouble());
-    case TTipoCampo::Moeda: return ArredondarInteiro(TMoeda::FromRaw(v.toLongLong()).ToDouble());
+    case TTipoCampo::DataHora:
+        return ArredondarInteiro(v.toDouble());
+    case TTipoCampo::Moeda:
+        return ArredondarInteiro(TMoeda::FromRaw(v.toLongLong()).ToDouble());
     case TTipoCampo::Texto:
     case TTipoCampo::Bytes: {
         const QString t = v.toString().trimmed();
@@ -65,12 +80,18 @@ QString TCampo::AsString() const {
     const QVariant &v = Valor();
     if (!v.isValid()) return QString();
     switch (Tipo()) {
-    case TTipoCampo::Texto: return v.toString();
-    case TTipoCampo::Inteiro: return QString::number(v.toLongLong());
-    case TTipoCampo::Real: return Formatacao::FloatToStr(v.toDouble());
-    case TTipoCampo::Moeda: return Formatacao::FloatToStr(TMoeda::FromRaw(v.toLongLong()).ToDouble());
-    case TTipoCampo::DataHora: return DataHora::ToText(v.toDouble());
-    case TTipoCampo::Bytes: return QString::fromUtf8(v.toByteArray());
+    case TTipoCampo::Texto:
+        return v.toString();
+    case TTipoCampo::Inteiro:
+        return QString::number(v.toLongLong());
+    case TTipoCampo::Real:
+        return Formatacao::FloatToStr(v.toDouble());
+    case TTipoCampo::Moeda:
+        return Formatacao::FloatToStr(TMoeda::FromRaw(v.toLongLong()).ToDouble());
+    case TTipoCampo::DataHora:
+        return DataHora::ToText(v.toDouble());
+    case TTipoCampo::Bytes:
+        return QString::fromUtf8(v.toByteArray());
     }
     return QString();
 }
@@ -79,12 +100,16 @@ double TCampo::AsFloat() const {
     const QVariant &v = Valor();
     if (!v.isValid()) return 0;
     switch (Tipo()) {
-    case TTipoCampo::Inteiro: return static_cast<double>(v.toLongLong());
+    case TTipoCampo::Inteiro:
+        return static_cast<double>(v.toLongLong());
     case TTipoCampo::Real:
-    case TTipoCampo::DataHora: return v.toDouble();
-    case TTipoCampo::Moeda: return TMoeda::FromRaw(v.toLongLong()).ToDouble();
+    case TTipoCampo::DataHora:
+        return v.toDouble();
+    case TTipoCampo::Moeda:
+        return TMoeda::FromRaw(v.toLongLong()).ToDouble();
     case TTipoCampo::Texto:
-    case TTipoCampo::Bytes: return TextoParaReal(v.toString());
+    case TTipoCampo::Bytes:
+        return TextoParaReal(v.toString());
     }
     return 0;
 }
@@ -121,10 +146,13 @@ bool TCampo::AsBoolean() const {
     const QVariant &v = Valor();
     if (!v.isValid()) return false;
     switch (Tipo()) {
-    case TTipoCampo::Inteiro: return v.toLongLong() != 0;
-    case TTipoCampo::Moeda: return v.toLongLong() != 0;
+    case TTipoCampo::Inteiro:
+        return v.toLongLong() != 0;
+    case TTipoCampo::Moeda:
+        return v.toLongLong() != 0;
     case TTipoCampo::Real:
-    case TTipoCampo::DataHora: return v.toDouble() != 0;
+    case TTipoCampo::DataHora:
+        return v.toDouble() != 0;
     case TTipoCampo::Texto:
     case TTipoCampo::Bytes: {
         const QString t = v.toString().trimmed().toLower();
@@ -142,7 +170,9 @@ bool TCampo::AsBoolean() const {
 
 // --- TMemTable -----------------------------------------------------------------------------------
 
-TMemTable::TMemTable(const QString &nome, QObject *pai) : QObject(pai), FNome(nome) { setObjectName(nome); }
+TMemTable::TMemTable(const QString &nome, QObject *pai) : QObject(pai), FNome(nome) {
+    setObjectName(nome);
+}
 
 void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> celulas) {
     const size_t n = colunas.size();
@@ -153,11 +183,13 @@ void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> cel
     if (TrimEmptyString && n > 0) {
         for (size_t i = 0; i < FCelulas.size(); ++i) {
             QVariant &c = FCelulas[i];
-            if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty()) c = QVariant();
+            if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty())
+                c = QVariant();
         }
     }
     FIndice.clear();
-    for (int i = static_cast<int>(n) - 1; i >= 0; --i) FIndice.insert(FColunas[i].Nome.toLower(), i);
+    for (int i = static_cast<int>(n) - 1; i >= 0; --i)
+        FIndice.insert(FColunas[i].Nome.toLower(), i);
     FLinhas = n == 0 ? 0 : static_cast<int>(FCelulas.size() / n);
     FAtiva = true;
     FAtual = FLinhas > 0 ? 0 : -1;
@@ -173,6 +205,17 @@ void TMemTable::CarregarDe(TMemTable &origem) {
     std::vector<QVariant> celulas = std::move(origem.FCelulas);
     origem.Close();
     Carregar(std::move(colunas), std::move(celulas));
+}
+
+void TMemTable::CarregarLinhaDe(const TMemTable &origem, int linha) {
+    std::vector<QVariant> celulas;
+    if (linha >= 0 && linha < origem.FLinhas) {
+        const size_t n = origem.FColunas.size();
+        const auto inicio =
+            origem.FCelulas.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(linha) * n);
+        celulas.assign(inicio, inicio + static_cast<std::ptrdiff_t>(n));
+    }
+    Carregar(origem.FColunas, std::move(celulas));
 }
 
 void TMemTable::Close() {
@@ -231,14 +274,19 @@ void TMemTable::SetRecNo(int linha) {
     MudarLinha(linha);
 }
 
-int TMemTable::IndiceCampo(const QString &nome) const { return FIndice.value(nome.toLower(), -1); }
+int TMemTable::IndiceCampo(const QString &nome) const {
+    return FIndice.value(nome.toLower(), -1);
+}
 
-TCampo TMemTable::FieldByName(const QString &nome) const { return Campo(FAtual, nome); }
+TCampo TMemTable::FieldByName(const QString &nome) const {
+    return Campo(FAtual, nome);
+}
 
 TCampo TMemTable::Campo(int linha, const QString &nome) const {
     const int coluna = IndiceCampo(nome);
     if (coluna < 0)
-        throw EConversao(QStringLiteral("%1: campo '%2' não encontrado").arg(FNome.isEmpty() ? QStringLiteral("Tabela") : FNome, nome));
+        throw EConversao(QStringLiteral("%1: campo '%2' não encontrado")
+                             .arg(FNome.isEmpty() ? QStringLiteral("Tabela") : FNome, nome));
     return TCampo(this, coluna, linha);
 }
 
@@ -258,4 +306,65 @@ bool TMemTable::Locate(const QString &campo, const QString &texto) {
         }
     }
     return false;
+}
+
+namespace {
+bool Numerica(TTipoCampo tipo) {
+    return tipo != TTipoCampo::Texto && tipo != TTipoCampo::Bytes;
+}
+} // namespace
+
+bool TMemTable::Localizar(const QString &campo, const QVariant &valor) {
+    const int coluna = IndiceCampo(campo);
+    if (coluna < 0 || !valor.isValid()) return false;
+    const bool numerica = Numerica(FColunas[static_cast<size_t>(coluna)].Tipo);
+    for (int linha = 0; linha < FLinhas; ++linha) {
+        const TCampo c(this, coluna, linha);
+        if (c.IsNull()) continue;
+        const bool igual =
+            numerica ? c.AsVariant().toDouble() == valor.toDouble() : c.AsString() == valor.toString();
+        if (igual) {
+            FBof = FEof = false;
+            MudarLinha(linha);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TMemTable::Ordenar(const QString &campo, bool crescente) {
+    const int coluna = IndiceCampo(campo);
+    if (coluna < 0 || FLinhas < 2) return;
+    const size_t n = FColunas.size();
+    const bool numerica = Numerica(FColunas[static_cast<size_t>(coluna)].Tipo);
+    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    auto celula = [&](int linha) -> const QVariant & {
+        return FCelulas[static_cast<size_t>(linha) * n + static_cast<size_t>(coluna)];
+    };
+    auto menor = [&](int a, int b) {
+        const QVariant &x = celula(a), &y = celula(b);
+        if (!x.isValid() || !y.isValid()) return !x.isValid() && y.isValid();
+        if (numerica)
+            return TCampo(this, coluna, a).AsVariant().toDouble() <
+                   TCampo(this, coluna, b).AsVariant().toDouble();
+        return collator.compare(x.toString(), y.toString()) < 0;
+    };
+    std::vector<int> ordem(static_cast<size_t>(FLinhas));
+    std::iota(ordem.begin(), ordem.end(), 0);
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&](int a, int b) { return crescente ? menor(a, b) : menor(b, a); });
+    std::vector<QVariant> celulas;
+    celulas.reserve(FCelulas.size());
+    int atual = -1;
+    for (size_t i = 0; i < ordem.size(); ++i) {
+        const auto inicio = FCelulas.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(ordem[i]) * n);
+        std::move(inicio, inicio + static_cast<std::ptrdiff_t>(n), std::back_inserter(celulas));
+        if (ordem[i] == FAtual) atual = static_cast<int>(i);
+    }
+    FCelulas = std::move(celulas);
+    FAtual = atual;
+    emit Reordenada();
+    emit LinhaAtualMudou(FAtual);
 }

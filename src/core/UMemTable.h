@@ -32,7 +32,8 @@ class TMemTable;
 // DataHora double (days since 30/12/1899), Bytes QByteArray; a null cell is an invalid QVariant.
 class TCampo {
 public:
-    TCampo(const TMemTable *tabela, int coluna, int linha) : FTabela(tabela), FColuna(coluna), FLinha(linha) {}
+    TCampo(const TMemTable *tabela, int coluna, int linha)
+        : FTabela(tabela), FColuna(coluna), FLinha(linha) {}
     bool IsNull() const;
     qint64 AsInteger() const;
     QString AsString() const; // a date-time as "dd/mm/yyyy" plus " hh:nn:ss" when the time is not 0
@@ -62,6 +63,9 @@ public:
     void Carregar(std::vector<TColuna> colunas, std::vector<QVariant> celulas);
     // Takes structure and rows of `origem` (which is left closed), as a copy-mode load does.
     void CarregarDe(TMemTable &origem);
+    // A copy of one row of `origem` (its structure and that row; empty when the row does not exist).
+    // `origem` is left as it was.
+    void CarregarLinhaDe(const TMemTable &origem, int linha);
     void Close(); // empty and unstructured, closed
     bool Active() const { return FAtiva; }
 
@@ -92,6 +96,13 @@ public:
     // Moves to the first row whose column begins with `texto`, ignoring case; false (and the current row
     // unchanged) when there is none.
     bool Locate(const QString &campo, const QString &texto);
+    // Moves to the first row whose column equals `valor` (numbers by value, texts exactly); false (and
+    // the current row unchanged) when there is none.
+    bool Localizar(const QString &campo, const QVariant &valor);
+
+    // Puts the rows in the order of a column (numbers by value, texts ignoring case and accents as
+    // pt-BR orders them, nulls first; rows that tie keep their order). The current record stays current.
+    void Ordenar(const QString &campo, bool crescente = true);
 
     const QString &Nome() const { return FNome; }
 
@@ -99,7 +110,8 @@ public:
     bool TrimEmptyString = false;
 
 signals:
-    void Recarregada();           // structure and rows replaced, or the table closed
+    void Recarregada(); // structure and rows replaced, or the table closed
+    void Reordenada();  // the same rows in another order
     void LinhaAtualMudou(int linha);
 
 private:

@@ -8,7 +8,17 @@ TMemTableModel::TMemTableModel(TMemTable *tabela, QObject *pai) : QAbstractTable
         MapearColunas();
         endResetModel();
     });
+    connect(tabela, &TMemTable::Reordenada, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
     MapearColunas();
+}
+
+QString TMemTableModel::CampoDaColuna(int coluna) const {
+    if (coluna < 0 || coluna >= columnCount()) return {};
+    if (!FColunas.empty()) return FColunas[static_cast<size_t>(coluna)].Campo;
+    return FTabela->Colunas()[static_cast<size_t>(coluna)].Nome;
 }
 
 void TMemTableModel::MapearColunas() {
@@ -48,8 +58,8 @@ QVariant TMemTableModel::data(const QModelIndex &indice, int papel) const {
     if (papel == Qt::TextAlignmentRole) {
         if (!FColunas.empty() && FColunas[static_cast<size_t>(indice.column())].Alinhamento)
             return QVariant::fromValue(FColunas[static_cast<size_t>(indice.column())].Alinhamento);
-        const bool numero = def.Tipo == TTipoCampo::Inteiro || def.Tipo == TTipoCampo::Real ||
-                            def.Tipo == TTipoCampo::Moeda;
+        const bool numero =
+            def.Tipo == TTipoCampo::Inteiro || def.Tipo == TTipoCampo::Real || def.Tipo == TTipoCampo::Moeda;
         return QVariant::fromValue(Qt::AlignVCenter | (numero ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (papel != Qt::DisplayRole) return {};

@@ -24,6 +24,8 @@ public:
     // Chooses the columns shown (empty: every column of the table, as loaded).
     void DefinirColunas(std::vector<TColunaGrade> colunas);
     TMemTable *Tabela() const { return FTabela; }
+    // The table's field shown in a column of the grid (empty for a column out of range).
+    QString CampoDaColuna(int coluna) const;
 
     int rowCount(const QModelIndex &pai = QModelIndex()) const override;
     int columnCount(const QModelIndex &pai = QModelIndex()) const override;

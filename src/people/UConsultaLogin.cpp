@@ -2,7 +2,7 @@
 
 #include "UControles.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"
 #include "ui_UConsultaLogin.h"
@@ -18,11 +18,9 @@ TFrmConsultaLogin::TFrmConsultaLogin(QWidget *dono)
     Controles::Maiusculas(ui->EdtNome);
     Controles::AoSairIrPara(ui->EdtNome, ui->BtnConfirmar);
 
-    ui->GridUsuario->setModel(new TMemTableModel(&DM->CdsUsuario, this));
-    ui->GridUsuario->verticalHeader()->hide();
+    Grade::Ligar(ui->GridUsuario, DM->CdsUsuario, {}, Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
+    ui->GridUsuario->horizontalHeader()->setStretchLastSection(false);
     connect(&DM->CdsUsuario, &TMemTable::Recarregada, ui->GridUsuario, &QTableView::resizeColumnsToContents);
-    connect(ui->GridUsuario, &QTableView::clicked, this,
-            [](const QModelIndex &i) { DM->CdsUsuario.SetRecNo(i.row()); });
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaLogin::Confirmar);

@@ -2,7 +2,7 @@
 
 #include "UControles.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UVendedorController.h"
 #include "U_Dm.h"
 #include "ui_UConsultaVendedor.h"
@@ -25,15 +25,11 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget *dono)
     new TEnterComoTab(this);
     Controles::Maiusculas(ui->EdtNome);
 
-    auto *grade = new TMemTableModel(&DM->CdsVendedor, this);
-    grade->DefinirColunas({{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, {}, {}},
-                           {QStringLiteral("Operador"), QStringLiteral("Nome"), {}, {}, {}},
-                           {QStringLiteral("Login"), QStringLiteral("Login"), {}, {}, {}}});
-    ui->GridVendedor->setModel(grade);
-    ui->GridVendedor->verticalHeader()->hide();
-    ui->GridVendedor->horizontalHeader()->setStretchLastSection(true);
-    connect(ui->GridVendedor, &QTableView::clicked, this,
-            [](const QModelIndex &i) { DM->CdsVendedor.SetRecNo(i.row()); });
+    Grade::Ligar(ui->GridVendedor, DM->CdsVendedor,
+                 {Grade::Coluna(QStringLiteral("Codigo"), QStringLiteral("Código")),
+                  Grade::Coluna(QStringLiteral("Operador"), QStringLiteral("Nome")),
+                  Grade::Coluna(QStringLiteral("Login"), QStringLiteral("Login"))},
+                 Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Nome"), texto); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaVendedor::Confirmar);

@@ -2,9 +2,8 @@
 
 #include "UControles.h"
 #include "UEnterComoTab.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UMensagem.h"
-#include "USessaoUsuario.h"
 #include "UTelas.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"
@@ -30,22 +29,13 @@ TFrmUsuario::TFrmUsuario(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     new TEnterComoTab(this);
     Controles::SoDigitos(ui->EdtCodigo);
 
-    auto *grade = new TMemTableModel(&DM->CdsUsuario, this);
-    grade->DefinirColunas({{QStringLiteral("Nome"), QStringLiteral("Nome"), {}, {}, {}},
-                           {QStringLiteral("Gerente"), QStringLiteral("Gerente"), {}, {}, {}},
-                           {QStringLiteral("TCaixa"), QStringLiteral("TCaixa"), {}, {}, {}}});
-    ui->GridVendedor->setModel(grade);
-    ui->GridVendedor->verticalHeader()->hide();
-    ui->GridVendedor->horizontalHeader()->setStretchLastSection(true);
-
-    connect(ui->GridVendedor, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        DM->CdsUsuario.SetRecNo(i.row());
-        Carregar();
-    });
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto);
-        Carregar();
-    });
+    Grade::Ligar(ui->GridVendedor, DM->CdsUsuario,
+                 {Grade::Coluna(QStringLiteral("Nome"), QStringLiteral("Nome")),
+                  Grade::Coluna(QStringLiteral("Gerente"), QStringLiteral("Gerente")),
+                  Grade::Coluna(QStringLiteral("TCaixa"), QStringLiteral("TCaixa"))},
+                 Grade::TOpcoes{[this] { Carregar(); }, {}, true});
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsUsuario.Locate(QStringLiteral("Nome"), texto); });
     connect(ui->BtnMostrarSenha, &QToolButton::clicked, this, [this] {
         ui->EdtSenha->setEchoMode(ui->EdtSenha->echoMode() == QLineEdit::Password ? QLineEdit::Normal
                                                                                   : QLineEdit::Password);
@@ -70,13 +60,9 @@ void TFrmUsuario::showEvent(QShowEvent *evento) {
     Modo.clear();
 }
 
-void TFrmUsuario::done(int resultado) {
-    VoltarAoPrimeiroGerente();
-    QDialog::done(resultado);
-}
-
 void TFrmUsuario::Carregar() {
     if (!TemLista()) return;
+    FCodigoMostrado = static_cast<int>(Campo(QStringLiteral("Codigo")).AsInteger());
     ui->EdtCodigo->setText(Campo(QStringLiteral("Codigo")).AsString());
     ui->EdtNome->setText(Campo(QStringLiteral("Nome")).AsString());
     ui->EdtSenha->clear(); // the stored password is never shown
@@ -161,7 +147,8 @@ void TFrmUsuario::Salvar() {
     TUsuarioModel &m = *c.UsuarioModel;
     m.Gerente = 0;
     m.TCaixa = 0;
-    m.Codigo = TemLista() ? static_cast<int>(Campo(QStringLiteral("Codigo")).AsInteger()) : 0;
+    const bool inserir = Modo == u"Inserir";
+    m.Codigo = inserir ? 0 : FCodigoMostrado;
     m.Nome = ui->EdtNome->text();
     m.Senha = ui->EdtSenha->text(); // plain: the procedures store its hash; empty keeps the stored one
     m.Caixa = FCaixa;
@@ -169,11 +156,14 @@ void TFrmUsuario::Salvar() {
         m.Gerente = 1;
     else
         m.TCaixa = 1;
-    const bool ok = Modo == u"Inserir" ? c.Inserir() : c.Alterar();
+    const bool ok = inserir ? c.Inserir() : c.Alterar();
+    FecharEdicao();
     if (ok) {
         c.Consultar();
+        // The grid and the fields come back to the user saved.
+        Grade::IrParaRegistro(DM->CdsUsuario, QStringLiteral("Codigo"), m.Codigo);
+        Carregar();
         Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
     }
-    FecharEdicao();
 }

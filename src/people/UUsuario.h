@@ -1,5 +1,5 @@
 #pragma once
-// The user maintenance screen ("Usuário"): lists the company's users in the session user table and
+// The user maintenance screen ("Usuário"): lists the company's users (DM->CdsUsuario, never the session) and
 // creates, changes and deletes them.
 #include <QDialog>
 #include <QString>
@@ -14,10 +14,10 @@ class TFrmUsuario : public QDialog {
 public:
     explicit TFrmUsuario(QWidget *dono = nullptr);
     ~TFrmUsuario() override;
-    void done(int resultado) override;
 
-    QString Modo;   // empty, "Inserir" or "Alterar"
-    int FCaixa = 0; // the chosen register code, the one shown in EdtCaixa
+    QString Modo;            // empty, "Inserir" or "Alterar"
+    int FCaixa = 0;          // the chosen register code, the one shown in EdtCaixa
+    int FCodigoMostrado = 0; // the user whose fields are shown: "Salvar" writes it
 
 protected:
     void showEvent(QShowEvent *evento) override;

@@ -6,9 +6,8 @@
 #include "UDataHora.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
-#include "UMemTableModel.h"
+#include "UGrade.h"
 #include "UMensagem.h"
-#include "USessaoUsuario.h"
 #include "UTelas.h"
 #include "UVendedorController.h"
 #include "U_Dm.h"
@@ -54,18 +53,11 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     ui->cmbSexo->setCurrentIndex(-1);
     ui->cmbSexo->setEditText(QString());
 
-    FGrade = new TMemTableModel(&DM->CdsVendedor, this);
-    ui->GridVendedor->setModel(FGrade);
-    ui->GridVendedor->verticalHeader()->hide();
-
-    connect(ui->GridVendedor, &QTableView::clicked, this, [this](const QModelIndex &i) {
-        DM->CdsVendedor.SetRecNo(i.row());
-        Carregar();
-    });
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this, [this](const QString &texto) {
-        DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto);
-        Carregar();
-    });
+    FGrade =
+        Grade::Ligar(ui->GridVendedor, DM->CdsVendedor, {}, Grade::TOpcoes{[this] { Carregar(); }, {}, true});
+    ui->GridVendedor->horizontalHeader()->setStretchLastSection(false);
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto); });
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmVendedor::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmVendedor::Alterar);
     connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmVendedor::Deletar);
@@ -97,13 +89,8 @@ void TFrmVendedor::showEvent(QShowEvent *evento) {
     Modo.clear();
 }
 
-void TFrmVendedor::done(int resultado) {
-    // The login lookup may have replaced the session user table with every user.
-    VoltarAoPrimeiroGerente();
-    QDialog::done(resultado);
-}
-
 void TFrmVendedor::Carregar() {
+    FCodigoMostrado = static_cast<int>(Coluna(QStringLiteral("Codigo")).toLongLong());
     ui->EdtCodigo->setText(Coluna(QStringLiteral("Codigo")));
     ui->EdtNome->setText(Coluna(QStringLiteral("Operador")));
     ui->edtCEP->setText(Coluna(QStringLiteral("Cep")));
@@ -208,7 +195,8 @@ void TFrmVendedor::Salvar() {
     }
     TVendedorController c;
     TVendedorModel &m = *c.FuncionarioModel;
-    m.Codigo = static_cast<int>(Coluna(QStringLiteral("Codigo")).toLongLong());
+    const bool inserir = Modo == u"Inserir";
+    m.Codigo = inserir ? 0 : FCodigoMostrado;
     m.Nome = ui->EdtNome->text();
     m.Cep = ui->edtCEP->text();
     m.Endereco = ui->EdtEndereco->text();
@@ -236,12 +224,12 @@ void TFrmVendedor::Salvar() {
     m.SerieCTPS = ui->EdtSerieCtps->text();
     m.Email = ui->edtEmail->text();
 
-    if (Modo == u"Inserir")
-        c.Inserir();
-    else
-        c.Alterar();
+    const bool gravou = inserir ? c.Inserir() : c.Alterar();
 
     Modo.clear();
+    // The grid and the fields come back to the record saved (the list was reloaded).
+    if (gravou) Grade::IrParaRegistro(DM->CdsVendedor, QStringLiteral("Codigo"), m.Codigo);
+    Carregar();
     ui->PageControl->setCurrentIndex(0);
     AbrirPainel(false);
     ui->btnAlterar->setEnabled(true);

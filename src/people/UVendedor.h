@@ -14,7 +14,6 @@ class TFrmVendedor : public QDialog {
 public:
     explicit TFrmVendedor(QWidget *dono = nullptr);
     ~TFrmVendedor() override;
-    void done(int resultado) override;
 
     QString Modo; // empty while browsing, "Inserir" after "Novo", "Alterar" after "Alterar"
 
@@ -33,5 +32,6 @@ private:
 
     std::unique_ptr<Ui::TFrmVendedor> ui;
     TMemTableModel *FGrade;
+    int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
     bool FMostrada = false;
 };

@@ -49,11 +49,13 @@ void TFrmLoginCancelamentos::Confirmar() {
     c.UsuarioModel->Nome = nome;
     c.UsuarioModel->Senha = senha;
     if (!c.ConsultaLogin()) return;
-    const TMemTable &u = DM->CdsUsuario;
-    if (c.Autenticado(nome, senha) && u.RecNo() >= 0 &&
-        u.FieldByName(QStringLiteral("Gerente")).AsBoolean()) {
-        c.Permissao();
-        CodGerente = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    // Checked on the login's own table: the session is not touched.
+    const TMemTable &u = DM->CdsLogin;
+    const bool gerente = c.Autenticado(nome, senha) && u.RecNo() >= 0 &&
+                         u.FieldByName(QStringLiteral("Gerente")).AsBoolean();
+    if (gerente) CodGerente = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
+    DM->CdsLogin.Close(); // the stored hash stays no longer than the check
+    if (gerente) {
         Cancelado = false;
         accept();
         return;

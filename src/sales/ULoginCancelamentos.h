@@ -1,7 +1,7 @@
 #pragma once
 // The supervisor authorisation: a manager types their name, password and a reason before the till
-// cancels a sale, deletes an item or withdraws cash. The session table DM->CdsUsuario is left on the
-// row of the person who tried; the opener checks the manager flag and restores the logged-in user.
+// cancels a sale, deletes an item or withdraws cash. Only a manager's name and password are taken
+// (Cancelado false); the session (DM->Sessao) stays the logged-in user's whatever happens.
 // The outcome is also left on the owner as the properties "Cancelado", "MotivoCancelamento" and
 // "CodGerente", for screens that open it by name.
 #include <QDialog>

@@ -70,19 +70,6 @@ QPixmap Sinal(const QColor &cor) {
     return p;
 }
 
-// A copy of the session's user row, so that the logged-in user can be put back even when the server
-// cannot be asked again.
-struct TCopiaUsuario {
-    std::vector<TColuna> Colunas;
-    std::vector<QVariant> Celulas;
-    explicit TCopiaUsuario(const TMemTable &t) : Colunas(t.Colunas()) {
-        if (t.RecNo() < 0) return;
-        for (int c = 0; c < t.FieldCount(); ++c)
-            Celulas.push_back(t.Celula(t.RecNo(), c));
-    }
-    void Restaurar(TMemTable &t) const { t.Carregar(Colunas, Celulas); }
-};
-
 } // namespace
 
 TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFrmPedido>()) {
@@ -229,7 +216,7 @@ void TFrmPedido::showEvent(QShowEvent *evento) {
     if (QScreen *tela = screen()) setGeometry(tela->geometry());
     QDialog::showEvent(evento);
     Limpar();
-    ui->lblNomeCaixa->setText(DM->CdsUsuario.FieldByName(QStringLiteral("NomeCaixa")).AsString());
+    ui->lblNomeCaixa->setText(DM->Sessao.FieldByName(QStringLiteral("NomeCaixa")).AsString());
     PosicionarNomeCaixa();
     ui->PnPesquisar->setFocus();
 }
@@ -366,7 +353,7 @@ void TFrmPedido::NovaVenda() {
 
 bool TFrmPedido::CapaPedido() {
     ui->BtnInserirItem->setEnabled(true);
-    const TMemTable &u = DM->CdsUsuario;
+    const TMemTable &u = DM->Sessao.Linha();
     CodVendedor = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
     Caixa = static_cast<int>(u.FieldByName(QStringLiteral("Caixa")).AsInteger());
     NomeCaixa = u.FieldByName(QStringLiteral("NomeCaixa")).AsString();
@@ -482,30 +469,20 @@ void TFrmPedido::Multiplicador() {
 
 // --- supervisor -----------------------------------------------------------------------------------
 
+// A manager's consent lends their rights to this one action; the session stays the logged-in user's.
 bool TFrmPedido::Autorizar(bool &cancelado) {
-    const TCopiaUsuario logado(DM->CdsUsuario);
     auto *dialogo = new TFrmLoginCancelamentos(this);
     dialogo->exec();
     cancelado = dialogo->Cancelado;
     MotivoCancelamento = dialogo->MotivoCancelamento;
     CodGerente = dialogo->Cancelado ? 0 : dialogo->CodGerente;
     delete dialogo;
-    const bool permitido = Permissao();
-    // Whatever happened, the logged-in user is the acting user again, also when the server could not
-    // be asked (the manager's row must never stay in the session).
-    const TMemTable &u = DM->CdsUsuario;
-    if (u.RecNo() < 0 || u.FieldByName(QStringLiteral("Nome")).AsString() != usuariologado)
-        logado.Restaurar(DM->CdsUsuario);
-    return permitido;
+    return !cancelado || Permissao();
 }
 
+// Without a consent, the logged-in user's own rights.
 bool TFrmPedido::Permissao() {
-    TUsuarioController c;
-    const bool permitido = c.Permissao();
-    c.UsuarioModel->Nome = usuariologado;
-    c.UsuarioModel->Senha = senhalogada;
-    c.ConsultaLogin();
-    return permitido;
+    return TUsuarioController().Permissao();
 }
 
 // --- F4, F3 ----------------------------------------------------------------------------------------
@@ -700,7 +677,7 @@ void TFrmPedido::Cupom() {
     v.Cheque = Cheque;
     v.Outros = Outros;
     v.Troco = Troco;
-    v.Operador = DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString();
+    v.Operador = DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString();
     v.NomeCaixa = NomeCaixa;
     const QStringList linhas = CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, v);
     try {

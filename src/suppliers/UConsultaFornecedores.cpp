@@ -22,7 +22,8 @@ TFrmConsultaFornecedores::TFrmConsultaFornecedores(QWidget *dono)
     Grade::Ligar(ui->GridClientes, DM->CdsFornecedores,
                  {Grade::Coluna(QStringLiteral("Codigo"), QStringLiteral("Código")),
                   Grade::Coluna(QStringLiteral("Razao"), QStringLiteral("Razão Social")),
-                  Grade::Coluna(QStringLiteral("NomeFantazia"), QStringLiteral("Nome Fantasia"))});
+                  Grade::Coluna(QStringLiteral("NomeFantazia"), QStringLiteral("Nome Fantasia"))},
+                 Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
     Grade::Larguras(ui->GridClientes, {70, 330});
 
     connect(ui->EdtCodigo, &QLineEdit::textChanged, this, [this](const QString &texto) {

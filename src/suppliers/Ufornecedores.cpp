@@ -58,7 +58,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
                   Grade::Coluna(QStringLiteral("Cidade"), QStringLiteral("Cidade")),
                   Grade::Coluna(QStringLiteral("Estado"), QStringLiteral("Estado")),
                   Grade::Coluna(QStringLiteral("Email"), QStringLiteral("Email"))},
-                 [this] { CarregarCampos(); });
+                 Grade::TOpcoes{[this] { CarregarCampos(); }, {}, true});
     Grade::Larguras(ui->GridClientes, {70, 230, 190, 60});
 
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
@@ -92,6 +92,10 @@ void TFrmFornecedores::showEvent(QShowEvent *evento) {
 void TFrmFornecedores::CarregarCampos() {
     const TMemTable &t = DM->CdsFornecedores;
     if (!t.Active()) return;
+    FCodigoMostrado =
+        t.TemCampo(QStringLiteral("Codigo"))
+            ? std::max<int>(0, static_cast<int>(t.FieldByName(QStringLiteral("Codigo")).AsInteger()))
+            : 0;
     for (const TCampoTela &campo : Campos) {
         const QString coluna = QString::fromLatin1(campo.Coluna);
         (ui.get()->*campo.Edit)->setText(t.TemCampo(coluna) ? t.FieldByName(coluna).AsString() : QString());
@@ -145,10 +149,9 @@ void TFrmFornecedores::Salvar() {
     }
     if (Modo.isEmpty()) return;
 
-    const TMemTable &t = DM->CdsFornecedores;
-    int codigo = 0;
-    if (t.TemCampo(QStringLiteral("Codigo")))
-        codigo = std::max<int>(0, static_cast<int>(t.FieldByName(QStringLiteral("Codigo")).AsInteger()));
+    // The supplier whose fields are shown, whatever the search did to the grid meanwhile.
+    const int codigo = Modo == QStringLiteral("Inserir") ? 0 : FCodigoMostrado;
+    bool gravou = false;
 
     {
         TFornecedorController c;
@@ -173,16 +176,15 @@ void TFrmFornecedores::Salvar() {
         m.Telefone = ui->EdtFone->text();
 
         if (Modo == QStringLiteral("Inserir")) {
-            if (c.Inserir()) {
+            gravou = c.Inserir();
+            if (gravou)
                 Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                                   TIcone::Informacao, this);
-                c.Consultar();
-            }
         } else if (Modo == QStringLiteral("Alterar")) {
-            if (c.Alterar()) {
+            gravou = c.Alterar();
+            if (gravou) {
                 Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                                   TIcone::Informacao, this);
-                c.Consultar();
             } else {
                 Mensagem::Mostrar(QStringLiteral("Erro ao Gravar os dados."), QStringLiteral("VAREKO"),
                                   TIcone::Aviso, this);
@@ -190,6 +192,13 @@ void TFrmFornecedores::Salvar() {
         }
     }
     Modo.clear();
+    if (gravou) {
+        // The grid and the fields come back to the supplier saved.
+        TFornecedorController lista;
+        lista.Consultar();
+        Grade::IrParaRegistro(DM->CdsFornecedores, QStringLiteral("Codigo"), codigo);
+        CarregarCampos();
+    }
     ui->PageControl1->setCurrentIndex(0);
     ui->PnCadastro->setEnabled(false);
     ui->btnAlterar->setEnabled(true);

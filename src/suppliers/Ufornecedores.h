@@ -27,5 +27,6 @@ private:
     void PesquisarCep();
     void ValidarCnpj();
     std::unique_ptr<Ui::TFrmFornecedores> ui;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
+    int FCodigoMostrado = 0; // the supplier whose fields are shown: "Salvar" writes it
+    bool FFechando = false;  // set while the screen is destroyed: leaving a field then does nothing
 };

@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(Encerramentos, antes + 1);
         QCOMPARE(usuariologado, QStringLiteral("caixa"));
         QCOMPARE(senhalogada, TSessaoTeste::SenhaDemo(QStringLiteral("caixa")));
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
         QVERIFY(g->Vistas.isEmpty());
     }
 

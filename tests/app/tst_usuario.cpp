@@ -114,8 +114,8 @@ private slots:
         alt.UsuarioModel->Gerente = 1;
         QVERIFY(alt.Alterar());
         QVERIFY(Login(QStringLiteral("maria"), QStringLiteral("m1")));
-        QVERIFY(DM->CdsUsuario.FieldByName(QStringLiteral("Gerente")).AsBoolean());
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Caixa")).AsInteger(), 1);
+        QVERIFY(DM->CdsLogin.FieldByName(QStringLiteral("Gerente")).AsBoolean());
+        QCOMPARE(DM->CdsLogin.FieldByName(QStringLiteral("Caixa")).AsInteger(), 1);
         // With a password: the new one replaces it.
         alt.UsuarioModel->Senha = QStringLiteral("m2");
         QVERIFY(alt.Alterar());
@@ -151,20 +151,18 @@ private slots:
         QCOMPARE(g->Vistas[0].Titulo, QStringLiteral("Vareko"));
         QCOMPARE(g->Vistas[0].Icone, TIcone::Informacao);
 
-        // Whichever row is current counts: after the list, the first user by name ("caixa").
+        // The users list is not the session: on a manager's row it lends no rights, and a manager's
+        // login checked apart (a supervisor's consent) leaves the session as it was.
         TUsuarioController lista;
         QVERIFY(lista.Consultar());
         QVERIFY(DM->CdsUsuario.Locate(QStringLiteral("Nome"), QStringLiteral("gerente")));
-        QVERIFY(TUsuarioController().Permissao());
-        QVERIFY(DM->CdsUsuario.Locate(QStringLiteral("Nome"), QStringLiteral("caixa")));
         QVERIFY(!TUsuarioController().Permissao());
+        QVERIFY(Login(QStringLiteral("gerente"), TSessaoTeste::SenhaDemo(QStringLiteral("gerente"))));
+        QVERIFY(!TUsuarioController().Permissao());
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
 
-        // No row, or no table at all: refused with the message.
-        TUsuarioController nenhum;
-        nenhum.UsuarioModel->Codigo = 9999;
-        QVERIFY(nenhum.Consulta());
-        QVERIFY(!TUsuarioController().Permissao());
-        DM->CdsUsuario.Close();
+        // No session: refused with the message.
+        DM->Sessao.Encerrar();
         QVERIFY(!TUsuarioController().Permissao());
         QCOMPARE(g->Vistas.size(), 4);
         QVERIFY(TSessaoTeste::Entrar(QStringLiteral("gerente")));
@@ -184,8 +182,8 @@ private slots:
         QVERIFY(!c.Consulta());
         QVERIFY(!c.Consultar());
         QVERIFY(!c.ConsultaLogin());
-        // The session user's row is left as it was.
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("gerente"));
+        // The session is left as it was.
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("gerente"));
         DM->Conn.Configurar(Lumetra(QStringLiteral("vareko_t_usuario")));
     }
 };

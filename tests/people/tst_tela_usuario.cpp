@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(senha->echoMode(), QLineEdit::Password);
     }
 
-    void deleteAndCloseOnFirstManager() {
+    void deleteAndCloseKeepsTheSession() {
         TGravadorMensagens g;
         {
             TFrmUsuario tela;
@@ -155,8 +155,9 @@ private slots:
             Ir(tela, QStringLiteral("caixa"));
             tela.close();
         }
-        // "ambos" is no manager any more: the first manager is "gerente"
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("gerente"));
+        // the list ended on "caixa"; the session is still the logged-in manager's
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("gerente"));
+        QVERIFY(DM->Sessao.Gerente());
     }
 
     // A picture to look at (not checked).

@@ -141,12 +141,12 @@ private slots:
         });
         Clicar(tela, "BtnLogin");
         QCOMPARE(Controle(tela, "EdtLogin")->text(), QStringLiteral("2"));
-        // the session user table now lists every user, on the one chosen
+        // the users list is on the one chosen; the session is still the logged-in manager's
         QCOMPARE(DM->CdsUsuario.RecordCount(), 2);
         QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
         tela.close();
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("gerente"));
-        QVERIFY(DM->CdsUsuario.FieldByName(QStringLiteral("Gerente")).AsBoolean());
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("gerente"));
+        QVERIFY(DM->Sessao.Gerente());
     }
 
     void deleteAsksFirst() {

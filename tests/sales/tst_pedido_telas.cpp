@@ -311,7 +311,7 @@ private slots:
                          .arg(venda))
                      .toString(),
                  QStringLiteral("caixa/gerente"));
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QCOMPARE(Itens(), 0);
         QVERIFY(Texto(F.get(), "EdtTotalPedido").isEmpty());
@@ -340,7 +340,7 @@ private slots:
                                            QStringLiteral("Login ou senha inválido."),
                                            QStringLiteral("Este login não tem permissão!")}));
         QCOMPARE(g->Vistas[1].Titulo, QStringLiteral("Sistema"));
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
         QCOMPARE(Itens(), 1);
         // a manager's name with a wrong password, then the close box: nothing happens
         g->Vistas.clear();
@@ -382,7 +382,7 @@ private slots:
         for (int i = 0; i < Itens(); ++i)
             soma += DM->CdsItemPedido.Campo(i, QStringLiteral("Total")).AsFloat();
         QCOMPARE(Texto(F.get(), "EdtTotalPedido"), Formatacao::FormatFloat(QStringLiteral("#,0.00"), soma));
-        QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
         // F5 during a sale, F6 without the price check in this build
         g->Vistas.clear();
         Supervisor(QStringLiteral("gerente"), gerente, QStringLiteral("sangria"));
