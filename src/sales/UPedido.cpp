@@ -630,7 +630,7 @@ void TFrmPedido::Pagamento() {
     {
         TFrmTipoPagamento pagamento(this);
         pagamento.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))
-            ->setText(Formatacao::FloatToStr(TotalPedido.ToDouble()));
+            ->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), TotalPedido));
         pagamento.exec();
         Debito = pagamento.Debito;
         Credito = pagamento.Credito;

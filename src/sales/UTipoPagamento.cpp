@@ -216,10 +216,9 @@ void TFrmTipoPagamento::TotalPor(TMoeda &meio) {
     Fechar();
 }
 
-// The change the amounts typed so far give (what they exceed the total by); an amount that cannot be
-// read counts as 0 until the confirmation names it.
+// Shows the change the amounts typed so far give (what they exceed the total by); an amount that cannot
+// be read counts as 0 until the confirmation names it. Troco itself is set only by a confirmation.
 void TFrmTipoPagamento::CalcularTroco() {
-    Troco = TMoeda();
     ui->EdtTroco->setText(QStringLiteral("0"));
     TMoeda soma;
     for (QLineEdit *e : Campos()) {
@@ -227,10 +226,8 @@ void TFrmTipoPagamento::CalcularTroco() {
         QString erro;
         if (LerValor(e, "", valor, erro) == TLeitura::Ok) soma = soma + valor;
     }
-    if (soma > TotalVenda) {
-        Troco = soma - TotalVenda;
-        ui->EdtTroco->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), Troco));
-    }
+    if (soma > TotalVenda)
+        ui->EdtTroco->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), soma - TotalVenda));
 }
 
 void TFrmTipoPagamento::Finalizar() {

@@ -87,7 +87,7 @@ private slots:
         // 9 999 boxes of 357 913 942 units at the largest price a DECIMAL(18,4) column holds
         QVERIFY_THROWS_EXCEPTION(EEstouroMoeda,
                                  Ler(QStringLiteral("99.999.999.999.999,9999")) * 357913942 * 9999);
-        QVERIFY_THROWS_EXCEPTION(EEstouroMoeda, max.Centavos());
+        QCOMPARE(max.Centavos().Raw(), std::int64_t(9223372036854775800)); // rounding never leaves the range
         QVERIFY_THROWS_EXCEPTION(
             EEstouroMoeda, max.Percentual(Ler(QStringLiteral("200")), TMoeda::TArredondamento::Centavo));
         // the ends themselves are reachable

@@ -259,6 +259,7 @@ private slots:
                          .arg(venda))
                      .toString(),
                  QStringLiteral("386.5500/0/41")); // 3 + 1 + 1 + 12 + 24 units
+        Capturar(F.get(), QStringLiteral("tela_pdv_centavos"));
 
         // cash over card and Pix: change from the cash, every means stored
         g->Respostas = {true};
@@ -267,6 +268,11 @@ private slots:
             Edit(d, "EdtDinheiro")->setText(QStringLiteral("100"));
             Edit(d, "EdtDebito")->setText(QStringLiteral("200"));
             Edit(d, "EdtPix")->setText(QStringLiteral("90"));
+            Edit(d, "EdtPix")->setFocus();
+            Edit(d, "EdtDinheiro")->setFocus(); // leaving a field shows the change
+            if (qEnvironmentVariableIsSet("VAREKO_CAPTURAS"))
+                d->grab().save(QDir::temp().filePath(QStringLiteral("tela_pagamento_misto.png")));
+            QCOMPARE(Edit(d, "EdtTroco")->text(), QStringLiteral("3,45"));
             QTest::keyClick(d, Qt::Key_F11);
         });
         Tecla(Qt::Key_F7);
