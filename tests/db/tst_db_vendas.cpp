@@ -390,7 +390,7 @@ private slots:
         const qint64 caixa = NovoCaixa(10);
         const qint64 venda = NovaVenda(Prog, caixa);
         NovoItem(Prog, venda, QStringLiteral("CX"), 95.418);
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT Total FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Total) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
                      .toString(),
                  QStringLiteral("95.4200"));
         const struct {
