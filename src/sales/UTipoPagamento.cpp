@@ -133,6 +133,11 @@ TLeitura LerValor(const QLineEdit *e, const char *nome, TMoeda &valor, QString &
         erro = QStringLiteral("O valor em %1 não pode ser negativo.").arg(QString::fromUtf8(nome));
         return TLeitura::Recusado;
     }
+    // far beyond any sale, and the sum of six of them stays far inside the range of money
+    if (valor > TMoeda::FromCentavos(99999999999)) {
+        erro = QStringLiteral("O valor em %1 é grande demais.").arg(QString::fromUtf8(nome));
+        return TLeitura::Recusado;
+    }
     if (!valor.EmCentavos()) {
         erro = QStringLiteral("O valor em %1 deve ter no máximo dois decimais (centavos).")
                    .arg(QString::fromUtf8(nome));

@@ -142,6 +142,9 @@ private slots:
             << "181,76" << QStringList{"31,758", "150", "", "", "", ""}
             << QStringLiteral("O valor em Dinheiro deve ter no máximo dois decimais (centavos).")
             << QStringList(7, zero);
+        QTest::newRow("amount beyond any sale")
+            << "30" << QStringList{"922.337.203.685.477", "922.337.203.685.477", "", "", "", ""}
+            << QStringLiteral("O valor em Dinheiro é grande demais.") << QStringList(7, zero);
         QTest::newRow("remainder in money")
             << "181,76" << QStringList{"23,52", "100", "", "", "50", ""}
             << QStringLiteral("Faltam lançar: R$ 8,24 Reais.") << QStringList(7, zero);
