@@ -51,7 +51,9 @@ BEGIN
   END IF;
 END$$
 
--- Closes (pays) an open sale with its totals and the amounts per means of payment. The payment
+-- Closes (pays) an open sale with its totals and the amounts per means of payment. Amounts are
+-- stored in whole cents (half away from zero); a negative amount, or change larger than the cash
+-- handed over (change comes out of the drawer), is refused. The payment
 -- is booked on the shift open on the sale's register now, which is the shift whose closing
 -- counts it: a sale started before the register was closed and reopened goes to the new shift.
 -- Refused while the register is closed (no shift would ever count the payment).
@@ -74,6 +76,13 @@ BEGIN
     RESIGNAL;
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  IF LEAST(COALESCE(pDebito, 0), COALESCE(pCredito, 0), COALESCE(pDinheiro, 0), COALESCE(pCheque, 0),
+           COALESCE(pOutros, 0), COALESCE(pPix, 0), COALESCE(pTroco, 0)) < 0 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor de pagamento negativo.';
+  END IF;
+  IF ROUND(COALESCE(pTroco, 0), 2) > ROUND(COALESCE(pDinheiro, 0), 2) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O troco é maior que o dinheiro recebido.';
+  END IF;
   IF vTx THEN START TRANSACTION; END IF;
   -- a sale never changes register; the locks are taken in the order closing takes them
   -- (register, its open shift, then the sale) so that paying and closing cannot deadlock
@@ -95,14 +104,14 @@ BEGIN
          Vendedor = IF(COALESCE(pVendedor, 0) > 0, pVendedor, Vendedor),
          Cliente = COALESCE(pCliente, 0),
          TotalDesconto = COALESCE(pTotalDesconto, 0),
-         TotalPedido = COALESCE(pTotalPedido, 0),
-         Debito = COALESCE(pDebito, 0),
-         Credito = COALESCE(pCredito, 0),
-         Dinheiro = COALESCE(pDinheiro, 0),
-         Cheque = COALESCE(pCheque, 0),
-         Outros = COALESCE(pOutros, 0),
-         Pix = COALESCE(pPix, 0),
-         Troco = COALESCE(pTroco, 0)
+         TotalPedido = ROUND(COALESCE(pTotalPedido, 0), 2),
+         Debito = ROUND(COALESCE(pDebito, 0), 2),
+         Credito = ROUND(COALESCE(pCredito, 0), 2),
+         Dinheiro = ROUND(COALESCE(pDinheiro, 0), 2),
+         Cheque = ROUND(COALESCE(pCheque, 0), 2),
+         Outros = ROUND(COALESCE(pOutros, 0), 2),
+         Pix = ROUND(COALESCE(pPix, 0), 2),
+         Troco = ROUND(COALESCE(pTroco, 0), 2)
    WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   CALL sp_BaixaEstoque(pCodigo, pCodEmpresa, pCodCnpj);
   IF vTx THEN COMMIT; END IF;
@@ -151,7 +160,8 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- Adds an item to an open sale. Items are numbered 1, 2, 3... within the sale under the lock of
+-- Adds an item to an open sale; its total is stored in whole cents (half away from zero), as the
+-- till rounds it. Items are numbered 1, 2, 3... within the sale under the lock of
 -- the sale row, so concurrent inserts never share or skip a number. A deleted item's number is
 -- not handed out again (the counter only grows), and the remaining items keep their numbers.
 CREATE OR REPLACE PROCEDURE SP_InserirItemPedidoVenda(
@@ -182,7 +192,7 @@ BEGIN
   INSERT INTO ItemPedidoVenda (CodEmpresa, CodPedido, CodItem, Produto, CodBarras, Quantidade, QuantTela,
                                ValorUnitario, Desconto, Total)
   VALUES (pCodEmpresa, pCodigoPedido, vItem, pProduto, COALESCE(pCodBarras, ''), pQuantidade, pQuantTela,
-          COALESCE(pValorUnitario, 0), COALESCE(pDesconto, 0), COALESCE(pTotal, 0));
+          COALESCE(pValorUnitario, 0), COALESCE(pDesconto, 0), ROUND(COALESCE(pTotal, 0), 2));
   UPDATE PedidoVenda SET UltimoItem = vItem WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigoPedido;
   IF vTx THEN COMMIT; END IF;
 END$$

@@ -184,12 +184,15 @@ QString FloatToStr(double valor) {
 // Grammar: [sign] integer [',' digits] [('e'|'E') [sign] digits], where the integer is either plain
 // digits or 1-3 digits (not starting with 0) followed by '.'-separated groups of exactly three; at least
 // one digit before the exponent. The exponent makes FloatToStr's output readable back.
-bool StrToFloat(const QString &texto, double &valor) {
+namespace {
+// The number as C text ("-1234.56", "1e5"): the thousands points are dropped and the decimal comma
+// becomes a point. False when malformed or empty.
+bool TextoDecimal(const QString &texto, std::string &num, bool expoente) {
     const QString t = texto.trimmed();
     const qsizetype n = t.size();
     qsizetype i = 0;
     auto digito = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };
-    std::string num;
+    num.clear();
     auto copia = [&]() { num += static_cast<char>(t[i++].unicode()); };
 
     if (i < n && (t[i] == u'-' || t[i] == u'+')) {
@@ -224,7 +227,7 @@ bool StrToFloat(const QString &texto, double &valor) {
         }
     }
     if (digitos == 0) return false;
-    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+    if (expoente && i < n && (t[i] == u'e' || t[i] == u'E')) {
         ++i;
         num += 'e';
         if (i < n && (t[i] == u'-' || t[i] == u'+')) {
@@ -235,14 +238,29 @@ bool StrToFloat(const QString &texto, double &valor) {
         while (digito(i))
             copia();
     }
-    if (i != n) return false;
+    return i == n;
+}
+} // namespace
 
+bool StrToFloat(const QString &texto, double &valor) {
+    std::string num;
+    if (!TextoDecimal(texto, num, true)) return false;
     double r = 0;
     const char *fim = num.data() + num.size();
     const auto res = std::from_chars(num.data(), fim, r, std::chars_format::general);
     if (res.ec != std::errc() || res.ptr != fim) return false;
     valor = r;
     return true;
+}
+
+bool StrToMoeda(const QString &texto, TMoeda &valor) {
+    std::string num;
+    if (!TextoDecimal(texto, num, false)) return false;
+    // "12," and ",5" read as 12 and 0,5, as StrToFloat reads them
+    if (!num.empty() && num.back() == '.') num.pop_back();
+    const bool negativo = !num.empty() && num.front() == '-';
+    if (num.size() > size_t(negativo) && num[negativo] == '.') num.insert(negativo, 1, '0');
+    return TMoeda::FromDecimalBytes(num.data(), static_cast<qsizetype>(num.size()), valor);
 }
 
 double StrToFloatDef(const QString &texto, double padrao) {

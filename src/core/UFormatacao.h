@@ -23,6 +23,10 @@ QString FloatToStr(double valor);
 // ignored. False when malformed or empty.
 bool StrToFloat(const QString &texto, double &valor);
 double StrToFloatDef(const QString &texto, double padrao);
+// The same grammar without an exponent, read exactly into a money amount (no floating point on the
+// way): "1.234,56" is 1234,56 to the ten-thousandth. More than four decimals are rounded to four.
+// False when malformed, empty or beyond the range of money.
+bool StrToMoeda(const QString &texto, TMoeda &valor);
 // Money as the receipts print it: "1.234,56".
 QString FormatarMoeda(double valor);
 QString FormatarMoeda(TMoeda valor);

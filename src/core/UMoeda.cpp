@@ -108,3 +108,31 @@ QString TMoeda::ToDecimalText() const {
     QString s = QString::number(m / 10000) + u'.' + QString::number(m % 10000).rightJustified(4, u'0');
     return negativo ? u'-' + s : s;
 }
+
+namespace {
+__extension__ typedef __int128 TInt128; // the exact product of two amounts
+
+// numerador / divisor rounded half away from zero (divisor > 0); EEstouroMoeda beyond the 64-bit range.
+std::int64_t DividirArredondando(TInt128 numerador, TInt128 divisor) {
+    const bool negativo = numerador < 0;
+    const TInt128 m = negativo ? -numerador : numerador;
+    TInt128 q = m / divisor;
+    if ((m % divisor) * 2 >= divisor) ++q;
+    if (negativo) q = -q;
+    if (q > MaxRaw || q < MinRaw) throw EEstouroMoeda();
+    return static_cast<std::int64_t>(q);
+}
+} // namespace
+
+TMoeda TMoeda::Centavos() const {
+    return FromRaw(DividirArredondando(FValor, 100)) * 100;
+}
+
+TMoeda TMoeda::Percentual(TMoeda percentual, TArredondamento arredondamento) const {
+    // amount x (percentual / 100): both in ten-thousandths, so the exact product in ten-thousandths is
+    // FValor x percentual.FValor / 1 000 000; in cents it is that divided by 100 more.
+    const TInt128 produto = static_cast<TInt128>(FValor) * percentual.FValor;
+    if (arredondamento == TArredondamento::Centavo)
+        return FromCentavos(DividirArredondando(produto, 100000000));
+    return FromRaw(DividirArredondando(produto, 1000000));
+}

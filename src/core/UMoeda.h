@@ -3,6 +3,13 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <stdexcept>
+
+// An amount beyond the 64-bit range of TMoeda: raised by its arithmetic instead of wrapping round.
+class EEstouroMoeda : public std::overflow_error {
+public:
+    EEstouroMoeda() : std::overflow_error("Valor fora do limite.") {}
+};
 
 class TMoeda {
 public:
@@ -28,9 +35,35 @@ public:
     // Decimal text with a point and exactly four decimals, e.g. "-12.3457" (what the database receives).
     QString ToDecimalText() const;
 
-    friend constexpr TMoeda operator+(TMoeda a, TMoeda b) { return FromRaw(a.FValor + b.FValor); }
-    friend constexpr TMoeda operator-(TMoeda a, TMoeda b) { return FromRaw(a.FValor - b.FValor); }
+    static constexpr TMoeda FromCentavos(std::int64_t centavos) { return FromRaw(centavos) * 100; }
+
+    // Sums, differences and products by a whole number are exact; a result beyond the 64-bit range
+    // raises EEstouroMoeda.
+    friend constexpr TMoeda operator+(TMoeda a, TMoeda b) {
+        std::int64_t r = 0;
+        if (__builtin_add_overflow(a.FValor, b.FValor, &r)) throw EEstouroMoeda();
+        return FromRaw(r);
+    }
+    friend constexpr TMoeda operator-(TMoeda a, TMoeda b) {
+        std::int64_t r = 0;
+        if (__builtin_sub_overflow(a.FValor, b.FValor, &r)) throw EEstouroMoeda();
+        return FromRaw(r);
+    }
+    friend constexpr TMoeda operator*(TMoeda a, std::int64_t n) {
+        std::int64_t r = 0;
+        if (__builtin_mul_overflow(a.FValor, n, &r)) throw EEstouroMoeda();
+        return FromRaw(r);
+    }
+    friend constexpr TMoeda operator*(std::int64_t n, TMoeda a) { return a * n; }
     friend constexpr auto operator<=>(TMoeda, TMoeda) = default;
+
+    // Rounded to whole cents, half away from zero (0,125 gives 0,13; -0,125 gives -0,13).
+    TMoeda Centavos() const;
+    bool EmCentavos() const { return FValor % 100 == 0; }
+    // `percentual` percent of the amount, computed exactly and rounded once, half away from zero, to
+    // whole cents (Centavo) or to ten-thousandths (DecimoMilesimo). 95,42 at 90% gives 85,88 in cents.
+    enum class TArredondamento { Centavo, DecimoMilesimo };
+    TMoeda Percentual(TMoeda percentual, TArredondamento arredondamento) const;
 
 private:
     std::int64_t FValor = 0;

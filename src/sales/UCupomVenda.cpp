@@ -12,47 +12,39 @@ namespace {
 
 const QString LinhaSimples = QStringLiteral("</linha_simples>");
 
-QString Dinheiro(double valor) {
-    return Formatacao::FormatarMoeda(valor);
+QString Valor(const QString &rotulo, TMoeda valor) {
+    return Esquerda(rotulo, 40) + Formatacao::FormatarMoeda(valor);
 }
 
-QString Valor(const QString &rotulo, double valor) {
-    return Esquerda(rotulo, 40) + Dinheiro(valor);
+// A text column `largura` wide whose last character is always a blank: a text cut to fit never
+// touches the next column.
+QString Coluna(const QString &texto, int largura) {
+    return Esquerda(Esquerda(texto, largura - 1), largura);
 }
 
-// The payment lines: the first pair of means that were both used, else one line per means used.
+// An amount right-aligned in `largura` columns, always after at least one blank.
+QString ColunaValor(TMoeda valor, int largura) {
+    const QString t = Formatacao::FormatarMoeda(valor);
+    return t.size() < largura ? t.rightJustified(largura) : u' ' + t;
+}
+
+// Every means used, with its amount, in a fixed order; then the change and what was paid.
 void Pagamentos(QStringList &l, const TValoresCupom &v) {
-    struct TMeio {
-        const double &Valor;
-        QString Rotulo;
-        QString Pagamento;
-    };
-    const TMeio dinheiro{v.Dinheiro, QStringLiteral("Dinheiro:R$"), QStringLiteral("Pagamento:Dinheiro")};
-    const TMeio debito{v.Debito, QStringLiteral("Debito:R$"), QStringLiteral("Pagamento:Debito")};
-    const TMeio credito{v.Credito, QStringLiteral("Credito:R$"), QStringLiteral("Pagamento:Credito")};
-    const TMeio outros{v.Outros, QStringLiteral("Outros:R$"), QStringLiteral("Pagamento:Outros")};
-    const TMeio pix{v.Pix, QStringLiteral("Pix:R$"), QStringLiteral("Pagamento:Pix")};
-    const TMeio cheque{v.Cheque, QString(), QStringLiteral("Pagamento:Cheque")};
-    struct TRegra {
-        const TMeio &A;
-        const TMeio &B;
-        int LarguraB; // the width of B's "Pagamento:" line (A's is always 30)
-    };
-    const TRegra regras[] = {{dinheiro, debito, 30}, {dinheiro, outros, 40}, {dinheiro, credito, 40},
-                             {debito, outros, 40},   {debito, credito, 40},  {credito, outros, 40},
-                             {pix, debito, 30},      {pix, credito, 30},     {dinheiro, pix, 30},
-                             {pix, outros, 30}};
-    for (const TRegra &r : regras) {
-        if (r.A.Valor > 0 && r.B.Valor > 0) {
-            l << Valor(r.A.Rotulo, r.A.Valor) << Valor(r.B.Rotulo, r.B.Valor) << Esquerda(r.A.Pagamento, 30)
-              << Esquerda(r.B.Pagamento, r.LarguraB);
-            return;
-        }
+    const std::pair<TMoeda, const char *> meios[] = {{v.Dinheiro, "Dinheiro:R$"}, {v.Debito, "Debito:R$"},
+                                                     {v.Credito, "Credito:R$"},   {v.Pix, "Pix:R$"},
+                                                     {v.Cheque, "Cheque:R$"},     {v.Outros, "Outros:R$"}};
+    TMoeda pago;
+    for (const auto &[valor, rotulo] : meios) {
+        if (valor <= TMoeda()) continue;
+        l << Valor(QString::fromLatin1(rotulo), valor);
+        pago = pago + valor;
     }
-    const std::pair<const TMeio &, int> sozinhos[] = {{dinheiro, 30}, {pix, 30},    {debito, 30},
-                                                      {credito, 40},  {cheque, 40}, {outros, 40}};
-    for (const auto &[meio, largura] : sozinhos)
-        if (meio.Valor > 0) l << Esquerda(meio.Pagamento, largura);
+    if (v.Troco > TMoeda()) {
+        l << Esquerda(QStringLiteral("Troco:R$"), 40) + QStringLiteral("-") +
+                 Formatacao::FormatarMoeda(v.Troco);
+        pago = pago - v.Troco;
+    }
+    l << Valor(QStringLiteral("TotalPago:R$"), pago);
 }
 
 } // namespace
@@ -75,24 +67,18 @@ QStringList CupomVenda::Linhas(const TMemTable &empresa, const TMemTable &itens,
              QStringLiteral("VL ITEM") + QStringLiteral("</n>");
     l << LinhaSimples;
     int quantos = 0;
+    // The condensed font has 64 columns: 15 + 20 + 5 + 4 + 10 + 10 (a 14-digit box code fits).
     for (int i = 0; i < itens.RecordCount(); ++i) {
         auto item = [&](const char *nome) { return itens.Campo(i, QString::fromLatin1(nome)); };
-        l << QStringLiteral("<c>") + Esquerda(item("Codigo").AsString(), 15) +
-                 Esquerda(item("Produto").AsString(), 21) + Esquerda(item("QuantTela").AsString(), 4) +
-                 Esquerda(item("Unidade").AsString(), 4) +
-                 Esquerda(Formatacao::FormatarMoeda(item("ValorUnitario").AsCurrency()), 10) +
-                 Esquerda(Formatacao::FormatarMoeda(item("Total").AsCurrency()), 9) + QStringLiteral("</c>");
+        l << QStringLiteral("<c>") + Coluna(item("Codigo").AsString(), 15) +
+                 Coluna(item("Produto").AsString(), 20) + Coluna(item("QuantTela").AsString(), 5) +
+                 Coluna(item("Unidade").AsString(), 4) + ColunaValor(item("ValorUnitario").AsCurrency(), 10) +
+                 ColunaValor(item("Total").AsCurrency(), 10) + QStringLiteral("</c>");
         ++quantos;
     }
     l << LinhaSimples;
-    l << Esquerda(QStringLiteral("Total Itens"), 40) + Esquerda(QString::number(quantos), 10);
-    l << Esquerda(QStringLiteral("Valor Total:R$"), 40) + Esquerda(v.TotalPedido, 10);
-    if (v.Troco > 0) {
-        l << Valor(QStringLiteral("Dinheiro:R$"), v.Dinheiro);
-        l << Esquerda(QStringLiteral("Troco:R$"), 40) + QStringLiteral("-") + Dinheiro(v.Troco);
-        l << Esquerda(QStringLiteral("TotalPago:R$"), 40) +
-                 Formatacao::FormatarMoeda(TMoeda::FromDouble(v.Dinheiro) - TMoeda::FromDouble(v.Troco));
-    }
+    l << Esquerda(QStringLiteral("Total Itens"), 40) + QString::number(quantos);
+    l << Valor(QStringLiteral("Valor Total:R$"), v.TotalPedido);
     Pagamentos(l, v);
     l << QStringLiteral("Operador:") + v.Operador;
     l << QStringLiteral("Caixa: ") + v.NomeCaixa;

@@ -1,5 +1,7 @@
 #pragma once
 // The lines of the sale receipt (non-fiscal), in the printer's tag language, 48 columns.
+#include "UMoeda.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,14 +10,16 @@ class TMemTable;
 struct TValoresCupom {
     int CodPedido = 0;
     double DataHora = 0; // when the receipt is printed
-    QString TotalPedido; // the text of the till's total field
-    double Dinheiro = 0, Debito = 0, Credito = 0, Pix = 0, Cheque = 0, Outros = 0, Troco = 0;
+    TMoeda TotalPedido;
+    TMoeda Dinheiro, Debito, Credito, Pix, Cheque, Outros, Troco;
     QString Operador; // "Nome" of the acting user
     QString NomeCaixa;
 };
 
 namespace CupomVenda {
 // `empresa` on the company's row ("RazaoSocial", "Endereco", "Numero", "CNPJ"); every row of `itens`
-// ("Codigo", "Produto", "QuantTela", "Unidade", "ValorUnitario", "Total") is printed.
+// ("Codigo", "Produto", "QuantTela", "Unidade", "ValorUnitario", "Total") is printed, in the condensed
+// font, with at least one blank between two columns. Every means used is printed with its amount, then
+// the change when there is any and the total paid (the means less the change).
 QStringList Linhas(const TMemTable &empresa, const TMemTable &itens, const TValoresCupom &valores);
 } // namespace CupomVenda

@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -406,16 +408,29 @@ void TFrmPedido::InserirItem() {
         Produto = m.CodPro;
         if (Quantidade == 0) Quantidade = 1;
         Desconto = c.Desconto;
-        PrecoVenda = m.PrecoVenda.ToDouble();
-        const double bruto = (m.Fator * Quantidade) * PrecoVenda;
-        Total = bruto - bruto * (Desconto / 100);
+        // The stock units the packages hold, in 64 bits: a quantity too large for the stock's count
+        // is refused rather than wrapped round.
+        const std::int64_t unidades = std::int64_t(m.Fator) * Quantidade;
+        if (unidades > std::numeric_limits<int>::max()) {
+            Mensagem::Mostrar(QStringLiteral("Quantidade acima do limite para esta embalagem."),
+                              QStringLiteral("Vareko"), TIcone::Aviso, this);
+            Quantidade = 0;
+            ui->EdtCodBarras->setFocus();
+            ui->EdtCodBarras->selectAll();
+            return;
+        }
+        // The line shows the price of one package in whole cents, so that quantity x unit price is the
+        // line's total; the discount is applied to the whole line and the total rounded once.
+        PrecoVenda = (m.PrecoVenda * m.Fator).Centavos();
+        Total = (PrecoVenda * Quantidade)
+                    .Percentual(TMoeda::FromDouble(100 - Desconto), TMoeda::TArredondamento::Centavo);
         m.CodPedido = CodPedido;
         m.Produto = Produto;
         m.QuantTela = Quantidade;
-        m.Quantidade = m.Fator * Quantidade;
-        m.ValorUnitario = m.PrecoVenda;
+        m.Quantidade = static_cast<int>(unidades);
+        m.ValorUnitario = PrecoVenda;
         m.Desconto = TMoeda::FromDouble(Desconto);
-        m.Total = TMoeda::FromDouble(Total);
+        m.Total = Total;
         if (!Online()) {
             SemConexao();
             Quantidade = 0;
@@ -460,7 +475,11 @@ void TFrmPedido::Multiplicador() {
         return;
     try {
         const int q = Conversao::StrToInt(resposta);
-        if (q < 0) throw EConversao(QStringLiteral("'%1' não é uma quantidade válida").arg(resposta));
+        if (q < 1 || q > QuantidadeMaxima) {
+            Mensagem::Mostrar(QStringLiteral("Informe uma quantidade de 1 a 9.999."),
+                              QStringLiteral("Vareko"), TIcone::Aviso, this);
+            return;
+        }
         Quantidade = q;
     } catch (const std::exception &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
@@ -584,7 +603,7 @@ void TFrmPedido::Finalizar() {
 // --- F7 ---------------------------------------------------------------------------------------------
 
 void TFrmPedido::Pagamento() {
-    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = 0;
+    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
     TipoPagamento.clear();
     ImprimirCumpo = false;
     if (TPedidoVendaController::VerificaItens()) return;
@@ -592,7 +611,7 @@ void TFrmPedido::Pagamento() {
     {
         TFrmTipoPagamento pagamento(this);
         pagamento.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))
-            ->setText(Formatacao::FloatToStr(TotalPedido.ToDouble()));
+            ->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), TotalPedido));
         pagamento.exec();
         Debito = pagamento.Debito;
         Credito = pagamento.Credito;
@@ -615,13 +634,13 @@ void TFrmPedido::Pagamento() {
     m.Data = DataPedido;
     m.Cliente = CodCliente;
     m.Vendedor = CodVendedor;
-    m.Debito = TMoeda::FromDouble(Debito);
-    m.Credito = TMoeda::FromDouble(Credito);
-    m.Dinheiro = TMoeda::FromDouble(Dinheiro);
-    m.Cheque = TMoeda::FromDouble(Cheque);
-    m.Outros = TMoeda::FromDouble(Outros);
-    m.Pix = TMoeda::FromDouble(Pix);
-    m.Troco = TMoeda::FromDouble(Troco);
+    m.Debito = Debito;
+    m.Credito = Credito;
+    m.Dinheiro = Dinheiro;
+    m.Cheque = Cheque;
+    m.Outros = Outros;
+    m.Pix = Pix;
+    m.Troco = Troco;
     m.TotalDesconto = TotalDesconto;
     m.TotalPedido = TotalPedido.ToDouble();
     if (!Online()) {
@@ -669,7 +688,7 @@ void TFrmPedido::Cupom() {
     TValoresCupom v;
     v.CodPedido = CodPedido;
     v.DataHora = DataHora::Agora();
-    v.TotalPedido = ui->EdtTotalPedido->text();
+    v.TotalPedido = TotalPedido;
     v.Dinheiro = Dinheiro;
     v.Debito = Debito;
     v.Credito = Credito;

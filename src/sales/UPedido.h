@@ -36,13 +36,14 @@ public:
     int Caixa = 0;
     QString NomeCaixa;
     int Produto = 0;
-    double PrecoVenda = 0;
-    int Quantidade = 0; // for the next item; 0 means 1
+    TMoeda PrecoVenda;  // of the packaging sold (factor x the unit's price), in whole cents
+    int Quantidade = 0; // packages for the next item, 1 to QuantidadeMaxima; 0 means 1
     double Desconto = 0;
-    double Total = 0;
+    TMoeda Total; // of the item being rung up, in whole cents
     TMoeda TotalPedido;
     double TotalDesconto = 0;
-    double Debito = 0, Credito = 0, Dinheiro = 0, Cheque = 0, Outros = 0, Pix = 0, Troco = 0;
+    TMoeda Debito, Credito, Dinheiro, Cheque, Outros, Pix, Troco;
+    static constexpr int QuantidadeMaxima = 9999;
     QString TipoPagamento;
     bool ImprimirCumpo = false;
     QString MotivoCancelamento;

@@ -105,6 +105,49 @@ private:
 
 } // namespace
 
+namespace {
+
+struct TCampoValor {
+    QLineEdit *Edit;
+    const char *Nome; // as the operator reads it on the screen
+    TMoeda &Valor;
+};
+
+QString Reais(TMoeda valor) {
+    return QStringLiteral("R$ ") + Formatacao::FormatarMoeda(valor);
+}
+
+enum class TLeitura { Ok, NaoNumerico, Recusado };
+
+// An amount as typed: empty is 0; otherwise a number of whole cents, not negative. The reason in `erro`
+// when not.
+TLeitura LerValor(const QLineEdit *e, const char *nome, TMoeda &valor, QString &erro) {
+    const QString texto = e->text().trimmed();
+    valor = TMoeda();
+    if (texto.isEmpty()) return TLeitura::Ok;
+    if (!Formatacao::StrToMoeda(texto, valor)) {
+        erro = QStringLiteral("'%1' não é um valor numérico válido").arg(texto);
+        return TLeitura::NaoNumerico;
+    }
+    if (valor < TMoeda()) {
+        erro = QStringLiteral("O valor em %1 não pode ser negativo.").arg(QString::fromUtf8(nome));
+        return TLeitura::Recusado;
+    }
+    // far beyond any sale, and the sum of six of them stays far inside the range of money
+    if (valor > TMoeda::FromCentavos(99999999999)) {
+        erro = QStringLiteral("O valor em %1 é grande demais.").arg(QString::fromUtf8(nome));
+        return TLeitura::Recusado;
+    }
+    if (!valor.EmCentavos()) {
+        erro = QStringLiteral("O valor em %1 deve ter no máximo dois decimais (centavos).")
+                   .arg(QString::fromUtf8(nome));
+        return TLeitura::Recusado;
+    }
+    return TLeitura::Ok;
+}
+
+} // namespace
+
 TFrmTipoPagamento::TFrmTipoPagamento(QWidget *dono)
     : QDialog(dono), ui(std::make_unique<Ui::TFrmTipoPagamento>()) {
     ui->setupUi(this);
@@ -138,84 +181,106 @@ TFrmTipoPagamento::TFrmTipoPagamento(QWidget *dono)
         TCalculadora calculadora(this);
         calculadora.exec();
     });
-    Controles::AoSair(ui->EdtDinheiro, [this] { CalcularTroco(); });
+    for (QLineEdit *e : Campos())
+        Controles::AoSair(e, [this] { CalcularTroco(); });
 }
 
 TFrmTipoPagamento::~TFrmTipoPagamento() = default;
+
+QList<QLineEdit *> TFrmTipoPagamento::Campos() const {
+    return {ui->EdtDinheiro, ui->EdtDebito, ui->EdtCredito, ui->EdtCheque, ui->EdtPix, ui->EdtOutros};
+}
 
 void TFrmTipoPagamento::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     FCancelado = false;
     const QString total = ui->EdtTotalPedido->text();
-    if (!Formatacao::StrToFloat(total, TotalVenda)) {
-        TotalVenda = 0;
+    if (!Formatacao::StrToMoeda(total, TotalVenda)) {
+        TotalVenda = TMoeda();
         Mensagem::ErroPadrao(QStringLiteral("'%1' não é um valor numérico válido").arg(total), this);
     }
     setFocus();
 }
 
 void TFrmTipoPagamento::Limpar() {
-    for (QLineEdit *e : {ui->EdtDinheiro, ui->EdtDebito, ui->EdtCredito, ui->EdtCheque, ui->EdtOutros})
+    for (QLineEdit *e : Campos())
         e->clear();
     ui->EdtTroco->setText(QStringLiteral("0"));
 }
 
 // The whole total by one means: the other means are 0 whatever was typed before.
-void TFrmTipoPagamento::TotalPor(double &meio) {
-    double total = 0;
-    if (!Formatacao::StrToFloat(ui->EdtTotalPedido->text(), total)) {
+void TFrmTipoPagamento::TotalPor(TMoeda &meio) {
+    TMoeda total;
+    if (!Formatacao::StrToMoeda(ui->EdtTotalPedido->text(), total)) {
         Mensagem::ErroPadrao(
             QStringLiteral("'%1' não é um valor numérico válido").arg(ui->EdtTotalPedido->text()), this);
         return;
     }
-    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = 0;
+    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
     meio = total;
     Fechar();
 }
 
+// Shows the change the amounts typed so far give (what they exceed the total by); an amount that cannot
+// be read counts as 0 until the confirmation names it. Troco itself is set only by a confirmation.
 void TFrmTipoPagamento::CalcularTroco() {
-    Troco = 0;
     ui->EdtTroco->setText(QStringLiteral("0"));
-    const TMoeda dinheiro = TMoeda::FromDouble(Formatacao::StrToFloatDef(ui->EdtDinheiro->text(), 0));
-    const TMoeda total = TMoeda::FromDouble(TotalVenda);
-    if (dinheiro > total) {
-        const TMoeda troco = dinheiro - total;
-        ui->EdtTroco->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), troco));
-        Troco = troco.ToDouble();
+    TMoeda soma;
+    for (QLineEdit *e : Campos()) {
+        TMoeda valor;
+        QString erro;
+        if (LerValor(e, "", valor, erro) == TLeitura::Ok) soma = soma + valor;
     }
+    if (soma > TotalVenda)
+        ui->EdtTroco->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), soma - TotalVenda));
 }
 
 void TFrmTipoPagamento::Finalizar() {
-    // The change always follows the cash shown, also when F11 comes before leaving the cash field.
-    CalcularTroco();
     // Each confirmation reads the amounts afresh: an amount typed at an earlier try and cleared since
-    // must not be paid.
-    Debito = Credito = Dinheiro = Cheque = Outros = Pix = 0;
-    try {
-        auto ler = [](QLineEdit *e, double &valor) {
-            if (!e->text().trimmed().isEmpty()) valor = Conversao::StrToFloat(e->text());
-        };
-        ler(ui->EdtDinheiro, Dinheiro);
-        if (Troco == 0) {
-            ler(ui->EdtDebito, Debito);
-            ler(ui->EdtCredito, Credito);
-            ler(ui->EdtCheque, Cheque);
-            ler(ui->EdtOutros, Outros);
-            ler(ui->EdtPix, Pix);
+    // must not be paid. Until a confirmation succeeds, the amounts stay 0.
+    auto zerar = [this] { Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda(); };
+    auto recusar = [&](const QString &texto) {
+        zerar();
+        Mensagem::Mostrar(texto, QStringLiteral("Vareko"), TIcone::Aviso, this);
+    };
+    zerar();
+    const TCampoValor campos[] = {{ui->EdtDinheiro, "Dinheiro", Dinheiro},
+                                  {ui->EdtDebito, "Débito", Debito},
+                                  {ui->EdtCredito, "Crédito", Credito},
+                                  {ui->EdtCheque, "Cheque", Cheque},
+                                  {ui->EdtPix, "Pix", Pix},
+                                  {ui->EdtOutros, "Outros", Outros}};
+    TMoeda soma;
+    for (const TCampoValor &c : campos) {
+        QString erro;
+        const TLeitura leitura = LerValor(c.Edit, c.Nome, c.Valor, erro);
+        if (leitura != TLeitura::Ok) {
+            if (leitura == TLeitura::Recusado)
+                recusar(erro);
+            else {
+                zerar();
+                Mensagem::ErroPadrao(erro, this);
+            }
+            c.Edit->setFocus();
+            c.Edit->selectAll();
+            return;
         }
-    } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        soma = soma + c.Valor;
+    }
+    CalcularTroco();
+    if (soma < TotalVenda) {
+        recusar(QStringLiteral("Faltam lançar: ") + Reais(TotalVenda - soma) + QStringLiteral(" Reais."));
         return;
     }
-    const double soma = Debito + Credito + Dinheiro + Pix + Cheque + Outros;
-    if (TMoeda::FromDouble(soma) == TMoeda::FromDouble(TotalVenda) ||
-        ui->EdtTroco->text() != QLatin1String("0")) {
-        Fechar();
+    const TMoeda troco = soma - TotalVenda;
+    if (troco > Dinheiro) {
+        // Change comes out of the cash drawer: only cash handed over can be given back.
+        recusar(QStringLiteral("O troco de %1 é maior que o dinheiro recebido (%2). Corrija os valores.")
+                    .arg(Reais(troco), Reais(Dinheiro)));
         return;
     }
-    Mensagem::Mostrar(QStringLiteral("Faltam lançar: R$") + Formatacao::FloatToStr(TotalVenda - soma) +
-                          QStringLiteral(" Reais."),
-                      QStringLiteral("Vareko"), TIcone::Aviso, this);
+    Troco = troco;
+    Fechar();
 }
 
 void TFrmTipoPagamento::Cancelar() {

@@ -2,10 +2,17 @@
 // The payment screen: how the customer pays the sale total. One key settles the whole total by debit,
 // credit or Pix; "F1 - Informar" opens the amounts panel for cash with change and split payments.
 // The till reads the amounts, TipoPagamento ("Cancelado" keeps the sale open) and ImprimirCumpo.
+//
+// The means may be mixed freely. Every amount typed is recorded; what they exceed the total by is the
+// change, handed back from the cash, so it may not be larger than the cash typed. Amounts are whole
+// cents and never negative.
+#include "UMoeda.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
 
+class QLineEdit;
 namespace Ui {
 class TFrmTipoPagamento;
 }
@@ -16,14 +23,14 @@ public:
     explicit TFrmTipoPagamento(QWidget *dono = nullptr);
     ~TFrmTipoPagamento() override;
 
-    double Debito = 0, Credito = 0, Dinheiro = 0, Cheque = 0, Outros = 0, Pix = 0, Troco = 0;
+    TMoeda Debito, Credito, Dinheiro, Cheque, Outros, Pix, Troco;
     QString TipoPagamento;
     bool ImprimirCumpo = false;
-    double TotalVenda = 0;
+    TMoeda TotalVenda;
 
     void Limpar();
     void Finalizar();     // F11
-    void CalcularTroco(); // leaving the cash field
+    void CalcularTroco(); // leaving an amount field
     void Cancelar();      // Esc
 
 protected:
@@ -32,7 +39,8 @@ protected:
     void closeEvent(QCloseEvent *evento) override;
 
 private:
-    void TotalPor(double &meio);
+    QList<QLineEdit *> Campos() const; // the amount fields, in tab order
+    void TotalPor(TMoeda &meio);
     void Fechar();
     std::unique_ptr<Ui::TFrmTipoPagamento> ui;
     bool FCancelado = false;

@@ -388,6 +388,28 @@ private slots:
                  2);
     }
 
+    // Money is stored in whole cents: an item total as the till rounds it, and a closing with no
+    // negative amount and no change beyond the cash handed over.
+    void amountsInCents() {
+        const qint64 caixa = NovoCaixa(10);
+        const qint64 venda = NovaVenda(Prog, caixa);
+        NovoItem(Prog, venda, QStringLiteral("CX"), 95.418);
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Total) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+                     .toString(),
+                 QStringLiteral("95.4200"));
+        const struct {
+            double Dinheiro, Debito, Pix, Troco;
+        } recusados[] = {{0, -10, 105.42, 0}, {-5, 100.42, 0, 0}, {5, 100, 0, 9.58}, {0, 100, 0, 4.58}};
+        for (const auto &r : recusados)
+            QVERIFY(Recusa(Prog, AlterarPedido, Pagamento(venda, 95.42, r.Dinheiro, r.Debito, r.Pix, r.Troco)));
+        Exec(Prog, AlterarPedido, Pagamento(venda, 95.42, 5, 95, 0, 4.58));
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('/', Estatus, TotalPedido, Dinheiro, Debito, Troco) "
+                                             "FROM PedidoVenda WHERE Codigo = %1")
+                                  .arg(venda))
+                     .toString(),
+                 QStringLiteral("FECHADO/95.4200/5.0000/95.0000/4.5800"));
+    }
+
     // The closing screen's booked totals: paid sales of the open shift and its withdrawals only.
     void financialSummaryCountsPaidSalesOfTheOpenShift() {
         const qint64 caixa = NovoCaixa(100);

@@ -97,6 +97,22 @@ private slots:
                                                     "Embalagem, Fator, CodigoBarras, Desconto) "
                                                     "SELECT 1, Codigo, 'PC', 6, '7891000300006', 0 FROM "
                                                     "Produto WHERE CodigoBarras = '7891000100073'"));
+            // cent cases: units at 33,33, 0,10 and 0,20; 8,37 sold by the box of 12 at 5 % off (a unit
+            // at 7,9515); and a packaging whose factor times a few boxes leaves the 32-bit range
+            DbFixture::Executar(
+                Adm, QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, "
+                                    "unidade, Custo, Margem) VALUES "
+                                    "(1, 'QUEIJO MINAS FRESCAL KG', '2000000000011', 'UN', 33.33, 0),"
+                                    "(1, 'BALA DE GOMA', '2000000000028', 'UN', 0.10, 0),"
+                                    "(1, 'PIRULITO', '2000000000035', 'UN', 0.20, 0),"
+                                    "(1, 'SUCO DE UVA 1L', '2000000000042', 'UN', 8.37, 0)"));
+            DbFixture::Executar(Adm,
+                                QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, "
+                                               "Embalagem, Fator, CodigoBarras, Desconto) "
+                                               "SELECT 1, Codigo, 'CX', 12, '12000000000049', 5 FROM Produto "
+                                               "WHERE CodigoBarras = '2000000000042' UNION ALL "
+                                               "SELECT 1, Codigo, 'FD', 357913942, '12000000000025', 0 FROM "
+                                               "Produto WHERE CodigoBarras = '2000000000028'"));
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
@@ -200,13 +216,120 @@ private slots:
         QVERIFY(bytes.contains("CUPOM SEM VALOR FISCAL"));
         QVERIFY(
             bytes.contains(QStringLiteral("Controle Nº: %1").arg(venda).toLatin1().replace("\xba", "\xa7")));
-        QVERIFY(bytes.contains("Pagamento:Debito"));
+        QVERIFY(bytes.contains(QByteArray("Debito:R$").leftJustified(40, ' ') + "27,00"));
         QVERIFY(bytes.contains("Operador:caixa"));
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QCOMPARE(Itens(), 0);
         QVERIFY(Texto(F.get(), "EdtTotalPedido").isEmpty());
         QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled());
         QVERIFY(!Filho(F.get(), "BtnPagamento")->isEnabled());
+    }
+
+    // Every item total in whole cents, rounded once where it is rung up; a box line shows the price of
+    // one box, so quantity x unit = total; the sale total is the sum of the lines, and so is what is
+    // paid and stored.
+    void centsAtTheTill() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        struct TLinha {
+            const char *Quantidade, *Barras, *Unitario, *Total, *TotalVenda;
+        };
+        const TLinha linhas[] = {{"3", "2000000000011", "33,33", "99,99", "99,99"},
+                                 {nullptr, "2000000000028", "0,10", "0,10", "100,09"},
+                                 {nullptr, "2000000000035", "0,20", "0,20", "100,29"},
+                                 {nullptr, "12000000000049", "95,42", "95,42", "195,71"},
+                                 {"2", "12000000000049", "95,42", "190,84", "386,55"}};
+        auto *grade = Filho<QTableView>(F.get(), "JvDBGrid1")->model();
+        for (const TLinha &l : linhas) {
+            if (l.Quantidade) {
+                g->Entradas = {QString::fromLatin1(l.Quantidade)};
+                Tecla(Qt::Key_F12);
+            }
+            Barras(QString::fromLatin1(l.Barras));
+            const int r = grade->rowCount() - 1;
+            const QString quant = QString::fromLatin1(l.Quantidade ? l.Quantidade : "1");
+            QCOMPARE(grade->index(r, 3).data().toString(), quant);
+            QCOMPARE(grade->index(r, 6).data().toString(), QString::fromUtf8(l.Unitario));
+            QCOMPARE(grade->index(r, 7).data().toString(), QString::fromUtf8(l.Total));
+            QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QString::fromUtf8(l.TotalVenda));
+        }
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(SUM(Total), '/', SUM(Total <> ROUND(Total, 2)), '/', "
+                                    "SUM(Quantidade)) FROM ItemPedidoVenda WHERE CodPedido = %1")
+                         .arg(venda))
+                     .toString(),
+                 QStringLiteral("386.5500/0/41")); // 3 + 1 + 1 + 12 + 24 units
+        Capturar(F.get(), QStringLiteral("tela_pdv_centavos"));
+
+        // cash over card and Pix: change from the cash, every means stored
+        g->Respostas = {true};
+        NoModal([](QDialog *d) {
+            QTest::keyClick(d, Qt::Key_F1);
+            Edit(d, "EdtDinheiro")->setText(QStringLiteral("100"));
+            Edit(d, "EdtDebito")->setText(QStringLiteral("200"));
+            Edit(d, "EdtPix")->setText(QStringLiteral("90"));
+            Edit(d, "EdtPix")->setFocus();
+            Edit(d, "EdtDinheiro")->setFocus(); // leaving a field shows the change
+            if (qEnvironmentVariableIsSet("VAREKO_CAPTURAS"))
+                d->grab().save(QDir::temp().filePath(QStringLiteral("tela_pagamento_misto.png")));
+            QCOMPARE(Edit(d, "EdtTroco")->text(), QStringLiteral("3,45"));
+            QTest::keyClick(d, Qt::Key_F11);
+        });
+        Tecla(Qt::Key_F7);
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT CONCAT_WS('/', Estatus, TotalPedido, Dinheiro, Debito, Pix, Troco) "
+                               "FROM PedidoVenda WHERE Codigo = %1")
+                    .arg(venda))
+                .toString(),
+            QStringLiteral("FECHADO/386.5500/100.0000/200.0000/90.0000/3.4500"));
+        QFile cupom(Impressora);
+        QVERIFY(cupom.open(QIODevice::ReadOnly));
+        const QByteArray bytes = cupom.readAll();
+        const auto valor = [](const char *rotulo, const char *v) {
+            return QByteArray(rotulo).leftJustified(40, ' ') + v;
+        };
+        for (const QByteArray &linha :
+             {valor("Valor Total:R$", "386,55"), valor("Dinheiro:R$", "100,00"), valor("Debito:R$", "200,00"),
+              valor("Pix:R$", "90,00"), valor("Troco:R$", "-3,45"), valor("TotalPago:R$", "386,55"),
+              QByteArray("12000000000049 SUCO DE UVA 1L      2    CX       95,42    190,84")})
+            QVERIFY2(bytes.contains(linha), linha.constData());
+        cupom.close();
+        QFile::remove(Impressora);
+    }
+
+    // F12 takes 1 to 9 999 packages; a packaging whose stock units would leave the range is refused.
+    void quantityBounds() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const QString recusa = QStringLiteral("Informe uma quantidade de 1 a 9.999.");
+        for (const char *q : {"0", "-1", "10000", "100000"}) {
+            g->Entradas = {QString::fromLatin1(q)};
+            Tecla(Qt::Key_F12);
+            QCOMPARE(g->Vistas.last().Texto, recusa);
+            QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        }
+        Barras(QStringLiteral("2000000000028")); // the refusals left the quantity at 1
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("QuantTela")).AsInteger(), 1);
+        g->Entradas = {QStringLiteral("9999")};
+        Tecla(Qt::Key_F12);
+        Barras(QStringLiteral("2000000000028"));
+        QCOMPARE(Itens(), 2);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency().ToDecimalText(),
+                 QStringLiteral("999.9000"));
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("1.000,00"));
+        // 6 bundles of 357 913 942 units: beyond a 32-bit count, refused, nothing rung up
+        g->Entradas = {QStringLiteral("6")};
+        Tecla(Qt::Key_F12);
+        Barras(QStringLiteral("12000000000025"));
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Quantidade acima do limite para esta embalagem."));
+        QCOMPARE(Itens(), 2);
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("1.000,00"));
+        // one bundle fits
+        Barras(QStringLiteral("12000000000025"));
+        QCOMPARE(Itens(), 3);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency().ToDecimalText(),
+                 QStringLiteral("35791394.2000"));
     }
 
     void badBarcodes() {

@@ -64,8 +64,8 @@ class TstPedidoVenda : public QObject {
         m.Produto = m.CodPro;
         m.QuantTela = quantidade;
         m.Quantidade = m.Fator * quantidade;
-        m.ValorUnitario = m.PrecoVenda;
-        m.Total = TMoeda::FromDouble(m.Fator * quantidade * m.PrecoVenda.ToDouble());
+        m.ValorUnitario = (m.PrecoVenda * m.Fator).Centavos(); // one package, as the till rings it up
+        m.Total = m.ValorUnitario * quantidade;
         return c.InserirItem();
     }
 
@@ -149,8 +149,9 @@ private slots:
         const double unidade =
             Sql(QStringLiteral("SELECT PrecoVenda FROM Produto WHERE CodigoBarras = '7891000100066'"))
                 .toDouble();
-        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency(),
-                 TMoeda::FromDouble(24 * caixa12));
+        const TMoeda duasCaixas = TMoeda::FromDouble(12 * caixa12).Centavos() * 2;
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("ValorUnitario")).AsCurrency() * 2, duasCaixas);
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Total")).AsCurrency(), duasCaixas);
 
         m.CodItem = 3;
         m.Gerente = 1; // the manager who consented
@@ -161,9 +162,10 @@ private slots:
         QCOMPARE(DM->CdsItemPedido.RecordCount(), 2);
 
         m.Vendedor = 1;
-        m.TotalPedido = unidade + 24 * caixa12;
+        const TMoeda total = TMoeda::FromDouble(unidade) + duasCaixas;
+        m.TotalPedido = total.ToDouble();
         m.Dinheiro = TMoeda::FromDouble(500);
-        m.Troco = TMoeda::FromDouble(500 - m.TotalPedido);
+        m.Troco = m.Dinheiro - total;
         QVERIFY(c.Alterar());
         QVERIFY(!DM->Conn.InTransaction());
         QCOMPARE(Estatus(venda), QStringLiteral("FECHADO"));

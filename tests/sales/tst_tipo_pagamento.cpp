@@ -1,6 +1,7 @@
-// The payment screen driven by its keys: one key for the whole total, cash with change, split
-// payments, the remainder message, bad amounts and cancelling.
+// The payment screen driven by its keys: one key for the whole total, cash with change, mixes of
+// means, the remainder message, refused amounts and cancelling.
 #include "TesteMensagens.h"
+#include "UFormatacao.h"
 #include "UTipoPagamento.h"
 
 #include <QApplication>
@@ -32,27 +33,35 @@ class TstTipoPagamento : public QObject {
         QTest::keyClicks(e, texto);
         QTest::keyClick(e, Qt::Key_Return); // leaves the field
     }
-    QList<double> Valores() {
-        return {T->Dinheiro, T->Debito, T->Credito, T->Cheque, T->Pix, T->Outros, T->Troco};
+    // dinheiro debito credito cheque pix outros troco
+    QStringList Valores() {
+        QStringList v;
+        for (TMoeda m : {T->Dinheiro, T->Debito, T->Credito, T->Cheque, T->Pix, T->Outros, T->Troco})
+            v << Formatacao::FormatarMoeda(m);
+        return v;
     }
 
 private slots:
     void wholeTotalByOneKey_data() {
         QTest::addColumn<int>("tecla");
-        QTest::addColumn<QList<double>>("valores"); // dinheiro debito credito cheque pix outros troco
-        QTest::newRow("F5 debit") << int(Qt::Key_F5) << QList<double>{0, 30, 0, 0, 0, 0, 0};
-        QTest::newRow("F6 credit") << int(Qt::Key_F6) << QList<double>{0, 0, 30, 0, 0, 0, 0};
-        QTest::newRow("F8 pix") << int(Qt::Key_F8) << QList<double>{0, 0, 0, 0, 30, 0, 0};
+        QTest::addColumn<int>("campo"); // the index in Valores() that gets the total
+        QTest::newRow("F5 debit") << int(Qt::Key_F5) << 1;
+        QTest::newRow("F6 credit") << int(Qt::Key_F6) << 2;
+        QTest::newRow("F8 pix") << int(Qt::Key_F8) << 4;
     }
     void wholeTotalByOneKey() {
         QFETCH(int, tecla);
-        QFETCH(QList<double>, valores);
+        QFETCH(int, campo);
         TGravadorMensagens g;
         g->Respostas = {true};
-        Abrir(QStringLiteral("30"));
+        Abrir(QStringLiteral("95,42"));
+        QTest::keyClick(T.get(), Qt::Key_F1);
+        Digitar("EdtCheque", QStringLiteral("10")); // typed before the key: the key pays it all
         QTest::keyClick(T.get(), Qt::Key(tecla));
         QVERIFY(!T->isVisible());
         QCOMPARE(T->result(), int(QDialog::Accepted));
+        QStringList valores(7, QStringLiteral("0,00"));
+        valores[campo] = QStringLiteral("95,42");
         QCOMPARE(Valores(), valores);
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")});
         QVERIFY(T->ImprimirCumpo);
@@ -66,7 +75,6 @@ private slots:
 
         QVERIFY(T->findChild<QWidget *>(QStringLiteral("PnValores"))->isVisible());
         QCOMPARE(QApplication::focusWidget(), Edit(T.get(), "EdtDinheiro"));
-        Digitar("EdtDebito", QStringLiteral("5")); // ignored when change is due
         Digitar("EdtDinheiro", QStringLiteral("50"));
         QCOMPARE(Edit(T.get(), "EdtTroco")->text(), QStringLiteral("20,00"));
         if (qEnvironmentVariableIsSet("VAREKO_CAPTURAS"))
@@ -77,7 +85,7 @@ private slots:
         Digitar("EdtDinheiro", QStringLiteral("50"));
         QTest::keyClick(T.get(), Qt::Key_F11);
         QVERIFY(!T->isVisible());
-        QCOMPARE(Valores(), (QList<double>{50, 0, 0, 0, 0, 0, 20}));
+        QCOMPARE(Valores(), (QStringList{"50,00", "0,00", "0,00", "0,00", "0,00", "0,00", "20,00"}));
     }
 
     void splitAndRemainder() {
@@ -87,17 +95,91 @@ private slots:
         Digitar("EdtDinheiro", QStringLiteral("10"));
         QTest::keyClick(T.get(), Qt::Key_F11);
         QVERIFY(T->isVisible());
-        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Faltam lançar: R$20 Reais."));
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Faltam lançar: R$ 20,00 Reais."));
         QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
         // a debit typed, tried, then cleared is not paid
         Digitar("EdtCredito", QStringLiteral("5"));
         QTest::keyClick(T.get(), Qt::Key_F11);
-        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Faltam lançar: R$15 Reais."));
+        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Faltam lançar: R$ 15,00 Reais."));
         Edit(T.get(), "EdtCredito")->clear();
         Digitar("EdtDebito", QStringLiteral("20"));
         QTest::keyClick(T.get(), Qt::Key_F11);
         QVERIFY(!T->isVisible());
-        QCOMPARE(Valores(), (QList<double>{10, 20, 0, 0, 0, 0, 0}));
+        QCOMPARE(Valores(), (QStringList{"10,00", "20,00", "0,00", "0,00", "0,00", "0,00", "0,00"}));
+    }
+
+    // Amounts typed in the fields (dinheiro debito credito cheque pix outros) for a total: either the
+    // screen closes with every amount and the change, or it stays open with a message.
+    void mixes_data() {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QStringList>("campos");
+        QTest::addColumn<QString>("mensagem"); // empty: closes
+        QTest::addColumn<QStringList>("valores");
+        const QString zero = QStringLiteral("0,00");
+        QTest::newRow("cash with change over card and Pix")
+            << "181,76" << QStringList{"40", "100", "", "", "50", ""} << QString()
+            << QStringList{"40,00", "100,00", zero, zero, "50,00", zero, "8,24"};
+        QTest::newRow("big note with the cards still filled: all recorded")
+            << "181,76" << QStringList{"200", "100", "", "", "50", ""} << QString()
+            << QStringList{"200,00", "100,00", zero, zero, "50,00", zero, "168,24"};
+        QTest::newRow("change larger than the cash")
+            << "181,76" << QStringList{"5", "100", "", "", "85", ""}
+            << QStringLiteral(
+                   "O troco de R$ 8,24 é maior que o dinheiro recebido (R$ 5,00). Corrija os valores.")
+            << QStringList(7, zero);
+        QTest::newRow("overpaid by card, no cash")
+            << "30" << QStringList{"", "31", "", "", "", ""}
+            << QStringLiteral(
+                   "O troco de R$ 1,00 é maior que o dinheiro recebido (R$ 0,00). Corrija os valores.")
+            << QStringList(7, zero);
+        QTest::newRow("negative debit that makes the sum")
+            << "5,79" << QStringList{"", "-10", "15,79", "", "", ""}
+            << QStringLiteral("O valor em Débito não pode ser negativo.") << QStringList(7, zero);
+        QTest::newRow("negative change-maker cash")
+            << "30" << QStringList{"-1", "31", "", "", "", ""}
+            << QStringLiteral("O valor em Dinheiro não pode ser negativo.") << QStringList(7, zero);
+        QTest::newRow("fractions of a cent")
+            << "181,76" << QStringList{"31,758", "150", "", "", "", ""}
+            << QStringLiteral("O valor em Dinheiro deve ter no máximo dois decimais (centavos).")
+            << QStringList(7, zero);
+        QTest::newRow("amount beyond any sale")
+            << "30" << QStringList{"922.337.203.685.477", "922.337.203.685.477", "", "", "", ""}
+            << QStringLiteral("O valor em Dinheiro é grande demais.") << QStringList(7, zero);
+        QTest::newRow("remainder in money")
+            << "181,76" << QStringList{"23,52", "100", "", "", "50", ""}
+            << QStringLiteral("Faltam lançar: R$ 8,24 Reais.") << QStringList(7, zero);
+        QTest::newRow("exact split of a box of 12 x 7,9515")
+            << "95,42" << QStringList{"", "50", "", "", "45,42", ""} << QString()
+            << QStringList{zero, "50,00", zero, zero, "45,42", zero, zero};
+        QTest::newRow("0,10 + 0,20") << "0,3" << QStringList{"0,10", "", "", "", "0,20", ""} << QString()
+                                     << QStringList{"0,10", zero, zero, zero, "0,20", zero, zero};
+        QTest::newRow("cheque and other")
+            << "1.234,56" << QStringList{"", "", "", "1.000", "", "234,56"} << QString()
+            << QStringList{zero, zero, zero, "1.000,00", zero, "234,56", zero};
+        QTest::newRow("change 2,03") << "2,97" << QStringList{"5", "", "", "", "", ""} << QString()
+                                     << QStringList{"5,00", zero, zero, zero, zero, zero, "2,03"};
+    }
+    void mixes() {
+        QFETCH(QString, total);
+        QFETCH(QStringList, campos);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, valores);
+        TGravadorMensagens g;
+        Abrir(total);
+        QTest::keyClick(T.get(), Qt::Key_F1);
+        const char *nomes[] = {"EdtDinheiro", "EdtDebito", "EdtCredito", "EdtCheque", "EdtPix", "EdtOutros"};
+        for (int i = 0; i < 6; ++i)
+            if (!campos[i].isEmpty()) Digitar(nomes[i], campos[i]);
+        QTest::keyClick(T.get(), Qt::Key_F11);
+        if (mensagem.isEmpty()) {
+            QVERIFY(!T->isVisible());
+            QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")});
+        } else {
+            QVERIFY(T->isVisible());
+            QCOMPARE(g->Textos(), QStringList{mensagem});
+            QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        }
+        QCOMPARE(Valores(), valores);
     }
 
     void badAmountStaysOpen() {
