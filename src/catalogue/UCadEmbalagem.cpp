@@ -130,9 +130,10 @@ void TFrmCadEmbalagem::Salvar() {
     try {
         m.CodigoBarras = ui->EdtCodBarras->text();
         m.Embalagem = ui->CmbUnidade->currentText();
-        m.Fator = Conversao::StrToInt(ui->CmbFator->text());
+        m.Fator = Conversao::StrToInt(ui->CmbFator->text(), ui->LblCmbFator->text());
         m.CodEmbalagem = ProdutoAtual();
-        m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
+        m.Desconto = TMoeda::FromDouble(
+            Conversao::StrToFloat(ui->EdtDescontoEmb->text(), ui->LblEdtDescontoEmb->text()));
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
@@ -149,11 +150,16 @@ void TFrmCadEmbalagem::Salvar() {
         m.CodEmbalagem = t.TemCampo(QStringLiteral("id_embalagem"))
                              ? static_cast<int>(t.FieldByName(QStringLiteral("id_embalagem")).AsInteger())
                              : 0;
-        if (c.AlterarEmbalagem()) {
+        if (c.AlterarEmbalagem())
             Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
                               TIcone::Informacao, this);
-            CarregarEmbalagens();
-        }
+        // refused or not, the fields show the packaging as it is stored
+        CarregarEmbalagens();
+        TMemTable &lista = DM->CdsEmbalagem;
+        const int coluna = lista.IndiceCampo(QStringLiteral("id_embalagem"));
+        for (int linha = 0; coluna >= 0 && linha < lista.RecordCount(); ++linha)
+            if (TCampo(&lista, coluna, linha).AsInteger() == m.CodEmbalagem) lista.SetRecNo(linha);
+        ListarCampos();
     }
     ui->BtnAlterarEmb->setEnabled(true);
     ui->BtnNovoEmb->setEnabled(true);
