@@ -65,6 +65,7 @@ private slots:
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("12"));
         QVERIFY(Campo(&tela, "EdtNumNF")->hasFocus());
         QVERIFY(!Campo<QLabel>(&tela, "DBImage1")->pixmap().isNull());
+        tela.grab().save(QStringLiteral("/tmp/TFrmMovimentoEstoque.png"));
         Digitar(Campo(&tela, "EdtCaixas"), QStringLiteral("3"));
         Sair(Campo(&tela, "EdtCaixas"));
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("36"));
