@@ -116,14 +116,14 @@ corpo: BEGIN
 END$$
 
 -- The stock list of the active products, by description: book stock, units counted so far,
--- counted minus book stock (0 while the item has not been counted), the unit value (final cost,
+-- counted minus book stock (an item not yet counted is short of its whole stock), the unit value (final cost,
 -- or cost price while there is none) and the stock value. Never NULL.
 CREATE OR REPLACE PROCEDURE SP_EstoqueAtual(pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
   SELECT p.Codigo, p.Descricao, p.Quantidade AS EstoqueAtual,
          CAST(IFNULL(c.Contado, 0) AS SIGNED) AS Contagem,
-         CAST(IF(c.Produto IS NULL, 0, c.Contado - p.Quantidade) AS SIGNED) AS Diferenca,
+         CAST(IFNULL(c.Contado, 0) - p.Quantidade AS SIGNED) AS Diferenca,
          IF(p.CustoFinal > 0, p.CustoFinal, p.Custo) AS ValorUnit,
          CAST(p.Quantidade * IF(p.CustoFinal > 0, p.CustoFinal, p.Custo) AS DECIMAL(18,4)) AS SaldoEstoque,
          p.PrecoVenda, p.unidade

@@ -138,9 +138,10 @@ void TFrmCadEmbalagem::Salvar() {
     try {
         m.CodigoBarras = ui->EdtCodBarras->text();
         m.Embalagem = ui->CmbUnidade->currentText();
-        m.Fator = Conversao::StrToInt(ui->CmbFator->text());
+        m.Fator = Conversao::StrToInt(ui->CmbFator->text(), ui->LblCmbFator->text());
         m.CodEmbalagem = produto;
-        m.Desconto = TMoeda::FromDouble(Conversao::StrToFloat(ui->EdtDescontoEmb->text()));
+        m.Desconto = TMoeda::FromDouble(
+            Conversao::StrToFloat(ui->EdtDescontoEmb->text(), ui->LblEdtDescontoEmb->text()));
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
@@ -164,7 +165,8 @@ void TFrmCadEmbalagem::Salvar() {
     // The grids come back to the product and packaging saved.
     DM->CdsProduto.Localizar(QStringLiteral("Codigo"), produto);
     CarregarEmbalagens();
-    if (gravou)
+    // A refused change shows the packaging as it is stored.
+    if (gravou || !inserir)
         Grade::IrParaRegistro(DM->CdsEmbalagem, QStringLiteral("id_embalagem"), inserir ? 0 : embalagem);
     ListarCampos();
     AtualizarBotoes();

@@ -13,6 +13,7 @@
 #include <QShowEvent>
 #include <QTextDocument>
 #include <QTextOption>
+#include <algorithm>
 
 TFrmConsultaPreco::TFrmConsultaPreco(QWidget *dono)
     : QDialog(dono), ui(std::make_unique<Ui::TFrmConsultaPreco>()) {
@@ -59,7 +60,9 @@ void TFrmConsultaPreco::Consultar() {
     }
     if (encontrado) {
         ui->Memo1->appendPlainText(m.Descripro);
-        ui->EdtValor->setText(Formatacao::FormatFloat(QStringLiteral("#,##0.00"), m.PrecoVenda));
+        // The price of what the barcode sells: a box of 12 costs twelve units at the box's price.
+        const TMoeda preco = TMoeda::FromRaw(m.PrecoVenda.Raw() * std::max(1, m.Fator));
+        ui->EdtValor->setText(Formatacao::FormatFloat(QStringLiteral("#,##0.00"), preco));
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
         ui->BtnConfirmar->setFocus();
         return;

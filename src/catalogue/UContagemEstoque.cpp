@@ -121,6 +121,12 @@ void TFrmContagemEstoque::RegistrarLeitura() {
 }
 
 void TFrmContagemEstoque::LimparContagem() {
+    // every reading of the count is lost: only on the operator's word
+    if (!Mensagem::Perguntar(QStringLiteral("Deseja limpar a contagem? Todas as leituras serão apagadas."),
+                             QStringLiteral("VAREKO"), TIcone::Pergunta, this)) {
+        ui->EdtCodBarras->setFocus();
+        return;
+    }
     TProdutoController c;
     c.LimparContagem();
     CarregarLista();

@@ -64,6 +64,8 @@ void TFrmMovimentoEstoque::ResolverCodigo() {
     }
     const QString barras = ui->EdtCodBarras->text();
     if (barras.isEmpty()) {
+        ui->LblProduto->clear();
+        ui->DBImage1->clear();
         Mensagem::Mostrar(TxtInformeCodigo, Titulo, TIcone::Aviso, this);
         return;
     }
@@ -79,6 +81,7 @@ void TFrmMovimentoEstoque::ResolverCodigo() {
         return;
     }
     if (encontrado) {
+        ui->LblProduto->setText(m.Descripro);
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
         CodEmb = m.CodPro;
         FCodBarrasResolvido = barras;
@@ -93,7 +96,10 @@ void TFrmMovimentoEstoque::ResolverCodigo() {
         return;
     }
 
+    // nothing of the item resolved before may stay on the screen
     FCodBarrasResolvido.clear();
+    ui->LblProduto->clear();
+    ui->DBImage1->clear();
     Mensagem::Mostrar(QStringLiteral("Produto não Cadastrado."), Titulo, TIcone::Aviso, this);
     if (Mensagem::Perguntar(QStringLiteral("Deseja Cadastrar Agora?"), Titulo, TIcone::Pergunta, this)) {
         TFrmProduto produto(this);

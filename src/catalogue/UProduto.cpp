@@ -16,6 +16,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QScopedValueRollback>
+#include <QRegularExpression>
 
 std::function<QString(QWidget *)> TFrmProduto::EscolherArquivo = [](QWidget *dono) {
     return QFileDialog::getOpenFileName(dono, QString(), QString(),
@@ -35,8 +38,34 @@ void MostrarData(QDateEdit *e, const char *coluna) {
     CampoData::Mostrar(e, !t.TemCampo(c) || t.FieldByName(c).IsNull() ? 0 : t.FieldByName(c).AsDateTime());
 }
 
-TMoeda MoedaDef(const QLineEdit *e) {
-    return TMoeda::FromDouble(Formatacao::StrToFloatDef(e->text(), 0));
+// The field's caption as the operator reads it ("Estoque Máximo"), for the messages that name it.
+QString NomeCampo(const QLineEdit *e) {
+    const QString nome = e->objectName();
+    const auto *rotulo = e->window()->findChild<QLabel *>(QStringLiteral("LblEdt") + nome.mid(3));
+    if (!rotulo) return nome;
+    QString t = rotulo->text();
+    t.remove(u'&');
+    return t.trimmed().remove(QRegularExpression(QStringLiteral("\\s*:$")));
+}
+
+// The number in a field; an empty field is 0. Anything else that is not a number (or a negative
+// number where `naoNegativo`) throws EConversao naming the field.
+double Numero(const QLineEdit *e, bool naoNegativo = false) {
+    const double v = e->text().trimmed().isEmpty() ? 0 : Conversao::StrToFloat(e->text(), NomeCampo(e));
+    if (naoNegativo && v < 0)
+        throw EConversao(NomeCampo(e) + QStringLiteral(": o valor não pode ser negativo"));
+    return v;
+}
+
+int Inteiro(const QLineEdit *e, bool naoNegativo = false) {
+    const int v = e->text().trimmed().isEmpty() ? 0 : Conversao::StrToInt(e->text(), NomeCampo(e));
+    if (naoNegativo && v < 0)
+        throw EConversao(NomeCampo(e) + QStringLiteral(": o valor não pode ser negativo"));
+    return v;
+}
+
+TMoeda Moeda(const QLineEdit *e) {
+    return TMoeda::FromDouble(Numero(e));
 }
 } // namespace
 
@@ -72,6 +101,9 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     Controles::AoEntrar(ui->edtCustoFinal, [this] {
         if (!FFechando) CalcularCustoFinal();
     });
+    // The final cost (and so the sale price the database derives from it) follows its components.
+    for (QLineEdit *e : ComponentesCusto())
+        connect(e, &QLineEdit::textChanged, this, &TFrmProduto::AtualizarCustoFinal);
 
     TProdutoController c;
     tela = c.Consulta();
@@ -99,10 +131,16 @@ double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double O
     return static_cast<double>(soma);
 }
 
+QList<QLineEdit *> TFrmProduto::ComponentesCusto() const {
+    return {ui->edtICMSCST, ui->EdtFrete,     ui->edtSeguro, ui->edtOutraDespesa,
+            ui->edtipi,     ui->edtDespExtra, ui->EdtCusto};
+}
+
 void TFrmProduto::CarregaDadosTela() {
     const TMemTable &t = DM->CdsProduto;
     if (t.IsEmpty() || t.RecNo() < 0) return;
     FCodigoEditado = static_cast<int>(Texto("Codigo").toLongLong());
+    const QScopedValueRollback mostrando(FMostrando, true);
     const std::pair<QLineEdit *, const char *> campos[] = {
         {ui->EdtNome, "Descricao"},
         {ui->edtMaximo, "Maximo"},
@@ -157,6 +195,7 @@ void TFrmProduto::CarregaDadosTela() {
 }
 
 void TFrmProduto::Limpar() {
+    const QScopedValueRollback mostrando(FMostrando, true);
     ui->EdtNome->clear();
     for (QLineEdit *e : {ui->EdtCusto, ui->EdtMargem, ui->edtMaximo, ui->edtMinimo})
         e->setText(QStringLiteral("0"));
@@ -183,7 +222,9 @@ void TFrmProduto::Novo() {
     ui->btnNovo->setEnabled(false);
     ui->btnAlterar->setEnabled(false);
     Limpar();
-    ui->cmbSituacao->setEnabled(false);
+    // a new product starts active, whatever the product shown before was
+    ui->cmbSituacao->setCurrentIndex(0);
+    ui->cmbSituacao->setEnabled(true);
     Modo = QStringLiteral("Inserir");
     ui->EdtNome->setFocus();
 }
@@ -199,14 +240,24 @@ void TFrmProduto::Alterar() {
 
 void TFrmProduto::CalcularCustoFinal() {
     try {
-        const double total = CustoTotal(
-            Conversao::StrToFloat(ui->edtICMSCST->text()), Conversao::StrToFloat(ui->EdtFrete->text()),
-            Conversao::StrToFloat(ui->edtSeguro->text()), Conversao::StrToFloat(ui->edtOutraDespesa->text()),
-            Conversao::StrToFloat(ui->edtipi->text()), Conversao::StrToFloat(ui->edtDespExtra->text()),
-            Conversao::StrToFloat(ui->EdtCusto->text()));
-        ui->edtCustoFinal->setText(Formatacao::FloatToStr(total));
+        for (const QLineEdit *e : ComponentesCusto())
+            Conversao::StrToFloat(e->text(), NomeCampo(e));
+        AtualizarCustoFinal();
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+    }
+}
+
+// Quietly, while the operator types: an empty component counts as 0 (as it is saved); while a
+// component is not a number the final cost keeps its text, and saving refuses that component.
+void TFrmProduto::AtualizarCustoFinal() {
+    if (FMostrando) return;
+    try {
+        const double total = CustoTotal(Numero(ui->edtICMSCST), Numero(ui->EdtFrete), Numero(ui->edtSeguro),
+                                        Numero(ui->edtOutraDespesa), Numero(ui->edtipi),
+                                        Numero(ui->edtDespExtra), Numero(ui->EdtCusto));
+        ui->edtCustoFinal->setText(Formatacao::FloatToStr(total));
+    } catch (const EConversao &) {
     }
 }
 
@@ -235,59 +286,61 @@ void TFrmProduto::Salvar() {
     int salvo = codigo;
     auto controller = std::make_unique<TProdutoController>();
     TProdutoModel &m = controller->ProdutoModel();
+    // Every number is read before anything is sent: a field that is not a number is named and the
+    // operator goes on editing.
     try {
-        m.CodFornec = Conversao::StrToInt(ui->edtCodFornec->text());
+        m.CodFornec = Conversao::StrToInt(ui->edtCodFornec->text(), NomeCampo(ui->edtCodFornec));
+        m.Maximo = Inteiro(ui->edtMaximo, true);
+        m.Minimo = Inteiro(ui->edtMinimo, true);
+        m.Prateleira = Inteiro(ui->EdtPrateleira);
+        m.cfop = Inteiro(ui->edtcfop);
+        m.PISCST = Moeda(ui->edtPISCST);
+        m.icm = Moeda(ui->Edticm);
+        m.peso = Moeda(ui->edtpeso);
+        m.ICMSPICMS = Moeda(ui->edtICMSPICMS);
+        m.ICMSVICMS = Moeda(ui->edtICMSVICMS);
+        m.IPICST = Moeda(ui->edtIPICST);
+        m.PISVBC = Moeda(ui->edtPISVBC);
+        m.PISPPIS = Moeda(ui->edtPISPPIS);
+        m.PISVPIS = Moeda(ui->edtPISVPIS);
+        m.COFINSCST = Moeda(ui->edtCOFINSCST);
+        m.COFINSVBC = Moeda(ui->edtCOFINSVBC);
+        m.COFINSPCOFINS = Moeda(ui->edtCOFINSPCOFINS);
+        m.COFINSVCOFINS = Moeda(ui->edtCOFINSVCOFINS);
+        m.IPIVBC = Moeda(ui->edtIPIVBC);
+        m.IPIVIPI = Moeda(ui->edtIPIVIPI);
+        m.AliquotaIcms = Moeda(ui->edtAliquotaIcms);
+        m.AliquotaIPI = Moeda(ui->edtAliquotaIPI);
+        m.AliquotaPIS = Moeda(ui->edtAliquotaPIS);
+        m.AliquotaCOFINS = Moeda(ui->edtAliquotaCOFINS);
+        m.RedBcIcms = Moeda(ui->edtRedBcIcms);
+        m.ImpFederal = Moeda(ui->edtImpFederal);
+        m.ICMSCST = Moeda(ui->edtICMSCST);
+        m.Frete = Moeda(ui->EdtFrete);
+        m.Seguro = Moeda(ui->edtSeguro);
+        m.OutraDesp = Moeda(ui->edtOutraDespesa);
+        m.DespExtra = Moeda(ui->edtDespExtra);
+        m.Custo = Numero(ui->EdtCusto);
+        m.Margem = Numero(ui->EdtMargem);
+        m.ipi = Moeda(ui->edtipi);
+        m.CustoFinal = Moeda(ui->edtCustoFinal);
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
     m.Codigo = codigo;
     m.Descricao = ui->EdtNome->text();
-    m.Maximo = Conversao::StrToIntDef(ui->edtMaximo->text(), 0);
-    m.Minimo = Conversao::StrToIntDef(ui->edtMinimo->text(), 0);
     m.Situacao = ui->cmbSituacao->currentIndex() == 0   ? QStringLiteral("A")
                  : ui->cmbSituacao->currentIndex() == 1 ? QStringLiteral("I")
                                                         : QString();
     m.caminhoImagem = CaminhoImagem;
     m.DataUltCompra = CampoData::Ler(ui->edtDataUltCompra);
-    m.Prateleira = Conversao::StrToIntDef(ui->EdtPrateleira->text(), 0);
     m.DataCadastro = CampoData::Ler(ui->edtDataCadastro);
     m.Categoria = ui->edtCategoria->text();
-    m.PISCST = MoedaDef(ui->edtPISCST);
-    m.icm = MoedaDef(ui->Edticm);
     m.ncm = ui->edtncm->text();
-    m.peso = MoedaDef(ui->edtpeso);
     m.csosn = ui->edtcsosn->text();
-    m.cfop = Conversao::StrToIntDef(ui->edtcfop->text(), 0);
-    m.ICMSPICMS = MoedaDef(ui->edtICMSPICMS);
-    m.ICMSVICMS = MoedaDef(ui->edtICMSVICMS);
-    m.IPICST = MoedaDef(ui->edtIPICST);
-    m.PISVBC = MoedaDef(ui->edtPISVBC);
-    m.PISPPIS = MoedaDef(ui->edtPISPPIS);
-    m.PISVPIS = MoedaDef(ui->edtPISVPIS);
-    m.COFINSCST = MoedaDef(ui->edtCOFINSCST);
-    m.COFINSVBC = MoedaDef(ui->edtCOFINSVBC);
-    m.COFINSPCOFINS = MoedaDef(ui->edtCOFINSPCOFINS);
-    m.COFINSVCOFINS = MoedaDef(ui->edtCOFINSVCOFINS);
     m.CEST = ui->edtCEST->text();
-    m.IPIVBC = MoedaDef(ui->edtIPIVBC);
-    m.IPIVIPI = MoedaDef(ui->edtIPIVIPI);
     m.CST = ui->edtCST->text();
-    m.AliquotaIcms = MoedaDef(ui->edtAliquotaIcms);
-    m.AliquotaIPI = MoedaDef(ui->edtAliquotaIPI);
-    m.AliquotaPIS = MoedaDef(ui->edtAliquotaPIS);
-    m.AliquotaCOFINS = MoedaDef(ui->edtAliquotaCOFINS);
-    m.RedBcIcms = MoedaDef(ui->edtRedBcIcms);
-    m.ImpFederal = MoedaDef(ui->edtImpFederal);
-    m.ICMSCST = MoedaDef(ui->edtICMSCST);
-    m.Frete = MoedaDef(ui->EdtFrete);
-    m.Seguro = MoedaDef(ui->edtSeguro);
-    m.OutraDesp = MoedaDef(ui->edtOutraDespesa);
-    m.DespExtra = MoedaDef(ui->edtDespExtra);
-    m.Custo = Formatacao::StrToFloatDef(ui->EdtCusto->text(), 0);
-    m.Margem = Formatacao::StrToFloatDef(ui->EdtMargem->text(), 0);
-    m.ipi = MoedaDef(ui->edtipi);
-    m.CustoFinal = MoedaDef(ui->edtCustoFinal);
     m.DataAtualizacao = DataHora::FromQDate(QDate::currentDate());
 
     if (inserir ? controller->Inserir() : controller->Alterar()) {

@@ -46,7 +46,10 @@ bool TProdutoController::InserirEmbalagem() {
 }
 
 bool TProdutoController::AlterarEmbalagem() {
-    return Carimbado().AlterarEmbalagem();
+    if (Carimbado().AlterarEmbalagem()) return true;
+    if (!FProdutoModel->MensagemErro.isEmpty())
+        Mensagem::Mostrar(FProdutoModel->MensagemErro, QStringLiteral("Vareko"), TIcone::Nenhum);
+    return false;
 }
 bool TProdutoController::DeletarEmbalagem() {
     return Carimbado().DeletarEmbalagem();

@@ -200,11 +200,12 @@ bool TProdutoModel::ContagemEstoque() {
     });
 }
 
-bool TProdutoModel::InserirEmbalagem() {
+// Inserting or changing a packaging: the database's refusal (a barcode already in use) is kept in
+// MensagemErro for the operator.
+bool TProdutoModel::GravarEmbalagem(const QString &sql) {
     MensagemErro.clear();
     try {
-        Gateway::Executar(DM->Conn, TxtInserirEmbalagem,
-                          [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
+        Gateway::Executar(DM->Conn, sql, [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
         return true;
     } catch (const EBancoDados &e) {
         MensagemErro = QStringLiteral("Erro da Stored Procedure: ") + e.Mensagem();
@@ -215,9 +216,12 @@ bool TProdutoModel::InserirEmbalagem() {
     return false;
 }
 
+bool TProdutoModel::InserirEmbalagem() {
+    return GravarEmbalagem(TxtInserirEmbalagem);
+}
+
 bool TProdutoModel::AlterarEmbalagem() {
-    return Gateway::TentarExecutar(DM->Conn, TxtAlterarEmbalagem,
-                                   [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
+    return GravarEmbalagem(TxtAlterarEmbalagem);
 }
 
 bool TProdutoModel::DeletarEmbalagem() {

@@ -79,7 +79,7 @@ public:
     double Dataini = 0;
     double Datafim = 0;
 
-    // What InserirEmbalagem reports when it fails ("Erro da Stored Procedure: ..." or
+    // What InserirEmbalagem or AlterarEmbalagem reports when it fails ("Erro da Stored Procedure: ..." or
     // "Erro genérico: ..."); empty otherwise. The controller shows it.
     QString MensagemErro;
 
@@ -93,6 +93,7 @@ public:
     bool InserirEmbalagem();
     bool AlterarEmbalagem();
     bool DeletarEmbalagem();
+    bool GravarEmbalagem(const QString &sql);
     bool ConsultarEmbalagem();
     // True when the barcode names a stock row: RetornoContagem and QuantContagem then hold its key
     // and the units one reading adds. False when nothing was found or on an error.

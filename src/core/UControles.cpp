@@ -116,6 +116,22 @@ double StrToFloat(const QString &texto) {
     return v;
 }
 
+int StrToInt(const QString &texto, const QString &campo) {
+    try {
+        return StrToInt(texto);
+    } catch (const EConversao &e) {
+        throw EConversao(campo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
+double StrToFloat(const QString &texto, const QString &campo) {
+    try {
+        return StrToFloat(texto);
+    } catch (const EConversao &e) {
+        throw EConversao(campo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}
+
 int StrToIntDef(const QString &texto, int padrao) {
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);

@@ -30,6 +30,9 @@ namespace Conversao {
 int StrToInt(const QString &texto);
 // Brazilian notation (decimal comma, thousands points in groups of three).
 double StrToFloat(const QString &texto);
+// The same, the message naming the field the text came from ("Frete: '' não é um valor numérico válido").
+int StrToInt(const QString &texto, const QString &campo);
+double StrToFloat(const QString &texto, const QString &campo);
 // Never throw: `padrao` when the text is not a number.
 int StrToIntDef(const QString &texto, int padrao);
 } // namespace Conversao

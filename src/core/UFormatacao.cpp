@@ -2,6 +2,8 @@
 
 #include "UMoeda.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -181,6 +183,21 @@ QString FloatToStr(double valor) {
     return QString::fromLatin1(t);
 }
 
+namespace {
+// A plain point typed as the decimal separator ("12.50", "0.5", "1234.5") becomes the decimal comma:
+// a single point, no comma, and not a proper thousands group. "1.234" stays one thousand two hundred
+// and thirty-four, as a Brazilian reads it.
+QString PontoDecimal(const QString &t) {
+    if (t.count(u'.') != 1 || t.contains(u',')) return t;
+    static const QRegularExpression milhar(
+        QStringLiteral("^[+-]?[1-9][0-9]{0,2}\\.[0-9]{3}([eE][+-]?[0-9]+)?$"));
+    if (milhar.match(t).hasMatch()) return t;
+    QString r = t;
+    r.replace(u'.', u',');
+    return r;
+}
+} // namespace
+
 // Grammar: [sign] integer [',' digits] [('e'|'E') [sign] digits], where the integer is either plain
 // digits or 1-3 digits (not starting with 0) followed by '.'-separated groups of exactly three; at least
 // one digit before the exponent. The exponent makes FloatToStr's output readable back.
@@ -188,7 +205,7 @@ namespace {
 // The number as C text ("-1234.56", "1e5"): the thousands points are dropped and the decimal comma
 // becomes a point. False when malformed or empty.
 bool TextoDecimal(const QString &texto, std::string &num, bool expoente) {
-    const QString t = texto.trimmed();
+    const QString t = PontoDecimal(texto.trimmed());
     const qsizetype n = t.size();
     qsizetype i = 0;
     auto digito = [&](qsizetype k) { return k < n && t[k] >= u'0' && t[k] <= u'9'; };

@@ -19,8 +19,9 @@ QString FormatN(double valor, int decimais = 2, int largura = 0);
 // 0.0001 -> "0,0001", 0.00001 -> "1E-5", 1e20 -> "1E20".
 QString FloatToStr(double valor);
 // Parses a number with the decimal comma; thousands points are allowed only in proper groups of three
-// ("1.234,56", "-0,5", "12", "1.234" = 1234); "12.5" and "1,2,3" are malformed. Surrounding spaces are
-// ignored. False when malformed or empty.
+// ("1.234,56", "-0,5", "12", "1.234" = 1234). A single point that cannot be a thousands group, with no
+// comma, is taken as the decimal point ("12.50" = 12,5; "0.123" and "1234.567" likewise); "1.234.56"
+// and "1,2,3" are malformed. Surrounding spaces are ignored. False when malformed or empty.
 bool StrToFloat(const QString &texto, double &valor);
 double StrToFloatDef(const QString &texto, double padrao);
 // The same grammar without an exponent, read exactly into a money amount (no floating point on the

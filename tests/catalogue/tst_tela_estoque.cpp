@@ -90,13 +90,31 @@ private slots:
         QTest::mouseClick(Campo<QTableView>(&tela, "GridContagem")->viewport(), Qt::LeftButton);
         QVERIFY(Campo(&tela, "EdtCodBarras")->hasFocus());
 
-        // Clearing asks nothing; the list shows the cleared state.
+        // Clearing asks first: No keeps the readings, Yes clears them.
         g->Vistas.clear();
         QTest::mouseClick(Campo<QPushButton>(&tela, "btnDeletar"), Qt::LeftButton);
-        QVERIFY(g->Vistas.isEmpty());
+        QCOMPARE(g->Textos(),
+                 QStringList{QStringLiteral("Deseja limpar a contagem? Todas as leituras serão apagadas.")});
+        QCOMPARE(g->Vistas[0].Icone, TIcone::Pergunta);
+        QVERIFY(Leituras() > 0);
+        g->Respostas.push_back(true);
+        QTest::mouseClick(Campo<QPushButton>(&tela, "btnDeletar"), Qt::LeftButton);
         QCOMPARE(Leituras(), 0);
         QVERIFY(DM->CdsContagemEstoque.Locate(QStringLiteral("Descricao"), QStringLiteral("OLEO DE SOJA")));
         QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Contagem")).AsInteger(), 0);
+
+        // An item not counted is short of its whole stock, on the screen and in the export.
+        const qint64 estoque = DM->CdsContagemEstoque.FieldByName(QStringLiteral("EstoqueAtual")).AsInteger();
+        QVERIFY(estoque > 0);
+        QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Diferenca")).AsInteger(), -estoque);
+        QTest::mouseClick(Campo<QPushButton>(&tela, "BtnExportar"), Qt::LeftButton);
+        QFile f(QStringLiteral("Contagem.csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString exportado = QString::fromUtf8(f.readAll());
+        QVERIFY2(
+            exportado.contains(QStringLiteral("\t\"%1\"\t\"0\"\t\"%2\"\t\r\n").arg(estoque).arg(-estoque)),
+            qPrintable(exportado));
+        QCOMPARE(exportado.count(QStringLiteral("\r\n")), DM->CdsContagemEstoque.RecordCount() + 1);
     }
 
     // Closing the window with a barcode typed is not a reading.

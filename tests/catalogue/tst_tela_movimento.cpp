@@ -4,14 +4,19 @@
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UConsultaPreco.h"
+#include "UFormatacao.h"
 #include "UMovimentoEstoque.h"
 #include "URegistroTelas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace DbFixture;
 using namespace TelaTeste;
@@ -60,6 +65,7 @@ private slots:
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("12"));
         QVERIFY(Campo(&tela, "EdtNumNF")->hasFocus());
         QVERIFY(!Campo<QLabel>(&tela, "DBImage1")->pixmap().isNull());
+        tela.grab().save(QStringLiteral("/tmp/TFrmMovimentoEstoque.png"));
         Digitar(Campo(&tela, "EdtCaixas"), QStringLiteral("3"));
         Sair(Campo(&tela, "EdtCaixas"));
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("36"));
@@ -160,10 +166,22 @@ private slots:
     // the item resolved before).
     void unknownBarcodeIsNotBooked() {
         TGravadorMensagens g;
+        QTemporaryDir pasta; // the placeholder picture lives in the working folder
+        QImage semImagem(40, 30, QImage::Format_RGB32);
+        semImagem.fill(Qt::lightGray);
+        QVERIFY(semImagem.save(pasta.filePath(QStringLiteral("SemImg.jpg"))));
+        const QString antes = QDir::currentPath();
+        QDir::setCurrent(pasta.path());
+        const auto volta = qScopeGuard([&] { QDir::setCurrent(antes); });
         TFrmMovimentoEstoque tela;
         Mostrar(&tela);
         Ler(&tela, QStringLiteral("7891000100028"));
+        QCOMPARE(Campo<QLabel>(&tela, "LblProduto")->text(), QStringLiteral("FEIJAO CARIOCA TIPO 1 1KG"));
+        QVERIFY(!Campo<QLabel>(&tela, "DBImage1")->pixmap().isNull());
         Ler(&tela, QStringLiteral("123456"));
+        // the item resolved before no longer shows
+        QCOMPARE(Campo<QLabel>(&tela, "LblProduto")->text(), QString());
+        QVERIFY(Campo<QLabel>(&tela, "DBImage1")->pixmap().isNull());
         QCOMPARE(g->Textos(), (QStringList{QStringLiteral("Produto não Cadastrado."),
                                            QStringLiteral("Deseja Cadastrar Agora?")}));
         g->Vistas.clear();
@@ -212,6 +230,20 @@ private slots:
                  QStringLiteral("TELEVISOR 32 POLEGADAS"));
         QVERIFY(Campo<QPushButton>(&tela, "BtnConfirmar")->hasFocus());
         tela.grab().save(QStringLiteral("/tmp/TFrmConsultaPreco.png"));
+
+        // A box's barcode shows the box's price: twelve units under the box's discount.
+        DbFixture::Executar(Admin, QStringLiteral("UPDATE ProdutoEmbalagem SET Desconto = 10 "
+                                                  "WHERE CodigoBarras = '7891000200025'"));
+        const QString caixa =
+            Sql(QStringLiteral(
+                    "SELECT CONCAT(e.Fator, '|', ROUND(p.PrecoVenda * 0.9, 4)) FROM ProdutoEmbalagem e "
+                    "JOIN Produto p ON p.Codigo = e.Produto WHERE e.CodigoBarras = '7891000200025'"))
+                .toString();
+        QVERIFY2(caixa.startsWith(QStringLiteral("12|")), qPrintable(caixa));
+        Ler(&tela, QStringLiteral("7891000200025"));
+        QCOMPARE(Campo<QLabel>(&tela, "EdtValor")->text(),
+                 Formatacao::FormatFloat(QStringLiteral("#,##0.00"), caixa.section(u'|', 1).toDouble() * 12));
+        QVERIFY(g->Vistas.isEmpty());
 
         Ler(&tela, QStringLiteral("000"));
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Produto não encontrado.")});

@@ -3,6 +3,7 @@
 #include "TelaTeste.h"
 #include "TesteMensagens.h"
 #include "UCadEmbalagem.h"
+#include "UFormatacao.h"
 #include "UProduto.h"
 #include "URegistroTelas.h"
 
@@ -18,6 +19,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 using namespace DbFixture;
 using namespace TelaTeste;
@@ -95,17 +98,33 @@ private slots:
             {"edtDespExtra", "1"}, {"edtipi", "4,5"},  {"EdtCusto", "50"}};
         for (const auto &[nome, valor] : valores)
             Digitar(Campo(tela.get(), nome), QString::fromLatin1(valor));
+        // the final cost follows the components as they are typed
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("71"));
+        Digitar(Campo(tela.get(), "EdtFrete"), QStringLiteral("12.50"));
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("73,5"));
+        Campo(tela.get(), "EdtFrete")->setText(QStringLiteral("1o")); // not a number: nothing to add up
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("73,5"));
+        Digitar(Campo(tela.get(), "EdtFrete"), QStringLiteral("10"));
         Campo(tela.get(), "edtCustoFinal")->setFocus();
         QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("71"));
         QVERIFY(g->Vistas.isEmpty());
 
-        // An empty freight: entering the field reports the conversion and keeps the old final cost.
+        // An empty freight counts as 0; entering the final cost says which field is empty.
         Campo(tela.get(), "EdtFrete")->clear();
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("61"));
         Campo(tela.get(), "EdtFrete")->setFocus();
         Campo(tela.get(), "edtCustoFinal")->setFocus();
-        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'' não é um valor numérico válido")});
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Frete: '' não é um valor numérico válido")});
         QCOMPARE(g->Vistas[0].Icone, TIcone::Erro);
-        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("71"));
+        QCOMPARE(Campo(tela.get(), "edtCustoFinal")->text(), QStringLiteral("61"));
+
+        // The "Custos" tab is walked in the order it is laid out.
+        QStringList ordem;
+        QWidget *w = Campo(tela.get(), "edtICMSCST");
+        for (int passos = 0; ordem.size() < 9 && passos < 200; ++passos, w = w->nextInFocusChain())
+            if (qobject_cast<QLineEdit *>(w) && w->isVisible()) ordem << w->objectName();
+        QCOMPARE(ordem, (QStringList{"edtICMSCST", "EdtFrete", "edtSeguro", "edtOutraDespesa", "edtDespExtra",
+                                     "edtipi", "EdtCusto", "EdtMargem", "edtCustoFinal"}));
 
         // The search (usable while editing) shows the first product that begins with the text.
         Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(0);
@@ -195,6 +214,83 @@ private slots:
         QCOMPARE(static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger()), codigo);
         QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataUltCompra")->text(), QStringLiteral("15/03/2025"));
         QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataCadastro")->text().trimmed(), QString());
+
+    // Changing the cost price alone saves the final cost shown and so the sale price derived from it.
+    void costPriceDrivesSalePrice() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        Clicar(tela.get(), "btnAlterar");
+        Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(3);
+        Digitar(Campo(tela.get(), "EdtMargem"), QStringLiteral("100"));
+        Digitar(Campo(tela.get(), "EdtCusto"), QStringLiteral("4.25"));
+        const QString mostrado = Campo(tela.get(), "edtCustoFinal")->text();
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos().first(), QStringLiteral("Dados gravados com sucesso."));
+        const auto linha = Sql(QStringLiteral("SELECT CONCAT(Custo, '|', CustoFinal, '|', PrecoVenda, '|', "
+                                              "Frete + Seguro + OutraDesp + DespExtra + ICMSCST + ipi) "
+                                              "FROM Produto WHERE Codigo = %1")
+                                   .arg(codigo))
+                               .toString()
+                               .split(u'|');
+        QCOMPARE(linha[0], QStringLiteral("4.2500"));
+        double outros = 0;
+        QVERIFY(Formatacao::StrToFloat(linha[3], outros));
+        QCOMPARE(linha[1].toDouble(), 4.25 + outros);
+        QCOMPARE(Formatacao::FloatToStr(linha[1].toDouble()), mostrado);
+        QCOMPARE(linha[2].toDouble(), std::round((4.25 + outros) * 200) / 100);
+    }
+
+    // Numbers typed in the Brazilian form or with a plain decimal point are saved as shown; anything
+    // else is refused naming the field, and nothing is written.
+    void numberFields() {
+        struct Caso {
+            const char *campo, *texto, *coluna, *gravado, *mensagem;
+        };
+        const Caso casos[] = {
+            {"EdtCusto", "12.50", "Custo", "12.5000", nullptr},
+            {"EdtCusto", "12,50", "Custo", "12.5000", nullptr},
+            {"EdtCusto", "1.234,56", "Custo", "1234.5600", nullptr},
+            {"edtAliquotaIcms", "17.5", "AliquotaIcms", "17.5000", nullptr},
+            {"edtAliquotaIcms", "", "AliquotaIcms", "0.0000", nullptr},
+            {"edtMaximo", "", "Maximo", "0", nullptr},
+            {"EdtCusto", "abc", "Custo", nullptr, "Preço de Custo: 'abc' não é um valor numérico válido"},
+            {"edtAliquotaIcms", "12.5.0", "AliquotaIcms", nullptr,
+             "Aliquota Icms %: '12.5.0' não é um valor numérico válido"},
+            {"edtMaximo", "1x0", "Maximo", nullptr, "Estoque Máximo: '1x0' não é um valor inteiro válido"},
+            {"edtMinimo", "-5", "Minimo", nullptr, "Estoque Mínimo: o valor não pode ser negativo"},
+        };
+        auto tela = AbrirProduto();
+        const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        for (const Caso &c : casos) {
+            const QString rotulo = QStringLiteral("%1 = '%2'").arg(c.campo, c.texto);
+            const QString coluna = QString::fromLatin1(c.coluna);
+            const auto armazenado = [&] {
+                return Sql(QStringLiteral("SELECT CONCAT(%1) FROM Produto WHERE Codigo = %2")
+                               .arg(coluna)
+                               .arg(codigo))
+                    .toString();
+            };
+            DbFixture::Executar(
+                Admin, QStringLiteral("UPDATE Produto SET %1 = 7 WHERE Codigo = %2").arg(coluna).arg(codigo));
+            TGravadorMensagens g;
+            Clicar(tela.get(), "btnAlterar");
+            Digitar(Campo(tela.get(), c.campo), QString::fromUtf8(c.texto));
+            Clicar(tela.get(), "BtnSalvar");
+            if (c.mensagem) {
+                QVERIFY2(g->Textos() == QStringList{QString::fromUtf8(c.mensagem)},
+                         qPrintable(rotulo + QStringLiteral(": ") + g->Textos().join(u'/')));
+                QCOMPARE(tela->Modo, QStringLiteral("Alterar"));
+                QVERIFY2(armazenado().startsWith(u'7'), qPrintable(rotulo));
+                Campo(tela.get(), c.campo)->setText(QStringLiteral("0"));
+                Clicar(tela.get(), "BtnSalvar"); // back to browsing
+            } else {
+                QVERIFY2(g->Textos().first() == QStringLiteral("Dados gravados com sucesso."),
+                         qPrintable(rotulo + QStringLiteral(": ") + g->Textos().join(u'/')));
+                QVERIFY2(armazenado() == QString::fromLatin1(c.gravado),
+                         qPrintable(rotulo + u' ' + armazenado()));
+            }
+        }
     }
 
     void supplierChecksAndFailures() {
@@ -210,7 +306,7 @@ private slots:
         g->Vistas.clear();
         Campo(tela.get(), "edtCodFornec")->setText(QStringLiteral("1a"));
         Clicar(tela.get(), "BtnSalvar");
-        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'1a' não é um valor inteiro válido")});
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Fornecedor: '1a' não é um valor inteiro válido")});
         QCOMPARE(tela->Modo, QStringLiteral("Alterar"));
 
         // A supplier the database does not know: "Erro." and the screen browses again.
@@ -241,7 +337,9 @@ private slots:
         auto tela = AbrirProduto();
         QCOMPARE(Campo<QComboBox>(tela.get(), "cmbSituacao")->currentText(), QStringLiteral("INATIVO"));
         Clicar(tela.get(), "btnNovo");
-        QVERIFY(!Campo<QComboBox>(tela.get(), "cmbSituacao")->isEnabled());
+        // a new product starts active, whatever was shown before
+        QVERIFY(Campo<QComboBox>(tela.get(), "cmbSituacao")->isEnabled());
+        QCOMPARE(Campo<QComboBox>(tela.get(), "cmbSituacao")->currentText(), QStringLiteral("ATIVO"));
         QCOMPARE(Campo(tela.get(), "EdtNome")->text(), QString());
         QCOMPARE(Campo(tela.get(), "EdtFrete")->text(), QStringLiteral("0"));
         QCOMPARE(Campo(tela.get(), "edtCodFornec")->text(), QString());
@@ -262,7 +360,7 @@ private slots:
             Sql(QStringLiteral(
                     "SELECT CONCAT(Situacao, '|', Custo) FROM Produto WHERE Descricao = 'BISCOITO RECHEADO'"))
                 .toString(),
-            QStringLiteral("I|2.5000"));
+            QStringLiteral("A|2.5000"));
         // The packagings reloaded are those of the product that was current before "Novo".
         QVERIFY(DM->CdsEmbalagem.IsEmpty());
         QVERIFY(anterior > 0);
@@ -322,7 +420,7 @@ private slots:
         QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QStringLiteral("789900011"));
         Campo(&tela, "EdtDescontoEmb")->clear();
         Clicar(&tela, "BtnSalvarEmb");
-        QCOMPARE(g->Textos(), QStringList{QStringLiteral("'' não é um valor numérico válido")});
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Desconto %: '' não é um valor numérico válido")});
         QCOMPARE(tela.ModoEmb, QStringLiteral("Inserir"));
         QCOMPARE(DM->CdsEmbalagem.RecordCount(), 2);
 
@@ -358,6 +456,19 @@ private slots:
         QCOMPARE(Sql(QStringLiteral("SELECT Fator FROM ProdutoEmbalagem WHERE CodigoBarras = '789900011'"))
                      .toInt(),
                  6);
+
+        // A change to a barcode another packaging carries: the database's reason, and the fields show
+        // what is stored.
+        g->Vistas.clear();
+        DM->CdsEmbalagem.Last();
+        Clicar(&tela, "BtnAlterarEmb");
+        Digitar(Campo(&tela, "EdtCodBarras"), QStringLiteral("7891000100028"));
+        Clicar(&tela, "BtnSalvarEmb");
+        QCOMPARE(g->Textos(),
+                 QStringList{QStringLiteral("Erro da Stored Procedure: Código de barras já cadastrado.")});
+        QCOMPARE(Campo(&tela, "EdtCodBarras")->text(), QStringLiteral("789900011"));
+        QCOMPARE(Campo(&tela, "CmbFator")->text(), QStringLiteral("6"));
+        QVERIFY(tela.ModoEmb.isEmpty());
 
         // Deleting asks first; No keeps it, Yes deletes it.
         g->Vistas.clear();

@@ -1,5 +1,7 @@
+#include "UControles.h"
 #include "UDataHora.h"
 #include "UFormatacao.h"
+#include "UMemTable.h"
 #include "UMoeda.h"
 
 #include <QTest>
@@ -43,6 +45,7 @@ private slots:
     void floatToStr();
     void strToFloat_data();
     void strToFloat();
+    void conversaoNomeiaCampo();
     void dataHora_data();
     void dataHora();
     void periodo_data();
@@ -316,10 +319,18 @@ void TstFormatos::strToFloat_data() {
     QTest::newRow("leading zeros") << "007" << true << 7.0;
     QTest::newRow("exponent") << "1,5E3" << true << 1500.0;
     QTest::newRow("negative exponent") << "-2,5e-7" << true << -2.5e-7;
-    for (const char *ruim :
-         {"",     "   ", "12.5",  "1,2,3", "1.23", "1.2345",    "1234.567", "1.234.56", "0.123",
-          ".123", "1.",  "-",     ",",     "-,",   "abc",       "1,5x",     "1 234",    "e5",
-          "1E",   "1E+", "1e999", "--1",   "+-1",  "1.234,5.6", "\xd9\xa1"})
+    // a single point that cannot group thousands is a decimal point typed the foreign way
+    QTest::newRow("point 12.50") << "12.50" << true << 12.5;
+    QTest::newRow("point 12.5") << "12.5" << true << 12.5;
+    QTest::newRow("point 1.2345") << "1.2345" << true << 1.2345;
+    QTest::newRow("point 1234.567") << "1234.567" << true << 1234.567;
+    QTest::newRow("point 0.123") << "0.123" << true << 0.123;
+    QTest::newRow("point -0.5") << "-0.5" << true << -0.5;
+    QTest::newRow("point .5") << ".5" << true << 0.5;
+    QTest::newRow("point 1.234 is thousands") << "-1.234" << true << -1234.0;
+    for (const char *ruim : {"",    "   ", "1,2,3", "1.234.56", "1.2.3",     "12.50,1", "-",   ",",
+                             "-,",  "abc", "1,5x",  "1 234",    "e5",        "1E",      "1E+", "1e999",
+                             "--1", "+-1", "12.a",  ".",        "1.234,5.6", "\xd9\xa1"})
         QTest::addRow("malformed '%s'", ruim) << QString::fromUtf8(ruim) << false << 0.0;
 }
 
@@ -331,6 +342,27 @@ void TstFormatos::strToFloat() {
     QCOMPARE(StrToFloat(texto, lido), ok);
     COMPARA_EXATO(lido, ok ? valor : -99.0); // untouched on failure
     COMPARA_EXATO(StrToFloatDef(texto, -7), ok ? valor : -7.0);
+}
+
+// A refused text names the field it came from; an accepted one reads as StrToFloat reads it.
+void TstFormatos::conversaoNomeiaCampo() {
+    COMPARA_EXATO(Conversao::StrToFloat(QStringLiteral("12.50"), QStringLiteral("Frete")), 12.5);
+    COMPARA_EXATO(Conversao::StrToFloat(QStringLiteral("1.234,56"), QStringLiteral("Frete")), 1234.56);
+    QCOMPARE(Conversao::StrToInt(QStringLiteral(" 7 "), QStringLiteral("Estoque Máximo")), 7);
+    const auto mensagem = [](auto &&converter) {
+        try {
+            converter();
+        } catch (const EConversao &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    QCOMPARE(mensagem([] { Conversao::StrToFloat(QString(), QStringLiteral("Frete")); }),
+             QStringLiteral("Frete: '' não é um valor numérico válido"));
+    QCOMPARE(mensagem([] { Conversao::StrToFloat(QStringLiteral("abc"), QStringLiteral("Seguro")); }),
+             QStringLiteral("Seguro: 'abc' não é um valor numérico válido"));
+    QCOMPARE(mensagem([] { Conversao::StrToInt(QStringLiteral("1x0"), QStringLiteral("Estoque Máximo")); }),
+             QStringLiteral("Estoque Máximo: '1x0' não é um valor inteiro válido"));
 }
 
 // ---- DataHora ----

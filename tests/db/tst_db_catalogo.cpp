@@ -395,7 +395,7 @@ private slots:
     }
 
     // Readings add up per stock row (a box reading adds its factor) until the count is cleared;
-    // items never counted read 0, never null.
+    // items never counted read 0 counted, short of their whole stock, never null.
     void countsAccumulateAndClear() {
         const int produto = InserirProduto({QStringLiteral("MILHO VERDE EM CONSERVA 200G"), QString(), 2, 50, 10});
         InserirEmbalagem(produto, QStringLiteral("UN"), 1, QStringLiteral("7898000000304"), 0);
@@ -415,7 +415,7 @@ private slots:
         };
         QVERIFY(TentarExec(TxtLimparContagem, nullptr));
         QCOMPARE(linha(produto, "Contagem"), 0.0);
-        QCOMPARE(linha(produto, "Diferenca"), 0.0);
+        QCOMPARE(linha(produto, "Diferenca"), -10.0);
 
         QVERIFY(ler(QStringLiteral("7898000000304"), 1, produto));
         QCOMPARE(linha(produto, "Contagem"), 1.0);
@@ -437,7 +437,7 @@ private slots:
 
         QVERIFY(TentarExec(TxtLimparContagem, nullptr));
         QCOMPARE(linha(produto, "Contagem"), 0.0);
-        QCOMPARE(linha(produto, "Diferenca"), 0.0);
+        QCOMPARE(linha(produto, "Diferenca"), -10.0);
     }
 
     // Each period holds its own sales: units per product, most sold first.
