@@ -11,7 +11,8 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-e2e.XXXXXX")
 fotos=${VAREKO_E2E_FOTOS:-$tmp/fotos}; mkdir -p "$fotos"
 # A home of its own: the window manager's and the program's files and the exports stay in the test.
 export HOME="$tmp/casa" XDG_CONFIG_HOME="$tmp/casa/.config" XDG_CACHE_HOME="$tmp/casa/.cache"
-mkdir -p "$HOME"
+export XDG_RUNTIME_DIR="$tmp/run"
+mkdir -p "$HOME"; mkdir -m 0700 "$XDG_RUNTIME_DIR"
 pids=()
 fim() {
   local i
@@ -95,17 +96,17 @@ sumiu() {
 # Brings the window forward through the window manager, as a click on it would, and gives it the keys.
 focar() {
   timeout 3 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus "$1" 2>/dev/null || true
-  sleep 0.2
+  sleep 0.1
 }
-digitar() { xdotool type --delay 25 -- "$1"; sleep 0.1; }
-tecla() { xdotool key --delay 60 "$@"; sleep 0.25; }
+digitar() { xdotool type --delay 15 -- "$1"; sleep 0.1; }
+tecla() { xdotool key --delay 50 "$@"; sleep 0.2; }
 # Clicks at (x, y) inside the window.
-clicar() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+clicar() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.25; }
 # The program still runs (a moment after the last action, for a quit to show; an ended process that
 # is not yet reaped counts as ended).
 programa_vivo() {
   local estado
-  sleep 0.5
+  sleep 0.3
   estado=$(awk '{ print $3 }' "/proc/$programa/stat" 2>/dev/null || true)
   [[ -n $estado && $estado != Z ]] || falha "o programa terminou${1:+ ($1)}"
 }

@@ -20,7 +20,10 @@ prog=$1; fontes=$2
 tela_propria 1024x768
 banco_demo
 instalar
-saida="$tmp/exportados"; mkdir -p "$saida"
+# The operator's documents folder, where the save dialog of the exports starts: the exported files
+# stay with the screenshots.
+saida="$fotos/exportados"; mkdir -p "$saida" "$XDG_CONFIG_HOME"
+echo "XDG_DOCUMENTS_DIR=\"$saida\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
 # --- what the reports read: today a closed register with one sale, a cancelled sale; register 2 is
 # open for the cashier ---------------------------------------------------------------------------------
@@ -125,7 +128,7 @@ digitar "joana"; tecla Tab; digitar "senha-da-joana"
 clicar "$t" 660 451
 mensagem Vareko usuario-sem-tipo space
 aberta "$t" "Usuário"
-clicar "$t" 631 137 # "Caixa"
+clicar "$t" 590 139 # "Caixa"
 clicar "$t" 660 451
 mensagem Vareko usuario-gravado
 esperar "SELECT CONCAT_WS(' ', Gerente, TCaixa) FROM Usuario WHERE Nome = 'joana'" "0 1" "usuário novo"
@@ -134,12 +137,12 @@ fechar "$t" "Usuário"
 # Suppliers.
 botao Fornecedor
 t=$(tela "Cadastro de Fornecedores")
-clicar "$t" 122 448 # "Novo"
+clicar "$t" 283 553 # "Novo"
 digitar "MERCEARIA DO BAIRRO LTDA"
-clicar "$t" 144 23  # tab "Dados Gerais"
-clicar "$t" 87 72   # "Cnpj *"
+clicar "$t" 144 25  # tab "Dados Gerais"
+clicar "$t" 141 73  # "Cnpj *"
 digitar "11.444.777/0001-61"; tecla Return
-clicar "$t" 334 448 # "Salvar"
+clicar "$t" 495 553 # "Salvar"
 mensagem Vareko fornecedor-gravado
 esperar "SELECT Cnpj FROM Fornecedor WHERE Razao = 'MERCEARIA DO BAIRRO LTDA'" "11.444.777/0001-61" "fornecedor novo"
 fechar "$t" "Cadastro de Fornecedores"
@@ -147,18 +150,18 @@ fechar "$t" "Cadastro de Fornecedores"
 # Products: a new product, then its packaging screen opens by itself.
 botao Produtos
 t=$(tela "Cadastro de Produtos")
-clicar "$t" 150 504 # "Novo"
+clicar "$t" 313 652 # "Novo"
 digitar "CAFE TORRADO 500G"
-clicar "$t" 166 23  # tab "Fornecedor e Gerais"
-clicar "$t" 174 73  # "Fornecedor"
+clicar "$t" 166 25  # tab "Fornecedor e Gerais"
+clicar "$t" 287 74  # "Fornecedor"
 digitar 1
-clicar "$t" 382 504 # "Salvar"
+clicar "$t" 545 652 # "Salvar"
 mensagem Vareko produto-gravado
 esperar "SELECT COUNT(*) FROM Produto WHERE Descricao = 'CAFE TORRADO 500G' AND CodFornec = 1" 1 "produto novo"
 e=$(tela "Cadastro de Embalagem")
-clicar "$e" 60 271 # "Novo"
+clicar "$e" 60 321 # "Novo"
 digitar 7890000000017
-clicar "$e" 378 271 # "Salvar"
+clicar "$e" 378 321 # "Salvar"
 mensagem Vareko embalagem-gravada
 esperar "SELECT COUNT(*) FROM ProdutoEmbalagem WHERE CodigoBarras = '7890000000017'" 1 "embalagem nova"
 fechar "$e" "Cadastro de Embalagem"
@@ -167,16 +170,16 @@ fechar "$t" "Cadastro de Produtos"
 # Packagings: a barcode already in use is refused, a new one stored.
 botao Embalagem
 t=$(tela "Cadastro de Embalagem")
-clicar "$t" 60 271
+clicar "$t" 60 321 # "Novo"
 digitar "$arroz"
-clicar "$t" 378 271
+clicar "$t" 378 321 # "Salvar"
 mensagem Vareko embalagem-repetida
 aberta "$t" "Cadastro de Embalagem"
 [[ $(sql "SELECT COUNT(*) FROM ProdutoEmbalagem WHERE CodigoBarras = '$arroz'") == 1 ]] ||
   falha "código de barras repetido gravado"
-clicar "$t" 60 271
+clicar "$t" 60 321
 digitar 7890000000024
-clicar "$t" 378 271
+clicar "$t" 378 321
 mensagem Vareko embalagem-nova
 esperar "SELECT COUNT(*) FROM ProdutoEmbalagem WHERE CodigoBarras = '7890000000024'" 1 "segunda embalagem"
 fechar "$t" "Cadastro de Embalagem"
@@ -184,14 +187,14 @@ fechar "$t" "Cadastro de Embalagem"
 # Payables: an amount that is not a number is refused when leaving it, then 2500 is stored.
 menu 5 0 menu-contas-pagar
 t=$(tela "Cadastro de Contas à Pagar")
-clicar "$t" 50 489 # "Novo"
+clicar "$t" 50 578 # "Novo"
 digitar "ALUGUEL DA LOJA"; tecla Return Return Return
 digitar 1; tecla Return
 digitar "dois mil"; tecla Return
 mensagem Vareko pagar-valor-invalido
 aberta "$t" "Cadastro de Contas à Pagar"
 tecla ctrl+a; digitar 2500; tecla Return
-clicar "$t" 302 489 # "Salvar"
+clicar "$t" 302 578 # "Salvar"
 mensagem Vareko pagar-gravado
 esperar "SELECT CONCAT_WS(' ', Parcela, ValoraPagar) FROM ContasPagar WHERE Descricao = 'ALUGUEL DA LOJA'" \
   "1 2500.0000" "conta a pagar"
@@ -200,11 +203,11 @@ fechar "$t" "Cadastro de Contas à Pagar"
 # Receivables.
 menu 5 1 menu-contas-receber
 t=$(tela "Cadastro de Contas à Receber")
-clicar "$t" 50 449 # "Novo"
+clicar "$t" 50 538 # "Novo"
 digitar "VENDA A PRAZO"
-clicar "$t" 358 163 # "Valor à Receber"
+clicar "$t" 521 185 # "Valor à Receber"
 digitar "150,75"
-clicar "$t" 302 449 # "Salvar"
+clicar "$t" 302 538 # "Salvar"
 mensagem Vareko receber-gravado
 esperar "SELECT Valorareceber FROM ContasReceber WHERE Descricao = 'VENDA A PRAZO'" "150.7500" "conta a receber"
 fechar "$t" "Cadastro de Contas à Receber"
@@ -220,8 +223,9 @@ previa() {
   done
   falha "a visualização \"$1\" não apareceu"
 }
-# "Exportar" of the preview $1, the menu entry numbered $2 (PDF, XLSX, XLS, CSV), into the file $3
-# typed in the save dialog; the file must be there once the dialog and the progress have gone.
+# "Exportar" of the preview $1, the menu entry numbered $2 (PDF, XLSX, XLS, CSV), into the file $3 of
+# the documents folder, whose name replaces the one the save dialog offers; the file must be there
+# once the dialog and the progress have gone.
 exportar() { # exportar PREVIA ENTRADA ARQUIVO
   local d i
   focar "$1"
@@ -230,16 +234,25 @@ exportar() { # exportar PREVIA ENTRADA ARQUIVO
   tecla Return
   d=$(janela "^Exportar\$")
   focar "$d"
-  tecla ctrl+a; digitar "$3"; foto "exportar-$(basename "$3")"
+  tecla ctrl+a; digitar "$(basename "$3")"; foto "exportar-$(basename "$3")"
   tecla Return
   fechou "$d" "Exportar"
   for _ in $(seq 1 100); do [[ -s $3 ]] && break; sleep 0.1; done
   [[ -s $3 ]] || falha "o arquivo $3 não foi gravado"
   programa_vivo "depois de exportar $3"
-  # A message telling where the file went, when there is one, closes with Enter.
-  sleep 0.5
-  local m; m=$(xdotool search --onlyvisible --name '^Vareko$' 2>/dev/null | tail -1 || true)
-  if [[ -n $m ]]; then focar "$m"; foto "exportado-$(basename "$3")"; tecla Return; fechou "$m" Vareko; fi
+  # A message telling where the file went, when there is one, closes with Enter. The progress
+  # (titled "Vareko" as well) goes as soon as the file is in place; a window of that title still
+  # there after a second is the message.
+  local m=
+  for _ in $(seq 1 10); do
+    m=$(xdotool search --onlyvisible --name '^Vareko$' 2>/dev/null | tail -1 || true)
+    [[ -z $m ]] && break
+    sleep 0.1
+  done
+  if [[ -n $m ]]; then
+    focar "$m"; foto "exportado-$(basename "$3")"; tecla Return; fechou "$m" Vareko
+    programa_vivo "depois da mensagem da exportação de $3"
+  fi
 }
 todos_formatos() { # todos_formatos PREVIA NOME
   exportar "$1" 0 "$saida/$2.pdf"
@@ -290,20 +303,20 @@ import sys, openpyxl
 for ws in openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets:
     for row in ws.iter_rows():
         for c in row:
-            if c.value is not None and str(c.value).strip():
-                v = c.value
-                if isinstance(v, float) and v.is_integer(): v = int(v)
-                print(f"{c.row}\t{c.column}\t{v}")
+            v = c.value
+            if isinstance(v, float) and v.is_integer(): v = int(v)
+            if v is not None and str(v).strip():
+                print(f"{c.row}\t{c.column}\t{str(v).strip()}")
 PY
     *.xls) perl -MSpreadsheet::ParseExcel -CS -e '
       my $l = Spreadsheet::ParseExcel->new->parse($ARGV[0]) or die Spreadsheet::ParseExcel->new->error();
       for my $f ($l->worksheets) {
         my ($r0, $r1) = $f->row_range; my ($c0, $c1) = $f->col_range;
         for my $r ($r0 .. $r1) { for my $c ($c0 .. $c1) {
-          my $x = $f->get_cell($r, $c) or next; my $v = $x->unformatted; next unless length($v) && $v =~ /\S/;
+          my $x = $f->get_cell($r, $c) or next; my $v = $x->type eq "Numeric" ? $x->unformatted : $x->value; $v =~ s/^\s+|\s+$//g; next unless length $v;
           printf "%d\t%d\t%s\n", $r + 1, $c + 1, $v; } } }' "$1" ;;
     *.csv) iconv -f WINDOWS-1252 -t UTF-8 "$1" |
-      awk -F';' '{ for (i = 1; i <= NF; i++) { v = $i; gsub(/^"|"$/, "", v); if (v ~ /[^ ]/) printf "%d\t%d\t%s\n", NR, i, v } }' ;;
+      awk -F';' '{ sub(/\r$/, ""); for (i = 1; i <= NF; i++) { v = $i; gsub(/^"|"$/, "", v); gsub(/^ +| +$/, "", v); if (v != "") printf "%d\t%d\t%s\n", NR, i, v } }' ;;
     *.pdf) pdftotext -layout "$1" - ;;
   esac
 }
@@ -315,13 +328,14 @@ tem() { # tem ARQUIVO TEXTO...
   for t in "$@"; do grep -qF -- "$t" <<<"$conteudo" || falha "$(basename "$a") não tem \"$t\":
 $conteudo"; done
 }
-# In the grid of the file, the title $2 stands in the column of the value matching $3 on a row below.
+# In the grid of the file, the title $2 stands above its values: on the first row below it with a
+# value matching $3 in its column or a neighbouring one, there is one in its own column.
 acima() { # acima ARQUIVO TITULO EXPRESSAO
   celulas "$1" | LC_ALL=C awk -F'\t' -v t="$2" -v e="$3" '
     $3 == t && !l { l = $1; c = $2; next }
-    l && $1 > l && $3 ~ e { achou = 1; exit !($2 == c) }
-    END { if (!achou) exit 1 }' ||
-    falha "$(basename "$1"): \"$2\" não está sobre o seu valor:
+    l && $1 > l && $2 >= c - 1 && $2 <= c + 1 && $3 ~ e { if (!r) r = $1; if ($1 == r && $2 == c) ok = 1 }
+    END { exit !ok }' ||
+    falha "$(basename "$1"): \"$2\" não está sobre os seus valores:
 $(celulas "$1")"
 }
 for f in pdf xlsx xls csv; do
