@@ -359,8 +359,8 @@ for f in xlsx xls csv; do
   celulas "$saida/estoque.$f" | LC_ALL=C awk -F'\t' '
     $3 == "SALDO ESTOQUE" { c = $2 }
     $3 == "TOTAL SALDO" { r = $1; next }
-    r && $1 <= r + 1 && $3 ~ /^-?[0-9.,]+$/ { achou = 1; exit !($2 == c) }
-    END { if (!achou) exit 1 }' ||
+    r && !achou && $1 <= r + 1 && $3 ~ /^-?[0-9.,]+$/ { achou = 1; ok = $2 == c }
+    END { exit !ok }' ||
     falha "estoque.$f: o TOTAL SALDO não está na coluna do saldo:
 $(celulas "$saida/estoque.$f")"
 done
