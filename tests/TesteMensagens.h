@@ -5,6 +5,7 @@
 #include "UMensagem.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -15,6 +16,7 @@ struct TMensagemVista {
     QString Texto;
     QString Titulo;
     TIcone Icone;
+    QPointer<QWidget> Dono; // the window that owns the box
 };
 
 class TMensageiroTeste : public TMensageiro {
@@ -23,18 +25,18 @@ public:
     std::deque<bool> Respostas;
     std::deque<QString> Entradas; // a null QString cancels
 
-    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *) override {
-        Vistas.append({TMensagemVista::Mensagem, texto, titulo, icone});
+    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        Vistas.append({TMensagemVista::Mensagem, texto, titulo, icone, dono});
     }
-    bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *) override {
-        Vistas.append({TMensagemVista::Pergunta, texto, titulo, icone});
+    bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        Vistas.append({TMensagemVista::Pergunta, texto, titulo, icone, dono});
         if (Respostas.empty()) return false;
         const bool r = Respostas.front();
         Respostas.pop_front();
         return r;
     }
-    bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool, QWidget *) override {
-        Vistas.append({TMensagemVista::Entrada, rotulo, titulo, TIcone::Nenhum});
+    bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool, QWidget *dono) override {
+        Vistas.append({TMensagemVista::Entrada, rotulo, titulo, TIcone::Nenhum, dono});
         if (Entradas.empty() || Entradas.front().isNull()) {
             if (!Entradas.empty()) Entradas.pop_front();
             return false;
@@ -45,7 +47,8 @@ public:
     }
     QStringList Textos() const {
         QStringList t;
-        for (const auto &m : Vistas) t << m.Texto;
+        for (const auto &m : Vistas)
+            t << m.Texto;
         return t;
     }
 };

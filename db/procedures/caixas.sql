@@ -165,17 +165,46 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- Closes the register's open shift with the amounts counted. pCaixa arrives as a floating-point
--- number and must be a whole register code. The booked cheque total of the shift is kept with
--- the closing (cheques are not counted at the drawer).
+-- The closing total of a shift, the one formula used wherever it is shown or stored (the closing
+-- screen works it out the same way, TCaixaModel::TotalFechamento):
+--   opening float + cash + debit + credit + Pix + cheque + other - withdrawals - change
+-- each means counted once, the opening float once; Saida is not part of it.
+CREATE OR REPLACE FUNCTION fn_TotalFechamento(
+  pValorInicial DECIMAL(18,4), pDinheiro DECIMAL(18,4), pDebito DECIMAL(18,4), pCredito DECIMAL(18,4),
+  pPix DECIMAL(18,4), pCheque DECIMAL(18,4), pOutros DECIMAL(18,4), pSangria DECIMAL(18,4),
+  pTroco DECIMAL(18,4))
+RETURNS DECIMAL(18,4) DETERMINISTIC NO SQL
+COMMENT 'interno'
+RETURN (pValorInicial + pDinheiro + pDebito + pCredito + pPix + pCheque + pOutros) - (pSangria + pTroco)$$
+
+-- The cash the drawer of a shift should hold: opening float + cash taken in its paid sales - the
+-- change given - the withdrawals.
+CREATE OR REPLACE FUNCTION fn_DinheiroEmCaixa(pMovimentoID INT)
+RETURNS DECIMAL(18,4) READS SQL DATA
+COMMENT 'interno'
+BEGIN
+  RETURN (SELECT ValorInicial FROM MovimentoCaixa WHERE MovimentoID = pMovimentoID)
+       + (SELECT COALESCE(SUM(Dinheiro - Troco), 0) FROM PedidoVenda
+           WHERE MovimentoID = pMovimentoID AND Estatus = 'FECHADO')
+       - (SELECT COALESCE(SUM(Valor), 0) FROM Sangria WHERE MovimentoID = pMovimentoID);
+END$$
+
+-- Closes the register's open shift with the amounts counted (pCheque: the cheques counted).
+-- pCaixa arrives as a floating-point number and must be a whole register code. What the shift had
+-- booked per means is kept beside what was counted (the *Lancado columns), worked out here under
+-- the register's lock, so nothing can be booked between the two. ValorFinal is the closing total,
+-- fn_TotalFechamento of the opening float and the counted amounts, worked out here: pValorFinal is
+-- accepted but not trusted (the closing screen shows the same formula's result).
 CREATE OR REPLACE PROCEDURE SP_FechamentoCaixa(
   pValorFinal DOUBLE, pDinheiro DOUBLE, pDebito DOUBLE, pCredito DOUBLE, pPix DOUBLE,
   pOutros DOUBLE, pSaida DOUBLE, pTroco DOUBLE, pSangria DOUBLE, pCaixa DOUBLE,
-  pCodEmpresa INT, pCodCnpj VARCHAR(18))
+  pCodEmpresa INT, pCodCnpj VARCHAR(18), pCheque DOUBLE)
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   DECLARE vCaixa INT;
   DECLARE vMov INT;
+  DECLARE vInicial, vDinheiro, vDebito, vCredito, vPix, vCheque, vOutros, vSangria, vTroco, vTotal
+    DECIMAL(18,4);
   DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
@@ -187,33 +216,54 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Caixa não encontrado.';
   END IF;
   SET vCaixa = CAST(pCaixa AS SIGNED);
+  SET vDinheiro = ROUND(COALESCE(pDinheiro, 0), 4), vDebito = ROUND(COALESCE(pDebito, 0), 4),
+      vCredito = ROUND(COALESCE(pCredito, 0), 4), vPix = ROUND(COALESCE(pPix, 0), 4),
+      vCheque = ROUND(COALESCE(pCheque, 0), 4), vOutros = ROUND(COALESCE(pOutros, 0), 4),
+      vSangria = ROUND(COALESCE(pSangria, 0), 4), vTroco = ROUND(COALESCE(pTroco, 0), 4);
   IF vTx THEN START TRANSACTION; END IF;
   -- the register row, then its open shift, both exclusively: what books onto the shift holds
   -- shared locks on them in the same order
   CALL sp_TravarCaixa(vCaixa, pCodEmpresa);
-  SELECT MovimentoID INTO vMov FROM MovimentoCaixa WHERE CaixaID = vCaixa AND Aberto = 1 FOR UPDATE;
+  SELECT MovimentoID, ValorInicial INTO vMov, vInicial
+    FROM MovimentoCaixa WHERE CaixaID = vCaixa AND Aberto = 1 FOR UPDATE;
   IF vMov IS NULL THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'O caixa já está fechado.';
   END IF;
-  UPDATE MovimentoCaixa
-     SET DataFechamento = NOW(),
-         ValorFinal = COALESCE(pValorFinal, 0),
-         Dinheiro = COALESCE(pDinheiro, 0),
-         Debito = COALESCE(pDebito, 0),
-         Credito = COALESCE(pCredito, 0),
-         Pix = COALESCE(pPix, 0),
-         Outros = COALESCE(pOutros, 0),
-         Saida = COALESCE(pSaida, 0),
-         Troco = COALESCE(pTroco, 0),
-         Sangria = COALESCE(pSangria, 0),
-         Cheque = (SELECT COALESCE(SUM(p.Cheque), 0) FROM PedidoVenda p
-                    WHERE p.MovimentoID = vMov AND p.Estatus = 'FECHADO')
-   WHERE MovimentoID = vMov;
+  SET vTotal = fn_TotalFechamento(vInicial, vDinheiro, vDebito, vCredito, vPix, vCheque, vOutros,
+                                  vSangria, vTroco);
+  UPDATE MovimentoCaixa m
+    LEFT JOIN (SELECT SUM(Dinheiro) AS Dinheiro, SUM(Debito) AS Debito, SUM(Credito) AS Credito,
+                      SUM(Pix) AS Pix, SUM(Cheque) AS Cheque, SUM(Outros) AS Outros, SUM(Troco) AS Troco
+                 FROM PedidoVenda WHERE MovimentoID = vMov AND Estatus = 'FECHADO') v ON 1 = 1
+    LEFT JOIN (SELECT SUM(Valor) AS Sangria FROM Sangria WHERE MovimentoID = vMov) s ON 1 = 1
+     SET m.DataFechamento = NOW(),
+         m.ValorFinal = vTotal,
+         m.Dinheiro = vDinheiro,
+         m.Debito = vDebito,
+         m.Credito = vCredito,
+         m.Pix = vPix,
+         m.Cheque = vCheque,
+         m.Outros = vOutros,
+         m.Saida = COALESCE(pSaida, 0),
+         m.Troco = vTroco,
+         m.Sangria = vSangria,
+         m.DinheiroLancado = COALESCE(v.Dinheiro, 0),
+         m.DebitoLancado = COALESCE(v.Debito, 0),
+         m.CreditoLancado = COALESCE(v.Credito, 0),
+         m.PixLancado = COALESCE(v.Pix, 0),
+         m.ChequeLancado = COALESCE(v.Cheque, 0),
+         m.OutrosLancado = COALESCE(v.Outros, 0),
+         m.TrocoLancado = COALESCE(v.Troco, 0),
+         m.SangriaLancado = COALESCE(s.Sangria, 0)
+   WHERE m.MovimentoID = vMov;
   IF vTx THEN COMMIT; END IF;
 END$$
 
 -- Closed shifts whose closing falls in the period, for one register (pCaixa 0: every register),
--- in order of closing.
+-- in order of closing. The amounts are the counted ones; *Lancado the booked ones and Dif* the
+-- difference counted - booked. Entradas and Saidas are the two sides of the closing total, so that
+-- Entradas - Saidas = Fechamento, worked out by fn_TotalFechamento as the closing stored it in
+-- ValorFinal.
 CREATE OR REPLACE PROCEDURE SP_RelatorioFechamento(
   pDtaini DATETIME, pDtafim DATETIME, pCodEmpresa INT, pCodCnpj VARCHAR(18), pCaixa INT)
 BEGIN
@@ -222,10 +272,16 @@ BEGIN
          m.DataHoraMovimento, m.DataFechamento, m.ValorInicial,
          m.Dinheiro, m.Pix, m.Debito, m.Credito, m.Cheque, m.Outros,
          m.Sangria, m.Troco, m.Saida, m.ValorFinal,
-         m.ValorInicial + m.Dinheiro + m.Pix + m.Debito + m.Credito + m.Cheque + m.Outros AS Entradas,
-         m.Sangria + m.Troco + m.Saida AS Saidas,
-         (m.ValorInicial + m.Dinheiro + m.Pix + m.Debito + m.Credito + m.Cheque + m.Outros)
-           - (m.Sangria + m.Troco + m.Saida) AS Fechamento
+         m.DinheiroLancado, m.PixLancado, m.DebitoLancado, m.CreditoLancado, m.ChequeLancado,
+         m.OutrosLancado, m.SangriaLancado, m.TrocoLancado,
+         m.Dinheiro - m.DinheiroLancado AS DifDinheiro, m.Pix - m.PixLancado AS DifPix,
+         m.Debito - m.DebitoLancado AS DifDebito, m.Credito - m.CreditoLancado AS DifCredito,
+         m.Cheque - m.ChequeLancado AS DifCheque, m.Outros - m.OutrosLancado AS DifOutros,
+         m.Sangria - m.SangriaLancado AS DifSangria, m.Troco - m.TrocoLancado AS DifTroco,
+         m.ValorInicial + m.Dinheiro + m.Debito + m.Credito + m.Pix + m.Cheque + m.Outros AS Entradas,
+         m.Sangria + m.Troco AS Saidas,
+         fn_TotalFechamento(m.ValorInicial, m.Dinheiro, m.Debito, m.Credito, m.Pix, m.Cheque, m.Outros,
+                            m.Sangria, m.Troco) AS Fechamento
     FROM MovimentoCaixa m
     JOIN Caixa c ON c.CodEmpresa = m.CodEmpresa AND c.CaixaID = m.CaixaID
    WHERE vOk = 1 AND m.CodEmpresa = pCodEmpresa
@@ -272,29 +328,41 @@ BEGIN
    WHERE vOk = 1 AND c.CodEmpresa = pCodEmpresa AND c.CaixaID = pIdCaixa;
 END$$
 
--- Books a withdrawal on the register's open shift; refused when the register is closed or the
--- amount is negative. The time is the server's.
+-- Books a withdrawal on the register's open shift; refused when the register is closed, the
+-- amount is negative, or it is more than the cash the drawer should hold (fn_DinheiroEmCaixa).
+-- The register row is locked exclusively, as closing locks it: two withdrawals, or a withdrawal
+-- and a sale being paid (which holds it shared), are never worked out on the same balance.
+-- The time is the server's.
 CREATE OR REPLACE PROCEDURE Sp_InserirSangria(
   pData DATETIME, pValor DOUBLE, pMotivo VARCHAR(255), pOperador INT, pCaixa INT,
   pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   DECLARE vMov INT;
+  DECLARE vValor DECIMAL(18,4);
+  DECLARE vEmCaixa DECIMAL(18,4);
+  DECLARE vMensagem VARCHAR(255);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
   BEGIN
     IF vTx THEN ROLLBACK; END IF;
     RESIGNAL;
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
-  IF pValor IS NULL OR pValor < 0 THEN
+  IF pValor IS NULL OR pValor < 0 OR pValor > 99999999999999 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Valor da sangria inválido.';
   END IF;
+  SET vValor = ROUND(pValor, 4);
   IF vTx THEN START TRANSACTION; END IF;
-  -- shared locks on the register, then on its open shift (the order closing takes them in)
-  -- keep the shift from being closed under us
+  CALL sp_TravarCaixa(pCaixa, pCodEmpresa);
   CALL sp_TravarCaixaAberto(pCaixa, pCodEmpresa, vMov);
+  SET vEmCaixa = fn_DinheiroEmCaixa(vMov);
+  IF vValor > vEmCaixa THEN
+    SET vMensagem = CONCAT('Sangria maior que o dinheiro em caixa (R$ ',
+                           FORMAT(GREATEST(vEmCaixa, 0), 2, 'pt_BR'), ').');
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = vMensagem;
+  END IF;
   INSERT INTO Sangria (CodEmpresa, CaixaID, MovimentoID, DataHora, Valor, Motivo, Operador)
-  VALUES (pCodEmpresa, pCaixa, vMov, NOW(), pValor, COALESCE(pMotivo, ''), COALESCE(pOperador, 0));
+  VALUES (pCodEmpresa, pCaixa, vMov, NOW(), vValor, COALESCE(pMotivo, ''), COALESCE(pOperador, 0));
   IF vTx THEN COMMIT; END IF;
 END$$
 DELIMITER ;

@@ -108,11 +108,26 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- Cancels an open sale. The sale and its items are kept, marked cancelled with the operator,
--- the reason and the time, for the cancelled-sales report. A paid sale cannot be cancelled here
--- (its stock has been written off).
+-- Raises unless pGerente is an active manager of the company and a reason is given: what a
+-- manager consents to at the till is recorded with both.
+CREATE OR REPLACE PROCEDURE sp_ValidarAutorizacao(pGerente INT, pMotivo VARCHAR(255), pCodEmpresa INT)
+COMMENT 'interno'
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM Usuario WHERE CodEmpresa = pCodEmpresa AND Codigo = pGerente
+                                         AND Gerente = 1 AND Ativo = 1) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Autorização de gerente inválida.';
+  END IF;
+  IF TRIM(COALESCE(pMotivo, '')) = '' THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Informe o motivo.';
+  END IF;
+END$$
+
+-- Cancels an open sale with a manager's consent (pGerente, a manager's user code). The sale and
+-- its items are kept, marked cancelled; the sale keeps the total of its items, who operated the
+-- till (pVendedor, else the sale's seller), the manager, the reason and the time, for the
+-- cancelled-sales report. A paid sale cannot be cancelled here (its stock has been written off).
 CREATE OR REPLACE PROCEDURE SP_DeletarPedidoVenda(
-  pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18), pVendedor INT, pMotivo VARCHAR(255))
+  pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18), pVendedor INT, pMotivo VARCHAR(255), pGerente INT)
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -121,13 +136,17 @@ BEGIN
     RESIGNAL;
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  CALL sp_ValidarAutorizacao(pGerente, pMotivo, pCodEmpresa);
   IF vTx THEN START TRANSACTION; END IF;
   CALL sp_TravarVendaAberta(pCodigo, pCodEmpresa);
   UPDATE PedidoVenda
      SET Estatus = 'CANCELADO',
+         TotalPedido = (SELECT COALESCE(SUM(i.Total), 0) FROM ItemPedidoVenda i
+                         WHERE i.CodEmpresa = pCodEmpresa AND i.CodPedido = pCodigo),
          DataCancelamento = NOW(),
-         OperadorCancelamento = COALESCE(pVendedor, 0),
-         MotivoCancelamento = COALESCE(pMotivo, '')
+         OperadorCancelamento = IF(COALESCE(pVendedor, 0) > 0, pVendedor, Vendedor),
+         GerenteCancelamento = pGerente,
+         MotivoCancelamento = pMotivo
    WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   IF vTx THEN COMMIT; END IF;
 END$$
@@ -168,9 +187,11 @@ BEGIN
   IF vTx THEN COMMIT; END IF;
 END$$
 
--- Removes an item from an open sale; the other items keep their numbers.
+-- Removes an item from an open sale with a manager's consent (pGerente, a manager's user code);
+-- the other items keep their numbers. The item is kept in ItemPedidoVendaExcluido with who
+-- operated the till (the sale's seller), the manager, the reason and the time.
 CREATE OR REPLACE PROCEDURE SP_DeletarItemPedidoVenda(
-  pCodPedido INT, pCodItem INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+  pCodPedido INT, pCodItem INT, pCodEmpresa INT, pCodCnpj VARCHAR(18), pGerente INT, pMotivo VARCHAR(255))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   DECLARE EXIT HANDLER FOR SQLEXCEPTION
@@ -179,13 +200,22 @@ BEGIN
     RESIGNAL;
   END;
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
+  CALL sp_ValidarAutorizacao(pGerente, pMotivo, pCodEmpresa);
   IF vTx THEN START TRANSACTION; END IF;
   CALL sp_TravarVendaAberta(pCodPedido, pCodEmpresa);
-  DELETE FROM ItemPedidoVenda
-   WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodPedido AND CodItem = pCodItem;
+  INSERT INTO ItemPedidoVendaExcluido (CodEmpresa, CodPedido, CodItem, Produto, CodBarras, Quantidade,
+                                       QuantTela, ValorUnitario, Desconto, Total, Operador, Gerente,
+                                       Motivo, DataHora)
+  SELECT i.CodEmpresa, i.CodPedido, i.CodItem, i.Produto, i.CodBarras, i.Quantidade, i.QuantTela,
+         i.ValorUnitario, i.Desconto, i.Total, p.Vendedor, pGerente, pMotivo, NOW()
+    FROM ItemPedidoVenda i
+    JOIN PedidoVenda p ON p.CodEmpresa = i.CodEmpresa AND p.Codigo = i.CodPedido
+   WHERE i.CodEmpresa = pCodEmpresa AND i.CodPedido = pCodPedido AND i.CodItem = pCodItem;
   IF ROW_COUNT() = 0 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Item não encontrado.';
   END IF;
+  DELETE FROM ItemPedidoVenda
+   WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodPedido AND CodItem = pCodItem;
   IF vTx THEN COMMIT; END IF;
 END$$
 
@@ -266,18 +296,43 @@ BEGIN
    ORDER BY p.DataFechamento, p.Codigo, i.CodItem;
 END$$
 
--- The sales cancelled in the period, in order of cancellation, with who cancelled them and why.
+-- Every consent given at the till in the period, in order of time (a sale's deleted items before
+-- its cancellation): the sales cancelled (Item 0,
+-- Tipo 'VENDA', Valor the sale's total) and the items deleted from sales (Tipo 'ITEM', with the
+-- item's number, product, quantity as rung up and total); Descricao says which in words for the
+-- report. Operador is who operated the till,
+-- Gerente the manager who consented.
 CREATE OR REPLACE PROCEDURE SP_RelCancelados(
   pCodEmpresa INT, pCodCnpj VARCHAR(18), pDtaini DATETIME, pDtafim DATETIME)
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
-  SELECT p.Codigo AS Controle, p.DataCancelamento AS Data, COALESCE(u.Nome, '') AS Operador,
-         p.CaixaID AS Caixa, c.NomeCaixa, p.MotivoCancelamento, p.Data AS DataVenda
-    FROM PedidoVenda p
-    JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
-    LEFT JOIN Usuario u ON u.CodEmpresa = p.CodEmpresa AND u.Codigo = p.OperadorCancelamento
-   WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa
-     AND p.DataCancelamento BETWEEN pDtaini AND pDtafim
-   ORDER BY p.DataCancelamento, p.Codigo;
+  SELECT * FROM (
+    SELECT p.Codigo AS Controle, 0 AS Item, 'VENDA' AS Tipo, p.DataCancelamento AS Data,
+           COALESCE(u.Nome, '') AS Operador, COALESCE(g.Nome, '') AS Gerente,
+           p.CaixaID AS Caixa, c.NomeCaixa, COALESCE(p.MotivoCancelamento, '') AS MotivoCancelamento,
+           p.Data AS DataVenda, '' AS Produto, 0 AS Quantidade, p.TotalPedido AS Valor,
+           'Venda cancelada' AS Descricao
+      FROM PedidoVenda p
+      JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
+      LEFT JOIN Usuario u ON u.CodEmpresa = p.CodEmpresa AND u.Codigo = p.OperadorCancelamento
+      LEFT JOIN Usuario g ON g.CodEmpresa = p.CodEmpresa AND g.Codigo = p.GerenteCancelamento
+     WHERE vOk = 1 AND p.CodEmpresa = pCodEmpresa
+       AND p.DataCancelamento BETWEEN pDtaini AND pDtafim
+    UNION ALL
+    SELECT e.CodPedido, e.CodItem, 'ITEM', e.DataHora,
+           COALESCE(u.Nome, ''), COALESCE(g.Nome, ''),
+           p.CaixaID, c.NomeCaixa, e.Motivo,
+           p.Data, COALESCE(pr.Descricao, ''), e.QuantTela, e.Total,
+           CONCAT(e.QuantTela, ' x ', COALESCE(pr.Descricao, ''))
+      FROM ItemPedidoVendaExcluido e
+      JOIN PedidoVenda p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.CodPedido
+      JOIN Caixa c ON c.CodEmpresa = p.CodEmpresa AND c.CaixaID = p.CaixaID
+      LEFT JOIN Produto pr ON pr.CodEmpresa = e.CodEmpresa AND pr.Codigo = e.Produto
+      LEFT JOIN Usuario u ON u.CodEmpresa = e.CodEmpresa AND u.Codigo = e.Operador
+      LEFT JOIN Usuario g ON g.CodEmpresa = e.CodEmpresa AND g.Codigo = e.Gerente
+     WHERE vOk = 1 AND e.CodEmpresa = pCodEmpresa
+       AND e.DataHora BETWEEN pDtaini AND pDtafim
+  ) r
+  ORDER BY r.Data, r.Controle, r.Tipo = 'VENDA', r.Item;
 END$$
 DELIMITER ;

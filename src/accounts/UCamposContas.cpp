@@ -1,5 +1,6 @@
 #include "UCamposContas.h"
 
+#include "UCampoData.h"
 #include "UControles.h"
 #include "UDataHora.h"
 #include "UFormatacao.h"
@@ -17,6 +18,7 @@ QString DataVazia() {
 void PrepararData(QLineEdit *edit) {
     edit->setInputMask(QStringLiteral("99/99/9999; "));
     edit->setText(QString());
+    CampoData::PrepararMascara(edit);
 }
 
 void MostrarData(QLineEdit *edit, double dias) {

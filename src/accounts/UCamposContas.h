@@ -12,7 +12,8 @@ namespace CamposContas {
 
 // The text of an empty date edit.
 QString DataVazia();
-// A masked date edit ("dd/mm/yyyy"); empty it shows "  /  /    ".
+// A masked date edit ("dd/mm/yyyy"); empty it shows "  /  /    ". Typed and checked as every date
+// field (CampoData::PrepararMascara).
 void PrepararData(QLineEdit *edit);
 // Shows the day of `dias`, or the empty mask when the value is not after
 // 30/12/1899.

@@ -2,7 +2,14 @@
 
 #include "UMensagem.h"
 
-TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv) {}
+#include <clocale>
+
+TAplicacao::TAplicacao(int &argc, char **argv) : QApplication(argc, argv) {
+    // QApplication has just taken the environment's locale for the C library (LC_ALL=""); keep its
+    // texts and collation but not its decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
+    setQuitOnLastWindowClosed(false);
+}
 
 bool TAplicacao::notify(QObject *receptor, QEvent *evento) {
     try {

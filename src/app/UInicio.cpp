@@ -1,6 +1,7 @@
 #include "UInicio.h"
 
 #include "UEstilo.h"
+#include "UIdioma.h"
 #include "UImpressora.h"
 #include "UMensagem.h"
 #include "U_Dm.h"
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao) {
+    // Whatever the machine's language; without Qt's translations the program still starts.
+    Idioma::AplicarPortugues(app);
     AplicarEstiloTabletLight(app);
     QApplication::setApplicationName(QStringLiteral("Vareko"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vareko"));

@@ -6,9 +6,10 @@
 
 class QApplication;
 
-// Applies the light style and the title "Vareko", reads the settings and creates the data module DM,
-// which opens the connection. On a settings or connection error shows the standard error box and
-// returns false: the program must end without showing a window.
+// Sets the pt-BR locale and Qt's Portuguese translations, applies the light style and the title
+// "Vareko", reads the settings and creates the data module DM, which opens the connection. On a
+// settings or connection error shows the standard error box and returns false: the program must end
+// without showing a window.
 bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao = [] {
     return TConfiguracao::Carregar();
 });

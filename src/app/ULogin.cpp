@@ -100,6 +100,11 @@ void TFrmLogin::showEvent(QShowEvent *evento) {
     ui->EdtUsuario->setFocus();
 }
 
+void TFrmLogin::closeEvent(QCloseEvent *evento) {
+    QWidget::closeEvent(evento);
+    EncerrarPrograma();
+}
+
 void TFrmLogin::MostrarSenha() {
     ui->EdtSenha->setEchoMode(ui->EdtSenha->echoMode() == QLineEdit::Password ? QLineEdit::Normal
                                                                               : QLineEdit::Password);

@@ -34,6 +34,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    // Closing the login window (its title bar's button) ends the program.
+    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void Acessar();

@@ -84,7 +84,13 @@ void TFrmSangria::Salvar() {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
-    if (!c.inserir()) return;
+    if (!c.inserir()) {
+        // A refusal of the database (more than the cash in the drawer, a closed register) is told;
+        // nothing was stored and the entry stays open.
+        if (!m.MensagemErro.isEmpty())
+            Mensagem::Mostrar(m.MensagemErro, QStringLiteral("Vareko"), TIcone::Aviso, this);
+        return;
+    }
     ui->PnCadastro->setEnabled(false);
     ui->BtnSalvar->setEnabled(false);
     if (Controles::IndiceOpcao(ui->RdOpcao) == GeraNoCupom) {

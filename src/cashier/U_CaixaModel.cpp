@@ -77,7 +77,7 @@ bool TCaixaModel::FecharCaixa() {
         DM->Conn,
         QStringLiteral(
             "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,"
-            ":Sangria,:Caixa,:CodEmpresa,:CodCnpj) "),
+            ":Sangria,:Caixa,:CodEmpresa,:CodCnpj,:Cheque) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("ValorFinal")).SetAsMoeda(ValorFinal);
             q.ParamByName(QStringLiteral("Dinheiro")).SetAsMoeda(Dinheiro);
@@ -91,7 +91,12 @@ bool TCaixaModel::FecharCaixa() {
             // The procedure takes the register code as a floating-point number.
             q.ParamByName(QStringLiteral("Caixa")).SetAsFloat(static_cast<double>(CaixaId));
             Empresa(q, *this);
+            q.ParamByName(QStringLiteral("Cheque")).SetAsMoeda(Cheque);
         });
+}
+
+TMoeda TCaixaModel::TotalFechamento() const {
+    return (ValorInicial + Dinheiro + Debito + Credito + Pix + Cheque + Outros) - (Sangria + Troco);
 }
 
 bool TCaixaModel::RelFechamento() {
@@ -123,6 +128,7 @@ bool TCaixaModel::ResumoFinanceiro() {
         const TMoeda outros = q.FieldByName(QStringLiteral("TotalOutros")).AsCurrency();
         const TMoeda troco = q.FieldByName(QStringLiteral("TotalTroco")).AsCurrency();
         const TMoeda sangria = q.FieldByName(QStringLiteral("Sangria")).AsCurrency();
+        const TMoeda cheque = q.FieldByName(QStringLiteral("TotalCheque")).AsCurrency();
         Debito = debito;
         Credito = credito;
         Dinheiro = dinheiro;
@@ -130,6 +136,7 @@ bool TCaixaModel::ResumoFinanceiro() {
         Outros = outros;
         Troco = troco;
         Sangria = sangria;
+        Cheque = cheque;
         return true;
     } catch (...) {
         return false;

@@ -10,12 +10,12 @@ public:
     int CaixaId = 0; // sent as Codigo, IdCaixa or Caixa
     QString NomeCaixa;
     QString Localizacao;
-    TMoeda ValorFinal;   // closing total worked out by the closing screen
+    TMoeda ValorFinal;   // closing total (TotalFechamento), worked out by the closing screen
     TMoeda ValorInicial; // opening cash
     int CodFunc = 0;     // staff member who opens the register
     TMoeda Debito;
     TMoeda Outros;
-    TMoeda Cheque; // carried, never sent
+    TMoeda Cheque; // cheques: counted at closing, booked from ResumoFinanceiro
     TMoeda Credito;
     TMoeda Dinheiro;
     int Caixa = 0;     // register filter of the closing report (0: every register)
@@ -29,6 +29,11 @@ public:
     TMoeda Sangria;
     bool Fechamento = false; // the register lookup lists only open registers
 
+    // The closing total, the one formula shared with SP_FechamentoCaixa and the closing report:
+    //   ValorInicial + Dinheiro + Debito + Credito + Pix + Cheque + Outros - Sangria - Troco
+    // (the opening float and every means once; Saida is not part of it).
+    TMoeda TotalFechamento() const;
+
     bool Inserir();
     bool Alterar();
     bool Excluir();
@@ -36,7 +41,7 @@ public:
     bool ConsultarCaixa(); // every register with its state, into DM->CdsCaixa
     bool EstatusCaixa();   // open registers, into DM->CdsEstatusCaixa
     bool AbrirCaixa();
-    bool FecharCaixa();
+    bool FecharCaixa();          // the counted amounts, Cheque included
     bool RelFechamento();        // into DM->CdsMovimentoCaixa; false also when no row came back
     bool ResumoFinanceiro();     // booked totals of the open shift into the amounts (0 when none)
     bool ConsultaValorInicial(); // opening amount of the open shift into ValorInicial (0 when none)

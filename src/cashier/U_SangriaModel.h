@@ -12,6 +12,10 @@ public:
     int CodEmpresa = 0;
     QString CodCnpj;
 
+    // The database's refusal of the last Inserir (a withdrawal above the cash in the drawer, a
+    // closed register...), in words for the operator; empty after success or another failure.
+    QString MensagemErro;
+
     // Books the withdrawal (Sp_InserirSangria); false on any error.
     bool Inserir();
 };

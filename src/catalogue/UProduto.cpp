@@ -2,6 +2,7 @@
 
 #include "ui_UProduto.h"
 
+#include "UCampoData.h"
 #include "UChamaImagem.h"
 #include "UControles.h"
 #include "UDataHora.h"
@@ -28,17 +29,10 @@ QString Texto(const char *coluna) {
     return t.TemCampo(c) ? t.FieldByName(c).AsString() : QString();
 }
 
-double Data(const QDateEdit *e) {
-    return e->date() <= e->minimumDate() ? 0 : DataHora::FromQDate(e->date());
-}
-
 void MostrarData(QDateEdit *e, const char *coluna) {
     const TMemTable &t = DM->CdsProduto;
     const QString c = QString::fromLatin1(coluna);
-    if (!t.TemCampo(c) || t.FieldByName(c).IsNull())
-        e->setDate(e->minimumDate());
-    else
-        e->setDate(DataHora::ToQDate(t.FieldByName(c).AsDateTime()));
+    CampoData::Mostrar(e, !t.TemCampo(c) || t.FieldByName(c).IsNull() ? 0 : t.FieldByName(c).AsDateTime());
 }
 
 TMoeda MoedaDef(const QLineEdit *e) {
@@ -52,6 +46,8 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     setFixedSize(size());
     new TEnterComoTab(this);
     Controles::Maiusculas(ui->EdtNome);
+    CampoData::Preparar(ui->edtDataUltCompra);
+    CampoData::Preparar(ui->edtDataCadastro);
     ui->PageControl1->setCurrentIndex(0);
 
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
@@ -164,8 +160,8 @@ void TFrmProduto::Limpar() {
         e->setText(QStringLiteral("0"));
     ui->DBImage1->clear();
     CaminhoImagem.clear();
-    ui->edtDataUltCompra->setDate(ui->edtDataUltCompra->minimumDate());
-    ui->edtDataCadastro->setDate(ui->edtDataCadastro->minimumDate());
+    CampoData::Limpar(ui->edtDataUltCompra);
+    CampoData::Limpar(ui->edtDataCadastro);
     for (QLineEdit *e : {ui->edtCodFornec,     ui->EdtPrateleira,  ui->edtCategoria,     ui->Edticm,
                          ui->edtncm,           ui->edtpeso,        ui->edtcsosn,         ui->edtcfop,
                          ui->edtICMSPICMS,     ui->edtICMSVICMS,   ui->edtIPICST,        ui->edtIPIVBC,
@@ -249,9 +245,9 @@ void TFrmProduto::Salvar() {
                  : ui->cmbSituacao->currentIndex() == 1 ? QStringLiteral("I")
                                                         : QString();
     m.caminhoImagem = CaminhoImagem;
-    m.DataUltCompra = Data(ui->edtDataUltCompra);
+    m.DataUltCompra = CampoData::Ler(ui->edtDataUltCompra);
     m.Prateleira = Conversao::StrToIntDef(ui->EdtPrateleira->text(), 0);
-    m.DataCadastro = Data(ui->edtDataCadastro);
+    m.DataCadastro = CampoData::Ler(ui->edtDataCadastro);
     m.Categoria = ui->edtCategoria->text();
     m.PISCST = MoedaDef(ui->edtPISCST);
     m.icm = MoedaDef(ui->Edticm);

@@ -10,11 +10,16 @@ namespace {
 
 QMessageBox::Icon IconeQt(TIcone icone) {
     switch (icone) {
-    case TIcone::Informacao: return QMessageBox::Information;
-    case TIcone::Aviso: return QMessageBox::Warning;
-    case TIcone::Erro: return QMessageBox::Critical;
-    case TIcone::Pergunta: return QMessageBox::Question;
-    case TIcone::Nenhum: break;
+    case TIcone::Informacao:
+        return QMessageBox::Information;
+    case TIcone::Aviso:
+        return QMessageBox::Warning;
+    case TIcone::Erro:
+        return QMessageBox::Critical;
+    case TIcone::Pergunta:
+        return QMessageBox::Question;
+    case TIcone::Nenhum:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -50,6 +55,20 @@ public:
     }
 };
 
+// A message belongs to the window that shows it: without an owner a box would stand on its own on the
+// desktop (behind the screen, in the task bar) and its closing would count as a window of the program
+// going away. When the caller names none, the window the operator is working in owns it.
+QWidget *Dono(QWidget *dono) {
+    if (dono) return dono->window();
+    if (QWidget *modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget *ativa = QApplication::activeWindow()) return ativa;
+    QWidget *visivel = nullptr;
+    const QWidgetList janelas = QApplication::topLevelWidgets();
+    for (QWidget *janela : janelas)
+        if (janela->isVisible() && janela->isWindow() && !janela->inherits("QMenu")) visivel = janela;
+    return visivel;
+}
+
 std::unique_ptr<TMensageiro> &Atual() {
     static std::unique_ptr<TMensageiro> atual = std::make_unique<TMensageiroQt>();
     return atual;
@@ -60,20 +79,20 @@ std::unique_ptr<TMensageiro> &Atual() {
 namespace Mensagem {
 
 void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) {
-    Atual()->Mostrar(texto, titulo, icone, dono);
+    Atual()->Mostrar(texto, titulo, icone, Dono(dono));
 }
 
 bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) {
-    return Atual()->Perguntar(texto, titulo, icone, dono);
+    return Atual()->Perguntar(texto, titulo, icone, Dono(dono));
 }
 
 bool Entrada(const QString &titulo, const QString &rotulo, QString &valor, bool senha, QWidget *dono) {
-    return Atual()->Entrada(titulo, rotulo, valor, senha, dono);
+    return Atual()->Entrada(titulo, rotulo, valor, senha, Dono(dono));
 }
 
 void ErroPadrao(const QString &texto, QWidget *dono) {
     // The application's title is always "Vareko".
-    Atual()->Mostrar(texto, QStringLiteral("Vareko"), TIcone::Erro, dono);
+    Atual()->Mostrar(texto, QStringLiteral("Vareko"), TIcone::Erro, Dono(dono));
 }
 
 std::unique_ptr<TMensageiro> Instalar(std::unique_ptr<TMensageiro> novo) {

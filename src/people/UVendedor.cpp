@@ -1,5 +1,6 @@
 #include "UVendedor.h"
 
+#include "UCampoData.h"
 #include "UClienteController.h"
 #include "UControles.h"
 #include "UDataHora.h"
@@ -48,6 +49,8 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     Controles::Minusculas(ui->edtEmail);
     Controles::SoDigitos(ui->EdtCodigo);
     Controles::SoDigitos(ui->EdtNumero);
+    for (QLineEdit *e : {ui->EdtDataAdmissao, ui->EdtDataDemissao, ui->EdtNascimento})
+        CampoData::PrepararMascara(e);
     ui->cmbSexo->setCurrentIndex(-1);
     ui->cmbSexo->setEditText(QString());
 

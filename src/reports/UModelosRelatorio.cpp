@@ -89,20 +89,6 @@ TRelatorio Vendas(TMemTable &t) {
     return r;
 }
 
-double SomaAninhadaFechamento(const TMemTable &t, int linha) {
-    static const char *const colunas[] = {"Debito", "Dinheiro", "Credito",
-                                          "Cheque", "Outros",   "ValorInicial"};
-    TMoeda interna, externa;
-    for (int k = 0; k <= linha && k < t.RecordCount(); ++k) {
-        for (const char *c : colunas) {
-            const QString nome = QString::fromLatin1(c);
-            if (t.TemCampo(nome)) interna = interna + t.Campo(k, nome).AsCurrency();
-        }
-        externa = externa + interna;
-    }
-    return externa.ToDouble();
-}
-
 TRelatorio Fechamento(TMemTable &t) {
     TRelatorio r = Novo(T("Relatório de Fechamento de Caixa"), QStringLiteral("frxDBDataset1"), t);
     r.Banda(TTipoBanda::TituloRelatorio, 24, QStringLiteral("ReportTitle1"));
@@ -114,36 +100,46 @@ TRelatorio Fechamento(TMemTable &t) {
     r.Memo(158, 10, 11, 5, QStringLiteral("Hora:"));
     r.Memo(169, 10, 21, 5, QStringLiteral("[TIME]"));
 
-    // One block a closing, nearly a page high.
+    // One block a closing, nearly a page high: per means what was booked, what was counted and the
+    // difference; the totals add the counted column, every figure they add is a labelled line, and
+    // Total Fechamento (the stored ValorFinal) is Total de Entradas - Total de Saídas.
     r.Banda(TTipoBanda::Dados, 215, QStringLiteral("MasterData1"));
-    r.Barra(0, 2, 190, 7, CinzaClaro);
-    r.Memo(2, 2, 80, 7, QStringLiteral("Entradas"), 11, true);
-    const auto linha = [&r](double y, const char *rotulo, const char *campo) {
-        r.Memo(5, y, 45, 6, T(rotulo), 10, true);
-        r.Memo(50, y, 40, 6, QStringLiteral("[%1]").arg(QString::fromLatin1(campo)), 10, false, Dir, N2);
+    const auto cabecalho = [&r](double y, const char *titulo) {
+        r.Barra(0, y, 190, 7, CinzaClaro);
+        r.Memo(2, y, 80, 7, T(titulo), 11, true);
+        r.Memo(90, y, 33, 7, T("Lançado"), 10, true, Dir);
+        r.Memo(123, y, 33, 7, QStringLiteral("Contado"), 10, true, Dir);
+        r.Memo(156, y, 34, 7, T("Diferença"), 10, true, Dir);
     };
-    linha(13, "Abertura", "ValorInicial");
-    linha(21, "Dinheiro", "Dinheiro");
-    linha(29, "Pix", "Pix");
-    linha(37, "Débito", "Debito");
-    linha(45, "Crédito", "Credito");
+    const auto campo = [&r](double x, double y, const QString &nome, double largura = 33) {
+        r.Memo(x, y, largura, 6, QStringLiteral("[%1]").arg(nome), 10, false, Dir, N2);
+    };
+    const auto linha = [&](double y, const char *rotulo, const char *nome) {
+        const QString n = QString::fromLatin1(nome);
+        r.Memo(5, y, 60, 6, T(rotulo), 10, true);
+        campo(90, y, n + QStringLiteral("Lancado"));
+        campo(123, y, n);
+        campo(156, y, QStringLiteral("Dif") + n, 34);
+    };
+    cabecalho(2, "Entradas");
+    r.Memo(5, 11, 60, 6, QStringLiteral("Abertura"), 10, true);
+    campo(123, 11, QStringLiteral("ValorInicial"));
+    linha(18, "Dinheiro", "Dinheiro");
+    linha(25, "Pix", "Pix");
+    linha(32, "Débito", "Debito");
+    linha(39, "Crédito", "Credito");
+    linha(46, "Cheque", "Cheque");
     linha(53, "Outros", "Outros");
-    r.Memo(105, 53, 45, 6, QStringLiteral("Total de Entradas"), 10, true, Dir);
-    r.Memo(150, 53, 40, 6, QStringLiteral("[Entradas]"), 10, false, Dir, N2);
-    TObjeto &aninhada = r.Memo(150, 60, 40, 6, QString(), 10, false, Dir);
-    aninhada.Calculo = [](const TContextoRelatorio &c, double &valor) {
-        valor = SomaAninhadaFechamento(c.Tabela, c.Linha);
-        return Formatacao::FloatToStr(valor);
-    };
-    r.Barra(0, 72, 190, 7, CinzaClaro);
-    r.Memo(2, 72, 80, 7, T("Saídas"), 11, true);
-    linha(83, "Sangria", "Sangria");
-    linha(91, "Troco", "Troco");
-    r.Memo(105, 91, 45, 6, T("Total de Saídas"), 10, true, Dir);
-    r.Memo(150, 91, 40, 6, QStringLiteral("[Saidas]"), 10, false, Dir, N2);
-    r.Memo(105, 103, 45, 6, QStringLiteral("Total Fechamento"), 10, true, Dir);
-    r.Memo(150, 103, 40, 6, QStringLiteral("[Fechamento]"), 10, false, Dir, N2);
-    r.Barra(0, 113, 190, 2, Prata);
+    r.Memo(5, 61, 118, 6, QStringLiteral("Total de Entradas"), 10, true);
+    campo(123, 61, QStringLiteral("Entradas"));
+    cabecalho(72, "Saídas");
+    linha(81, "Sangria", "Sangria");
+    linha(88, "Troco", "Troco");
+    r.Memo(5, 96, 118, 6, T("Total de Saídas"), 10, true);
+    campo(123, 96, QStringLiteral("Saidas"));
+    r.Memo(5, 106, 118, 6, T("Total Fechamento"), 10, true);
+    campo(123, 106, QStringLiteral("Fechamento"));
+    r.Barra(0, 115, 190, 2, Prata);
 
     r.Banda(TTipoBanda::Sumario, 12, QStringLiteral("ReportSummary1"));
     r.Memo(0, 3, 20, 5, QStringLiteral("Abertura:"));
@@ -214,20 +210,30 @@ TRelatorio Cancelados(TMemTable &t) {
     r.Memo(43, 10, 25, 5, QStringLiteral("[Dtafim]"));
     r.Memo(110, 10, 80, 5, T("Emissão: [DATE] [TIME]"), 10, false, Dir);
 
-    r.Banda(TTipoBanda::CabecalhoPagina, 8, QStringLiteral("PageHeader1"));
-    r.Memo(0, 0, 25, 5, T("N:º Controle"), 10, true, Centro);
-    r.Memo(25, 0, 40, 5, QStringLiteral("Data"), 10, true, Centro);
-    r.Memo(67, 0, 43, 5, QStringLiteral("Operador"), 10, true);
-    r.Memo(110, 0, 30, 5, QStringLiteral("Caixa"), 10, true, Centro);
-    r.Memo(142, 0, 48, 5, QStringLiteral("Motivo"), 10, true);
-    r.Linha(0, 6, 190);
+    // Every consent given at the till: the cancelled sales (Item 0) and the deleted items, two
+    // lines each.
+    r.Banda(TTipoBanda::CabecalhoPagina, 13, QStringLiteral("PageHeader1"));
+    r.Memo(0, 0, 22, 5, T("N:º Controle"), 9, true, Centro);
+    r.Memo(22, 0, 10, 5, QStringLiteral("Item"), 9, true, Centro);
+    r.Memo(32, 0, 34, 5, QStringLiteral("Data"), 9, true, Centro);
+    r.Memo(66, 0, 30, 5, QStringLiteral("Operador"), 9, true);
+    r.Memo(96, 0, 30, 5, QStringLiteral("Gerente"), 9, true);
+    r.Memo(126, 0, 30, 5, QStringLiteral("Caixa"), 9, true, Centro);
+    r.Memo(156, 0, 34, 5, QStringLiteral("Valor"), 9, true, Dir);
+    r.Memo(22, 5, 90, 5, T("Descrição"), 9, true);
+    r.Memo(112, 5, 78, 5, QStringLiteral("Motivo"), 9, true);
+    r.Linha(0, 11, 190);
 
-    r.Banda(TTipoBanda::Dados, 5, QStringLiteral("MasterData1"));
-    r.Memo(0, 0, 25, 5, QStringLiteral("[Controle]"), 10, false, Centro);
-    r.Memo(25, 0, 40, 5, QStringLiteral("[Data]"), 10, false, Centro);
-    r.Memo(67, 0, 43, 5, QStringLiteral("[Operador]"));
-    r.Memo(110, 0, 30, 5, QStringLiteral("[NomeCaixa]"), 10, false, Centro);
-    r.Memo(142, 0, 48, 5, QStringLiteral("[MotivoCancelamento]"));
+    r.Banda(TTipoBanda::Dados, 11, QStringLiteral("MasterData1"));
+    r.Memo(0, 0, 22, 5, QStringLiteral("[Controle]"), 9, false, Centro);
+    r.Memo(22, 0, 10, 5, QStringLiteral("[Item]"), 9, false, Centro);
+    r.Memo(32, 0, 34, 5, QStringLiteral("[Data]"), 9, false, Centro);
+    r.Memo(66, 0, 30, 5, QStringLiteral("[Operador]"), 9);
+    r.Memo(96, 0, 30, 5, QStringLiteral("[Gerente]"), 9);
+    r.Memo(126, 0, 30, 5, QStringLiteral("[NomeCaixa]"), 9, false, Centro);
+    r.Memo(156, 0, 34, 5, QStringLiteral("[Valor]"), 9, false, Dir, N2);
+    r.Memo(22, 5, 90, 5, QStringLiteral("[Descricao]"), 9);
+    r.Memo(112, 5, 78, 5, QStringLiteral("[MotivoCancelamento]"), 9);
 
     r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
     r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);

@@ -15,11 +15,6 @@ TRelatorio CurvaABC(TMemTable &cdsRelCurvaABC);
 TRelatorio Cancelados(TMemTable &cdsRelCancelados);
 TRelatorio Estoque(TMemTable &cdsContagemEstoque);
 
-// The closing report's unlabelled figure under "Total de Entradas":
-//   SUM(Sum(<Debito + Dinheiro + Credito + Cheque + Outros + ValorInicial>, MasterData1), MasterData1)
-// An aggregate inside the band it aggregates runs over the rows printed so far, so the inner sum is the
-// running sum of the expression up to row `linha` and the outer sum adds those running sums up.
-double SomaAninhadaFechamento(const TMemTable &tabela, int linha);
 } // namespace ModelosRelatorio
 
 // The templates the data module keeps for the program's whole run (their variables keep the last

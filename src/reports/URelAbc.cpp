@@ -1,5 +1,6 @@
 #include "URelAbc.h"
 
+#include "UCampoData.h"
 #include "UModelosRelatorio.h"
 #include "UPreview.h"
 #include "UProdutoController.h"
@@ -10,6 +11,8 @@
 
 TFrmRelAbc::TFrmRelAbc(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFrmRelAbc>()) {
     ui->setupUi(this);
+    CampoData::Preparar(ui->Dtaini);
+    CampoData::Preparar(ui->Dtafim);
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmRelAbc::Confirmar);
 }
 

@@ -1,5 +1,6 @@
 #include "URelCancelados.h"
 
+#include "UCampoData.h"
 #include "UModelosRelatorio.h"
 #include "UPedidoVendaController.h"
 #include "UPreview.h"
@@ -11,6 +12,8 @@
 TFrmRelCancelados::TFrmRelCancelados(QWidget *dono)
     : QDialog(dono), ui(std::make_unique<Ui::TFrmRelCancelados>()) {
     ui->setupUi(this);
+    CampoData::Preparar(ui->Dtaini);
+    CampoData::Preparar(ui->Dtafim);
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmRelCancelados::Confirmar);
 }
 

@@ -1,6 +1,7 @@
 #include "URelFechamento.h"
 
 #include "UCaixaController.h"
+#include "UCampoData.h"
 #include "UEnterComoTab.h"
 #include "UMensagem.h"
 #include "UModelosRelatorio.h"
@@ -16,6 +17,8 @@ TFrmRelFechamento::TFrmRelFechamento(QWidget *dono)
     : QDialog(dono), frxRelFechamento(ModelosRelatorio::Fechamento(DM->CdsMovimentoCaixa)),
       ui(std::make_unique<Ui::TFrmRelFechamento>()) {
     ui->setupUi(this);
+    CampoData::Preparar(ui->Dtaini);
+    CampoData::Preparar(ui->Dtafim);
     new TEnterComoTab(this);
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmRelFechamento::Confirmar);
 }

@@ -1,5 +1,6 @@
 #include "URelPeriodo.h"
 
+#include "UCampoData.h"
 #include "UDataHora.h"
 #include "UMensagem.h"
 
@@ -8,13 +9,12 @@
 namespace RelPeriodo {
 
 bool Checar(const QDateEdit &ini, const QDateEdit &fim, TPeriodo &periodo, QWidget *dono) {
-    const QDate i = ini.date();
-    const QDate f = fim.date();
-    if (!i.isValid() || !f.isValid())
+    // An empty field is a date that cannot be read: no date (0).
+    const double dIni = CampoData::Ler(&ini);
+    const double dFim = CampoData::Ler(&fim);
+    if (dIni <= 0 || dFim <= 0)
         Mensagem::Mostrar(QStringLiteral("Data Inválida!"), QStringLiteral("Pedido de Venda"), TIcone::Aviso,
                           dono);
-    const double dIni = i.isValid() ? DataHora::FromQDate(i) : 0;
-    const double dFim = f.isValid() ? DataHora::FromQDate(f) : 0;
     if (dFim < dIni) {
         Mensagem::Mostrar(QStringLiteral("Período Inválido!"), QStringLiteral("Pedido de Venda"),
                           TIcone::Aviso, dono);

@@ -11,9 +11,9 @@ struct TPeriodo {
     double Dtafim = 0; // 23:59:59 of the last day
 };
 
-// Checks 1 and 2: a date that cannot be read shows "Data Inválida!" (and the checks go on with it as
-// no date); an end before the start shows "Período Inválido!" and gives false. Both captioned
-// "Pedido de Venda", warning icon.
+// Checks 1 and 2: a date that cannot be read (an empty field) shows "Data Inválida!" (and the checks
+// go on with it as no date); an end before the start shows "Período Inválido!" and gives false. Both
+// captioned "Pedido de Venda", warning icon.
 bool Checar(const QDateEdit &ini, const QDateEdit &fim, TPeriodo &periodo, QWidget *dono);
 // Check 3: both dates after 30/12/1899.
 bool Positivo(const TPeriodo &periodo);

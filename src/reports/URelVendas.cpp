@@ -1,6 +1,7 @@
 #include "URelVendas.h"
 
 #include "UCaixaController.h"
+#include "UCampoData.h"
 #include "UEnterComoTab.h"
 #include "UMensagem.h"
 #include "UModelosRelatorio.h"
@@ -17,6 +18,8 @@ TFrmRelVendas::TFrmRelVendas(QWidget *dono)
     : QDialog(dono), frxRelVendas(ModelosRelatorio::Vendas(DM->CdsRelVendas)),
       ui(std::make_unique<Ui::TFrmRelVendas>()) {
     ui->setupUi(this);
+    CampoData::Preparar(ui->Dtaini);
+    CampoData::Preparar(ui->Dtafim);
     new TEnterComoTab(this);
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmRelVendas::Confirmar);
 }

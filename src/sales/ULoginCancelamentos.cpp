@@ -33,6 +33,7 @@ TFrmLoginCancelamentos::~TFrmLoginCancelamentos() = default;
 void TFrmLoginCancelamentos::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
     Cancelado = true; // closing by the close box counts as cancelling
+    CodGerente = 0;
     ui->EdtUsuario->setFocus();
 }
 
@@ -52,6 +53,7 @@ void TFrmLoginCancelamentos::Confirmar() {
     if (c.Autenticado(nome, senha) && u.RecNo() >= 0 &&
         u.FieldByName(QStringLiteral("Gerente")).AsBoolean()) {
         c.Permissao();
+        CodGerente = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
         Cancelado = false;
         accept();
         return;
@@ -65,6 +67,7 @@ void TFrmLoginCancelamentos::done(int resultado) {
     if (QWidget *dono = parentWidget()) {
         dono->setProperty("Cancelado", Cancelado);
         dono->setProperty("MotivoCancelamento", MotivoCancelamento);
+        dono->setProperty("CodGerente", Cancelado ? 0 : CodGerente);
     }
     QDialog::done(resultado);
 }

@@ -488,6 +488,7 @@ bool TFrmPedido::Autorizar(bool &cancelado) {
     dialogo->exec();
     cancelado = dialogo->Cancelado;
     MotivoCancelamento = dialogo->MotivoCancelamento;
+    CodGerente = dialogo->Cancelado ? 0 : dialogo->CodGerente;
     delete dialogo;
     const bool permitido = Permissao();
     // Whatever happened, the logged-in user is the acting user again, also when the server could not
@@ -533,6 +534,8 @@ void TFrmPedido::ExcluirItem() {
     TPedidoVendaController c;
     TPedidoVendaModel &m = *c.PedidoVendaModel();
     m.CodItem = item;
+    m.Gerente = CodGerente;
+    m.MotivoCancelamento = MotivoCancelamento;
     m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
     if (!c.ExcluirItem())
         Mensagem::Mostrar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item),
@@ -561,6 +564,7 @@ void TFrmPedido::CancelarVenda() {
     m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
     m.Vendedor = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Vendedor")).AsInteger());
     m.MotivoCancelamento = MotivoCancelamento;
+    m.Gerente = CodGerente;
     if (!c.Excluir()) {
         // The sale is still open in the database: the till keeps it so that F3 can be pressed again.
         Mensagem::Mostrar(QStringLiteral("Não foi possível cancelar a venda. Tente novamente."),

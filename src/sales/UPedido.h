@@ -46,6 +46,7 @@ public:
     QString TipoPagamento;
     bool ImprimirCumpo = false;
     QString MotivoCancelamento;
+    int CodGerente = 0; // the manager who consented last (supervisor authorisation)
 
     void Limpar();
     bool CapaPedido();

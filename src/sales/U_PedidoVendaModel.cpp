@@ -65,12 +65,14 @@ bool TPedidoVendaModel::Alterar() {
 bool TPedidoVendaModel::Excluir() {
     return Gateway::TentarExecutar(
         DM->Conn,
-        QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo) "),
+        QStringLiteral(
+            "Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo,:Gerente) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
             Empresa(q, CodEmpresa, CodCnpj);
             q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
             q.ParamByName(QStringLiteral("Motivo")).SetAsString(MotivoCancelamento);
+            q.ParamByName(QStringLiteral("Gerente")).SetAsInteger(Gerente);
         });
 }
 
@@ -96,11 +98,14 @@ bool TPedidoVendaModel::InserirItem() {
 bool TPedidoVendaModel::ExcluirItem() {
     return Gateway::TentarExecutar(
         DM->Conn,
-        QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj) "),
+        QStringLiteral(
+            "Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj,:Gerente,:Motivo) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(CodPedido);
             q.ParamByName(QStringLiteral("CodItem")).SetAsInteger(CodItem);
             Empresa(q, CodEmpresa, CodCnpj);
+            q.ParamByName(QStringLiteral("Gerente")).SetAsInteger(Gerente);
+            q.ParamByName(QStringLiteral("Motivo")).SetAsString(MotivoCancelamento);
         });
 }
 

@@ -38,7 +38,8 @@ public:
     QString CaminhoImg;
     QString Descripro;
     TMoeda Pix;
-    QString MotivoCancelamento;
+    QString MotivoCancelamento; // reason of a cancelled sale or deleted item
+    int Gerente = 0;            // user code of the manager who consented to it
     int Fator = 0;
     int QuantTela = 0;
 
@@ -47,7 +48,7 @@ public:
     bool Excluir();
     bool InserirItem();
     bool ExcluirItem();
-    bool ConsultaPedidos();      // DM->CdsPedidoVenda
+    bool ConsultaPedidos(); // DM->CdsPedidoVenda
     // Whether sale CodPedido is still among the company's open sales (into `aberta`), read without
     // touching DM->CdsPedidoVenda; false when the server could not be asked.
     bool VendaEmAberto(bool &aberta);

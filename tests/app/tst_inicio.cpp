@@ -32,6 +32,9 @@ private slots:
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Vareko"));
         QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Portuguese whatever the machine's language, Qt's own buttons and dialogs too.
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     }
 
     void badSettingsShowErrorNamingIt() {

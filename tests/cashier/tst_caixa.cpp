@@ -122,18 +122,20 @@ private slots:
         c.CaixaModel->ValorFinal = R(112.3456);
         c.CaixaModel->Dinheiro = R(100);
         c.CaixaModel->Pix = R(12.3456);
-        c.CaixaModel->Cheque = R(999); // carried, never sent
+        c.CaixaModel->Cheque = R(999); // the cheques counted
         QVERIFY(c.FecharCaixa());
         QCOMPARE(Escalar(Admin, QStringLiteral(
                                     "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND Aberto = 1"))
                      .toInt(),
                  0);
-        QCOMPARE(Escalar(Admin,
-                         QStringLiteral("SELECT CONCAT(ValorFinal, '|', Dinheiro, '|', Pix, '|', Saida, '|', "
-                                        "Cheque) FROM MovimentoCaixa WHERE CaixaID = 2 ORDER BY MovimentoID "
-                                        "DESC LIMIT 1"))
-                     .toString(),
-                 QStringLiteral("112.3456|100.0000|12.3456|0.0000|0.0000"));
+        QCOMPARE(
+            Escalar(Admin,
+                    QStringLiteral("SELECT CONCAT(ValorFinal - ValorInicial, '|', Dinheiro, '|', Pix, '|', "
+                                   "Saida, '|', Cheque) FROM MovimentoCaixa WHERE CaixaID = 2 ORDER BY "
+                                   "MovimentoID DESC LIMIT 1"))
+                .toString(),
+            // the closing total: opening float + 100 + 12,3456 + 999 (the ValorFinal sent is not trusted)
+            QStringLiteral("1111.3456|100.0000|12.3456|0.0000|999.0000"));
         QVERIFY(!c.FecharCaixa()); // already closed
 
         // The closing report: the period holds the closing just made; an empty period is false.

@@ -8,8 +8,11 @@
 #include "UComprovanteCaixa.h"
 #include "UDataHora.h"
 #include "UFechamentoCaixa.h"
+#include "UModelosRelatorio.h"
 #include "URegistroTelas.h"
+#include "URelatorioPreparado.h"
 #include "USangria.h"
+#include "USangriaController.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,7 +88,7 @@ private slots:
         RegistrarTelas();
         QVERIFY(Pasta.isValid());
         DM->Configuracao.DispositivoImpressora = Impressora();
-        QVERIFY(Abrir(1, 150.5));
+        QVERIFY(Abrir(1, 1500.5));
         QVERIFY(Abrir(2, 0)); // opened with 0: counts as closed
     }
 
@@ -211,6 +214,32 @@ private slots:
         QVERIFY(!Controle<QPushButton>(tela, "BtnSalvar")->isEnabled());
     }
 
+    // The drawer holds 1500,50 - 1500,00 = 0,50 now: a cent more is refused with the reason and
+    // nothing is stored, the entry stays open; exactly the drawer is accepted.
+    void withdrawalAboveTheDrawerRefused() {
+        TGravadorMensagens g;
+        TFrmSangria tela;
+        tela.show();
+        Clicar(tela, "btnNovo");
+        Digitar(tela, "EdtOperador", QStringLiteral("2"));
+        Digitar(tela, "EdtMotivo", QStringLiteral("DEPOSITO"));
+        const auto contar = [this] { return Sql(QStringLiteral("SELECT COUNT(*) FROM Sangria")).toInt(); };
+        const int antes = contar();
+        Digitar(tela, "EdtValor", QStringLiteral("0,51"));
+        g->Respostas = {true};
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos().last(), QStringLiteral("Sangria maior que o dinheiro em caixa (R$ 0,50)."));
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        QCOMPARE(contar(), antes);
+        QVERIFY(tela.isVisible());
+        QVERIFY(Controle<QPushButton>(tela, "BtnSalvar")->isEnabled());
+        Digitar(tela, "EdtValor", QStringLiteral("0,50"));
+        g->Respostas = {true};
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos().last(), QStringLiteral("Sangria Efetuada com sucesso."));
+        QCOMPARE(contar(), antes + 1);
+    }
+
     // --- closing
     void closingSummaryTotalAndClosing() {
         TGravadorMensagens g;
@@ -226,7 +255,7 @@ private slots:
         Clicar(tela, "BtnPesqCaixa");
         QCOMPARE(NCaixa, 1);
         QCOMPARE(Controle(tela, "EdtCaixa")->text(), QStringLiteral("CAIXA 01"));
-        QCOMPARE(Controle<QLabel>(tela, "lblValorInicial")->text(), QStringLiteral("150,5"));
+        QCOMPARE(Controle<QLabel>(tela, "lblValorInicial")->text(), QStringLiteral("1500,5"));
 
         // On the printer: the boxes stay as they are.
         Opcao(tela, 0);
@@ -234,12 +263,13 @@ private slots:
         QVERIFY(Controle(tela, "EdtSangria")->text().isEmpty());
         const QByteArray impresso = Impresso();
         QVERIFY(impresso.contains("RESUMO DO CAIXA"));
-        QVERIFY(impresso.contains(QByteArray("TotalSangria:R$").leftJustified(38) + "1.500,00"));
+        QVERIFY(impresso.contains(QByteArray("TotalSangria:R$").leftJustified(38) + "1.500,50"));
         QVERIFY(impresso.contains("Caixa: CAIXA 01"));
         // On screen: the booked totals fill the boxes and nothing is printed.
         Opcao(tela, 1);
         Clicar(tela, "BtnResumoCaixa");
-        QCOMPARE(Controle(tela, "EdtSangria")->text(), QStringLiteral("1500"));
+        QCOMPARE(Controle(tela, "EdtSangria")->text(), QStringLiteral("1500,5"));
+        QCOMPARE(Controle<QLabel>(tela, "lblLancadoSangria")->text(), QStringLiteral("1.500,50"));
         QCOMPARE(Controle(tela, "EdtDinheiro")->text(), QStringLiteral("0"));
         QVERIFY(Impresso().isEmpty());
 
@@ -251,8 +281,9 @@ private slots:
             Digitar(tela, caixa, QString::fromLatin1(valor));
         Mostrar(tela); // active again after the lookup
         Controle(tela, "EdtTotalDinheiro")->setFocus();
-        QCOMPARE(Controle(tela, "EdtTotalDinheiro")->text(),
-                 QStringLiteral("480,5")); // 150,5 + 500 - 20 - 150
+        // the closing total: 1500,5 + 500 + 200 + 100 + 50 + 0 (cheques) + 0 - 150 - 20
+        QCOMPARE(Controle(tela, "EdtTotalDinheiro")->text(), QStringLiteral("2.180,50"));
+        QCOMPARE(Controle<QLabel>(tela, "lblDiferencaSangria")->text(), QStringLiteral("-1.350,50"));
 
         g->Respostas.push_back(true);
         Clicar(tela, "BtnFecharCaixa");
@@ -264,7 +295,7 @@ private slots:
                                     "Troco + 0e0, Saida + 0e0) "
                                     "FROM MovimentoCaixa WHERE CaixaID = 1"))
                      .toString(),
-                 QStringLiteral("680|500|150|20|0"));
+                 QStringLiteral("2180.5|500|150|20|0"));
         QCOMPARE(ValorInicial(1), 0.0);
     }
 
@@ -286,7 +317,7 @@ private slots:
                                     "FROM MovimentoCaixa "
                                     "WHERE CaixaID = 1 ORDER BY MovimentoID DESC LIMIT 1"))
                      .toString(),
-                 QStringLiteral("20|0|-10"));
+                 QStringLiteral("70|0|-10")); // 50 (opening) + 0 - 10 + 30
     }
 
     void closingAmountNotANumberStoresNothing() {
@@ -303,6 +334,88 @@ private slots:
         QCOMPARE(g->Textos().last(), QStringLiteral("'dez' não é um valor numérico válido"));
         QCOMPARE(ValorInicial(1), 50.0); // still open
         QVERIFY(tela.isVisible());
+    }
+
+    // A whole shift - cash with change, debit, credit, Pix, cheque, other, two withdrawals - closed with
+    // one cash shortage: the screen's total, the stored row and the closing report say the same to
+    // the cent, booked and counted side by side.
+    void closingScreenStoredRowAndReportAgree() {
+        Executar(Adm, QStringLiteral("UPDATE MovimentoCaixa SET DataFechamento = NOW() WHERE CaixaID = 1 AND "
+                                     "DataFechamento IS NULL"));
+        QVERIFY(Abrir(1, 100.37));
+        Executar(Adm,
+                 QStringLiteral(
+                     "INSERT INTO PedidoVenda (CodEmpresa, Data, Vendedor, CaixaID, MovimentoID, Estatus, "
+                     "TotalPedido, Dinheiro, Troco, Debito, Credito, Pix, Cheque, Outros, DataFechamento) "
+                     "SELECT 1, NOW(), 2, 1, MovimentoID, 'FECHADO', v.Total, v.Dinheiro, v.Troco, v.Debito, "
+                     "v.Credito, v.Pix, v.Cheque, v.Outros, NOW() FROM MovimentoCaixa, "
+                     "(SELECT 187.53 AS Total, 200 AS Dinheiro, 12.47 AS Troco, 0 AS Debito, 0 AS Credito, "
+                     "0 AS Pix, 0 AS Cheque, 0 AS Outros UNION ALL "
+                     "SELECT 299.37, 0, 0, 85.9, 120.15, 33.33, 50, 9.99) v "
+                     "WHERE CaixaID = 1 AND Aberto = 1"));
+        for (double valor : {40.0, 60.5}) {
+            TSangriaController c;
+            c.SangriaModel->Valor = valor;
+            c.SangriaModel->Caixa = 1;
+            c.SangriaModel->Operador = 2;
+            c.SangriaModel->Motivo = QStringLiteral("DEPOSITO");
+            QVERIFY(c.inserir());
+        }
+
+        TGravadorMensagens g;
+        TFrmFechamentoCaixa tela;
+        Mostrar(tela);
+        QuandoModal([](QDialog &consulta) {
+            QTest::keyClicks(consulta.findChild<QLineEdit *>(QStringLiteral("EdtNome")),
+                             QStringLiteral("caixa 01"));
+            QTest::mouseClick(consulta.findChild<QPushButton *>(QStringLiteral("BtnConfirmar")),
+                              Qt::LeftButton);
+        });
+        Clicar(tela, "BtnPesqCaixa");
+        Opcao(tela, 1); // "Na Tela"
+        Clicar(tela, "BtnResumoCaixa");
+        Digitar(tela, "EdtDinheiro", QStringLiteral("190,00")); // 10,00 short
+        // means, booked, counted, difference
+        const char *const linhas[][4] = {
+            {"Dinheiro", "200,00", "190,00", "-10,00"}, {"Debito", "85,90", "85,9", "0,00"},
+            {"Credito", "120,15", "120,15", "0,00"},    {"Pix", "33,33", "33,33", "0,00"},
+            {"Cheque", "50,00", "50", "0,00"},          {"Outros", "9,99", "9,99", "0,00"},
+            {"Sangria", "100,50", "100,5", "0,00"},     {"Troco", "12,47", "12,47", "0,00"}};
+        for (const auto &l : linhas) {
+            const QByteArray meio(l[0]);
+            QCOMPARE(Controle<QLabel>(tela, "lblLancado" + meio)->text(), QString::fromLatin1(l[1]));
+            QCOMPARE(Controle(tela, "Edt" + meio)->text(), QString::fromLatin1(l[2]));
+            QCOMPARE(Controle<QLabel>(tela, "lblDiferenca" + meio)->text(), QString::fromLatin1(l[3]));
+        }
+        // 100,37 + 190 + 85,90 + 120,15 + 33,33 + 50 + 9,99 - 100,50 - 12,47
+        QCOMPARE(Controle(tela, "EdtTotalDinheiro")->text(), QStringLiteral("476,77"));
+        tela.grab().save(QStringLiteral("/tmp/TFrmFechamentoCaixa-contado.png")); // to look at
+        g->Respostas = {true};
+        Clicar(tela, "BtnFecharCaixa");
+        QCOMPARE(g->Textos().last(), QStringLiteral("Caixa Fechado com Sucesso."));
+
+        QCOMPARE(Sql(QStringLiteral(
+                         "SELECT CONCAT_WS('|', ValorFinal + 0e0, Dinheiro + 0e0, DinheiroLancado + 0e0, "
+                         "Cheque + 0e0, ChequeLancado + 0e0, Sangria + 0e0, SangriaLancado + 0e0, "
+                         "TrocoLancado + 0e0, PixLancado + 0e0) FROM MovimentoCaixa WHERE CaixaID = 1 "
+                         "ORDER BY MovimentoID DESC LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("476.77|190|200|50|50|100.5|100.5|12.47|33.33"));
+
+        TCaixaController c;
+        c.CaixaModel->Dtaini = DataHora::InicioDoDia(DataHora::Agora());
+        c.CaixaModel->Dtafim = DataHora::FimDoDia(DataHora::Agora());
+        c.CaixaModel->Caixa = 1;
+        QVERIFY(c.RelFechamento());
+        const TRelatorioPreparado r = ModelosRelatorio::Fechamento(DM->CdsMovimentoCaixa).Preparar();
+        const QString pagina = r.TextoPagina(r.PageCount() - 1);
+        for (const char *trecho :
+             {"Abertura\t100,37", "Dinheiro\t200,00\t190,00\t-10,00", "Débito\t85,90\t85,90\t0,00",
+              "Crédito\t120,15\t120,15\t0,00", "Pix\t33,33\t33,33\t0,00", "Cheque\t50,00\t50,00\t0,00",
+              "Outros\t9,99\t9,99\t0,00", "Total de Entradas\t589,74", "Sangria\t100,50\t100,50\t0,00",
+              "Troco\t12,47\t12,47\t0,00", "Total de Saídas\t112,97",
+              "Total Fechamento\t476,77"})
+            QVERIFY2(pagina.contains(QString::fromUtf8(trecho)), trecho);
     }
 
     // Pictures to look at (not checked).

@@ -6,10 +6,14 @@
 #include "UProduto.h"
 #include "URegistroTelas.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -132,6 +136,65 @@ private slots:
         QVERIFY(tela->Modo.isEmpty());
         QVERIFY(!Campo<QPushButton>(tela.get(), "BtnSalvar")->isEnabled());
         QVERIFY(Campo<QPushButton>(tela.get(), "btnAlterar")->isEnabled());
+    }
+
+    // The two dates: empty shows nothing; a date typed after a click at the end of the field is saved;
+    // a year beyond 2100 is refused with a message; emptied with Delete, the date is saved as none.
+    void datesTypedAndSaved() {
+        TGravadorMensagens g;
+        auto tela = AbrirProduto();
+        const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
+        DbFixture::Executar(Admin, QStringLiteral("UPDATE Produto SET DataUltCompra = NULL, DataCadastro = "
+                                                  "'2024-02-29' WHERE Codigo = %1")
+                                       .arg(codigo));
+        tela = AbrirProduto();
+        auto *ultCompra = Campo<QDateEdit>(tela.get(), "edtDataUltCompra");
+        auto *cadastro = Campo<QDateEdit>(tela.get(), "edtDataCadastro");
+        QCOMPARE(ultCompra->text().trimmed(), QString());
+        QCOMPARE(cadastro->text(), QStringLiteral("29/02/2024"));
+        Clicar(tela.get(), "btnAlterar");
+        Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(1);
+        if (const QString pasta = qEnvironmentVariable("VAREKO_CAPTURAS"); !pasta.isEmpty()) {
+            tela->grab().save(pasta + QStringLiteral("/produto-datas.png"));
+            QTest::mouseClick(ultCompra, Qt::LeftButton, {},
+                              QPoint(ultCompra->width() - 6, ultCompra->height() / 2));
+            QTRY_VERIFY(ultCompra->calendarWidget()->isVisible());
+            QPixmap tudo(tela->size());
+            tela->render(&tudo);
+            QPainter pintor(&tudo);
+            QWidget *popup = ultCompra->calendarWidget()->window();
+            pintor.drawPixmap(tela->mapFromGlobal(popup->mapToGlobal(QPoint())), popup->grab());
+            pintor.end();
+            tudo.save(pasta + QStringLiteral("/produto-calendario.png"));
+            QTest::keyClick(ultCompra->calendarWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!ultCompra->calendarWidget()->isVisible());
+        }
+        const auto noFim = [](QDateEdit *campo) {
+            const QRect texto = campo->findChild<QLineEdit *>()->geometry();
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(texto.right() - 1, texto.center().y()));
+        };
+        noFim(ultCompra);
+        QTest::keyClicks(ultCompra, QStringLiteral("15033102"));
+        QTest::keyClick(ultCompra, Qt::Key_Tab);
+        QCOMPARE(g->Textos(),
+                 QStringList{QStringLiteral("Data inválida: o ano deve estar entre 1900 e 2100.")});
+        QVERIFY(ultCompra->hasFocus());
+        QCOMPARE(ultCompra->text().trimmed(), QString());
+        QTest::keyClicks(ultCompra, QStringLiteral("15032025"));
+        noFim(cadastro);
+        QTest::keyClick(cadastro, Qt::Key_Delete);
+        QCOMPARE(cadastro->text().trimmed(), QString());
+        Clicar(tela.get(), "BtnSalvar");
+        QCOMPARE(g->Textos().last(), QStringLiteral("Dados gravados com sucesso."));
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(DATE(DataUltCompra), '|', DataCadastro IS NULL OR "
+                                    "DataCadastro <= '1899-12-30') FROM Produto WHERE Codigo = %1")
+                         .arg(codigo))
+                     .toString(),
+                 QStringLiteral("2025-03-15|1"));
+        tela = AbrirProduto();
+        QCOMPARE(static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger()), codigo);
+        QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataUltCompra")->text(), QStringLiteral("15/03/2025"));
+        QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataCadastro")->text().trimmed(), QString());
     }
 
     void supplierChecksAndFailures() {

@@ -3,6 +3,7 @@
 #include "UEnterComoTab.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,7 +21,8 @@ private slots:
         g->Entradas = {QStringLiteral("motivo"), QString()};
         Mensagem::Mostrar(QStringLiteral("Informe o Login"), QStringLiteral("VAREKO"), TIcone::Aviso);
         QVERIFY(Mensagem::Perguntar(QStringLiteral("Deseja sair?"), QStringLiteral("Vareko")));
-        QVERIFY(!Mensagem::Perguntar(QStringLiteral("De novo?"), QStringLiteral("Vareko"))); // No is the default
+        QVERIFY(
+            !Mensagem::Perguntar(QStringLiteral("De novo?"), QStringLiteral("Vareko"))); // No is the default
         QString valor;
         QVERIFY(Mensagem::Entrada(QStringLiteral("PDV"), QStringLiteral("Motivo:"), valor));
         QCOMPARE(valor, QStringLiteral("motivo"));
@@ -32,6 +34,31 @@ private slots:
         QCOMPARE(g->Vistas[0].Icone, TIcone::Aviso);
         QCOMPARE(g->Vistas[5].Icone, TIcone::Erro);
         QCOMPARE(g->Vistas[5].Titulo, QStringLiteral("Vareko"));
+    }
+
+    // A box whose caller names no owner belongs to the window the operator is working in.
+    void everyBoxHasAnOwner() {
+        QWidget principal;
+        principal.show();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        QDialog tela(&principal);
+        auto *campo = new QLineEdit(&tela);
+        tela.open(); // modal, as the screens are
+        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        TGravadorMensagens g;
+        Mensagem::Mostrar(QStringLiteral("Por favor, insira um valor numérico válido."),
+                          QStringLiteral("Vareko"), TIcone::Nenhum);
+        Mensagem::Mostrar(QStringLiteral("Preencha os campos."), QStringLiteral("Vareko"), TIcone::Aviso,
+                          campo); // a control names its window
+        Mensagem::ErroPadrao(QStringLiteral("falhou"));
+        tela.close();
+        QVERIFY(QTest::qWaitForWindowActive(&principal));
+        QVERIFY(!Mensagem::Perguntar(QStringLiteral("Deseja sair?"), QStringLiteral("Vareko")));
+        QCOMPARE(g->Vistas.size(), 4);
+        QCOMPARE(g->Vistas[0].Dono.data(), &tela);
+        QCOMPARE(g->Vistas[1].Dono.data(), &tela);
+        QCOMPARE(g->Vistas[2].Dono.data(), &tela);
+        QCOMPARE(g->Vistas[3].Dono.data(), &principal);
     }
 
     void enterMovesFocusLikeTab() {

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -25,11 +26,13 @@ const QString InserirPedido = QStringLiteral(
 const QString AlterarPedido = QStringLiteral(
     "Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
     ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) ");
-const QString DeletarPedido = QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo) ");
+const QString DeletarPedido =
+    QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo,:Gerente) ");
 const QString InserirItem = QStringLiteral(
     "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
     ":CodEmpresa,:CodCnpj,:CodBarras)");
-const QString DeletarItem = QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj) ");
+const QString DeletarItem =
+    QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj,:Gerente,:Motivo) ");
 const QString ConsultaPedidos = QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)");
 const QString ConsultarItens = QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)");
 const QString RelatorioVendas = QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)");
@@ -42,7 +45,7 @@ const QString EstatusCaixa = QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:
 const QString AbrirCaixa = QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) ");
 const QString FechamentoCaixa = QStringLiteral(
     "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,"
-    ":CodEmpresa,:CodCnpj) ");
+    ":CodEmpresa,:CodCnpj,:Cheque) ");
 const QString RelatorioFechamento = QStringLiteral(
     "Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) ");
 const QString ResumoFinanceiro = QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)");
@@ -186,8 +189,9 @@ class TstDbVendas : public QObject {
                 {"Dtafim", TValor::Data(Dias(QDate::currentDate().addDays(2)))}};
     }
     TParams Fechamento(qint64 caixa) {
+        // the procedure works the closing total out itself (Caixa stays the last one)
         return {{"ValorFinal", 0.0}, {"Dinheiro", 0.0}, {"Debito", 0.0}, {"Credito", 0.0}, {"Pix", 0.0},
-                {"Outros", 0.0},     {"Saida", 0.0},    {"Troco", 0.0},  {"Sangria", 0.0},
+                {"Outros", 0.0},         {"Saida", 0.0},    {"Troco", 0.0},  {"Sangria", 0.0}, {"Cheque", 0.0},
                 {"Caixa", static_cast<double>(caixa)}};
     }
     double ValorInicialDe(qint64 caixa) {
@@ -263,9 +267,9 @@ private slots:
             QCOMPARE(seguinte, porLinha);
         }
 
-        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}});
-        QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}})); // already gone
-        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 10}});
+        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}, {"Gerente", 1}, {"Motivo", "x"}});
+        QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}, {"Gerente", 1}, {"Motivo", "x"}})); // already gone
+        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 10}, {"Gerente", 1}, {"Motivo", "x"}});
         NovoItem(Prog, venda, QStringLiteral("NOVO"));
         Open(Prog, itens, ConsultarItens, {{"Codigo", venda}});
         QList<qint64> esperado;
@@ -354,7 +358,7 @@ private slots:
         const qint64 caixa = NovoCaixa(10);
         const qint64 cancelada = NovaVenda(Prog, caixa);
         NovoItem(Prog, cancelada);
-        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}});
+        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
 
         TMemTable t;
         Open(Prog, t, ConsultaPedidos);
@@ -374,8 +378,8 @@ private slots:
             QVERIFY(Recusa(Prog, InserirItem, {{"CodigoPedido", venda}, {"Produto", Produto}, {"Quantidade", 1},
                                                 {"QuantTela", 1}, {"ValorUnitario", 1.0}, {"Desconto", 0.0},
                                                 {"Total", 1.0}, {"CodBarras", "X"}}));
-            QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 1}}));
-            QVERIFY(Recusa(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", "x"}}));
+            QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 1}, {"Gerente", 1}, {"Motivo", "x"}}));
+            QVERIFY(Recusa(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", "x"}, {"Gerente", 1}}));
         }
         QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido IN (%1, %2)")
                                   .arg(cancelada)
@@ -397,7 +401,7 @@ private slots:
         NovoItem(Prog, aberta, QStringLiteral("C"), 7);
         const qint64 cancelada = NovaVenda(Prog, caixa);
         NovoItem(Prog, cancelada, QStringLiteral("D"), 9);
-        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 1}, {"Motivo", "x"}});
+        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 1}, {"Motivo", "x"}, {"Gerente", 1}});
         Exec(Prog, InserirSangria, {{"Data", Agora}, {"Valor", 12.5}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}});
         QVERIFY(Recusa(Prog, InserirSangria, {{"Data", Agora}, {"Valor", -1.0}, {"Motivo", "x"}, {"Operador", 1},
                                                {"Caixa", caixa}}));
@@ -444,6 +448,149 @@ private slots:
         QCOMPARE(r.FieldByName(QStringLiteral("Dinheiro")).AsFloat(), 48.0);
         QCOMPARE(r.FieldByName(QStringLiteral("Entradas")).AsFloat(), 148.0);
         QCOMPARE(r.FieldByName(QStringLiteral("Saidas")).AsFloat(), 12.5);
+        // booked beside counted, and one closing total: stored = Entradas - Saidas
+        const std::vector<std::pair<const char *, double>> conferencia = {
+            {"DinheiroLancado", 50}, {"DifDinheiro", -2},   {"TrocoLancado", 20}, {"DifTroco", -20},
+            {"DebitoLancado", 15},   {"DifDebito", -15},    {"SangriaLancado", 12.5}, {"DifSangria", 0},
+            {"ValorFinal", 135.5},   {"Fechamento", 135.5}};
+        for (const auto &[coluna, valor] : conferencia)
+            QCOMPARE(r.FieldByName(QString::fromLatin1(coluna)).AsFloat(), valor);
+    }
+
+    // The stored closing total is the one formula's, whatever total the caller sends.
+    void closingStoresTheOneTotal_data() {
+        QTest::addColumn<double>("enviado");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("without the opening float") << 54.25;
+        QTest::newRow("the right total") << 154.25;
+    }
+    void closingStoresTheOneTotal() {
+        QFETCH(double, enviado);
+        const qint64 caixa = NovoCaixa(100);
+        TParams f = Fechamento(caixa);
+        for (auto &[nome, v] : f) {
+            if (nome == QLatin1String("ValorFinal")) v = TValor(enviado);
+            if (nome == QLatin1String("Dinheiro")) v = TValor(50.0);
+            if (nome == QLatin1String("Cheque")) v = TValor(7.25);
+            if (nome == QLatin1String("Troco")) v = TValor(3.0);
+        }
+        Exec(Prog, FechamentoCaixa, f);
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', ValorFinal + 0e0, Cheque + 0e0) FROM MovimentoCaixa "
+                                             "WHERE CaixaID = %1").arg(caixa)).toString(),
+                 QStringLiteral("154.25|7.25")); // 100 + 50 + 7,25 - 3
+    }
+
+    // The drawer never goes negative: a withdrawal is refused above opening float + cash sales -
+    // change - earlier withdrawals, and nothing is stored; exactly that much is accepted.
+    void withdrawalBoundedByTheDrawer_data() {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<bool>("aceita");
+        QTest::newRow("a cent above the drawer") << 100.01 << false;
+        QTest::newRow("far above the drawer") << 500.0 << false;
+        QTest::newRow("exactly the drawer") << 100.0 << true;
+        QTest::newRow("zero") << 0.0 << true;
+    }
+    void withdrawalBoundedByTheDrawer() {
+        QFETCH(double, valor);
+        QFETCH(bool, aceita);
+        const qint64 caixa = NovoCaixa(100);
+        const qint64 venda = NovaVenda(Prog, caixa);
+        NovoItem(Prog, venda, QStringLiteral("A"), 70);
+        Exec(Prog, AlterarPedido, Pagamento(venda, 70, 50, 40, 0, 20)); // cash 50 and debit 40, change 20
+        const TParams sangria30 = {{"Data", Agora}, {"Valor", 30.0}, {"Motivo", "TROCO"}, {"Operador", 1}, {"Caixa", caixa}};
+        Exec(Prog, InserirSangria, sangria30); // 100 + 50 - 20 - 30 = 100 left
+        const TParams p = {{"Data", Agora}, {"Valor", valor}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}};
+        const auto quantas = [&] {
+            return Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM Sangria WHERE CaixaID = %1").arg(caixa)).toInt();
+        };
+        if (aceita) {
+            Exec(Prog, InserirSangria, p);
+            QCOMPARE(quantas(), 2);
+        } else {
+            try {
+                Exec(Prog, InserirSangria, p);
+                QFAIL("accepted");
+            } catch (const EBancoDados &e) {
+                QCOMPARE(e.Mensagem(), QStringLiteral("Sangria maior que o dinheiro em caixa (R$ 100,00)."));
+            }
+            QCOMPARE(quantas(), 1);
+        }
+    }
+
+    // Two tills withdrawing at once never take more than the drawer holds.
+    void concurrentWithdrawalsNeverOverdraw() {
+        const qint64 caixa = NovoCaixa(100);
+        std::atomic<int> aceitas = 0;
+        const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int) {
+            for (int i = 0; i < 5; ++i) {
+                try {
+                    Exec(c, InserirSangria, {{"Data", Agora}, {"Valor", 15.0}, {"Motivo", "X"}, {"Operador", 1},
+                                             {"Caixa", caixa}});
+                    ++aceitas;
+                } catch (const EBancoDados &) {
+                }
+            }
+        });
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(aceitas.load(), 6); // 6 x 15 = 90; a seventh would leave -5
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT SUM(Valor) + 0e0 FROM Sangria WHERE CaixaID = %1").arg(caixa))
+                     .toDouble(),
+                 90.0);
+    }
+
+    // A cancelled sale keeps the total of its items, who operated the till, the manager who consented
+    // and the reason; an item deleted with consent is kept with the same. Both are listed in the
+    // cancelled-sales report. Without a manager or a reason nothing changes.
+    void consentsAreKept() {
+        const qint64 caixa = NovoCaixa(10);
+        const qint64 venda = NovaVenda(Prog, caixa, 2); // rung up by "caixa"
+        NovoItem(Prog, venda, QStringLiteral("A"), 10.0);
+        NovoItem(Prog, venda, QStringLiteral("B"), 12.83);
+        NovoItem(Prog, venda, QStringLiteral("C"), 4.5);
+        const std::vector<std::pair<TParams, const char *>> recusas = {
+            {{{"Gerente", 2}, {"Motivo", "x"}}, "a cashier's consent"},
+            {{{"Gerente", 0}, {"Motivo", "x"}}, "no manager"},
+            {{{"Gerente", 1}, {"Motivo", "  "}}, "no reason"},
+        };
+        for (const auto &[consentimento, caso] : recusas) {
+            TParams item = {{"CodPedido", venda}, {"CodItem", 3}};
+            TParams pedido = {{"Codigo", venda}, {"Vendedor", 2}};
+            item.insert(item.end(), consentimento.begin(), consentimento.end());
+            pedido.insert(pedido.end(), consentimento.begin(), consentimento.end());
+            QVERIFY2(Recusa(Prog, DeletarItem, item), caso);
+            QVERIFY2(Recusa(Prog, DeletarPedido, pedido), caso);
+        }
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Estatus, '/', UltimoItem) FROM PedidoVenda WHERE Codigo = %1")
+                                  .arg(venda)).toString(),
+                 QStringLiteral("ABERTO/3"));
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVendaExcluido WHERE CodPedido = %1").arg(venda)).toInt(), 0);
+
+        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 3}, {"Gerente", 1}, {"Motivo", "erro de leitura"}});
+        Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', Estatus, TotalPedido + 0e0, OperadorCancelamento, "
+                                             "GerenteCancelamento, MotivoCancelamento) FROM PedidoVenda WHERE Codigo = %1")
+                                  .arg(venda)).toString(),
+                 QStringLiteral("CANCELADO|22.83|2|1|Cliente desistiu"));
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', CodPedido, CodItem, Produto = %2, CodBarras, QuantTela, "
+                                             "Total + 0e0, Operador, Gerente, Motivo, DataHora >= NOW() - INTERVAL 1 MINUTE) "
+                                             "FROM ItemPedidoVendaExcluido WHERE CodPedido = %1")
+                                  .arg(venda).arg(Produto)).toString(),
+                 QStringLiteral("%1|3|1|C|1|4.5|2|1|erro de leitura|1").arg(venda));
+
+        TMemTable t;
+        Open(Prog, t, RelCancelados, Periodo());
+        QStringList linhas;
+        for (int i = 0; i < t.RecordCount(); ++i)
+            if (t.Campo(i, QStringLiteral("Controle")).AsInteger() == venda)
+                linhas << QStringList{t.Campo(i, QStringLiteral("Tipo")).AsString(),
+                                      t.Campo(i, QStringLiteral("Item")).AsString(),
+                                      t.Campo(i, QStringLiteral("Operador")).AsString(),
+                                      t.Campo(i, QStringLiteral("Gerente")).AsString(),
+                                      t.Campo(i, QStringLiteral("MotivoCancelamento")).AsString(),
+                                      QString::number(t.Campo(i, QStringLiteral("Valor")).AsFloat())}
+                                  .join(u'|');
+        QCOMPARE(linhas, (QStringList{QStringLiteral("ITEM|3|caixa|gerente|erro de leitura|4.5"),
+                                      QStringLiteral("VENDA|0|caixa|gerente|Cliente desistiu|22.83")}));
     }
 
     // The login row comes back, with its hash, only for the right password.
@@ -565,7 +712,7 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), texto);
 
         const qint64 venda = NovaVenda(Prog, NovoCaixa(1));
-        Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", texto}});
+        Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", texto}, {"Gerente", 1}});
         QCOMPARE(Escalar(Adm, QStringLiteral("SELECT MotivoCancelamento FROM PedidoVenda WHERE Codigo = %1").arg(venda))
                      .toString(),
                  texto);

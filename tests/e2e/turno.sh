@@ -163,7 +163,7 @@ fechou "$consulta" "Consulta do Caixa"
 focar "$fechamento"
 tecla shift+Tab shift+Tab Return # "Imprimir Resumo Caixa"
 foto fechamento-resumo
-for valor in "150,00" "" "" "" "" "50,00" "24,51"; do
+for valor in "150,00" "" "" "" "" "" "50,00" "24,51"; do # cash, debit, credit, Pix, cheque, other, withdrawals, change
   tecla ctrl+a BackSpace
   [[ -n $valor ]] && digitar "$valor"
   tecla Return
@@ -223,7 +223,7 @@ confere "SELECT CONCAT_WS(' ', COUNT(*), SUM(Valor), MIN(CaixaID), MIN(Movimento
   "1 50.0000 1 $movimento 2" "sangria"
 confere "SELECT CONCAT_WS(' ', Aberto IS NULL, ValorInicial, Dinheiro, Debito + Credito + Pix + Outros, Sangria,
                         Troco, ValorFinal) FROM MovimentoCaixa WHERE MovimentoID = $movimento" \
-  "1 100.0000 150.0000 0.0000 50.0000 24.5100 75.4900" "fechamento do caixa 1"
+  "1 100.0000 150.0000 0.0000 50.0000 24.5100 175.4900" "fechamento do caixa 1"
 
 # --- the receipt in the printer file (code page 850) -------------------------------------------------
 cp "$impressora" "$fotos/impressora.bin"

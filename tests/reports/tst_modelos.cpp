@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -96,34 +97,52 @@ private slots:
         QVERIFY(r.TextoPagina(1).endsWith(u"\n2"));
     }
 
+    // One block a closing: booked, counted and difference per means; every figure a total adds is a
+    // labelled line (cheques too, the opening float once), and no figure stands without a label.
     void closingReportOneBlockPerClosing() {
+        const char *const meios[] = {"Dinheiro", "Pix",    "Debito",  "Credito",
+                                     "Cheque",   "Outros", "Sangria", "Troco"};
+        const double contado[] = {200, 30, 40, 50, 60, 5, 20, 3};
+        std::vector<C> colunas{C{"NomeCaixa"}, C{"ValorInicial", TTipoCampo::Moeda}};
+        for (const char *m : meios)
+            for (const QString &prefixo : {QString(), QStringLiteral("Lancado"), QStringLiteral("Dif")})
+                colunas.push_back(
+                    C{prefixo == u"Dif" ? "Dif" + QString::fromLatin1(m) : QString::fromLatin1(m) + prefixo,
+                      TTipoCampo::Moeda});
+        for (const char *c : {"Entradas", "Saidas", "Fechamento"})
+            colunas.push_back(C{QString::fromLatin1(c), TTipoCampo::Moeda});
+        colunas.push_back(C{"DataHoraMovimento", TTipoCampo::DataHora});
+        colunas.push_back(C{"DataFechamento", TTipoCampo::DataHora});
+        std::vector<QVariant> v;
+        for (int k = 0; k < 2; ++k) {
+            v.insert(v.end(), {QStringLiteral("Caixa 01"), M(100 + k)});
+            for (int i = 0; i < 8; ++i) {
+                const double lancado = i == 0 ? 210 : contado[i]; // 10,00 short in cash
+                v.insert(v.end(), {M(contado[i]), M(lancado), M(contado[i] - lancado)});
+            }
+            v.insert(v.end(), {M(485 + k), M(23), M(462 + k), DataHora::Encode(2026, 12, 1 + k, 8),
+                               DataHora::Encode(2026, 12, 1 + k, 18)});
+        }
         TMemTable t;
-        std::vector<QVariant> c;
-        for (int k = 0; k < 2; ++k)
-            c.insert(c.end(), {QStringLiteral("Caixa 01"), M(100 + k), M(200), M(30), M(40), M(50), M(60),
-                               M(5), M(20), M(3), M(599 + k), M(23), M(576 + k),
-                               DataHora::Encode(2026, 12, 1 + k, 8), DataHora::Encode(2026, 12, 1 + k, 18)});
-        t.Carregar({C{"NomeCaixa"}, C{"ValorInicial", TTipoCampo::Moeda}, C{"Dinheiro", TTipoCampo::Moeda},
-                    C{"Pix", TTipoCampo::Moeda}, C{"Debito", TTipoCampo::Moeda},
-                    C{"Credito", TTipoCampo::Moeda}, C{"Cheque", TTipoCampo::Moeda},
-                    C{"Outros", TTipoCampo::Moeda}, C{"Sangria", TTipoCampo::Moeda},
-                    C{"Troco", TTipoCampo::Moeda}, C{"Entradas", TTipoCampo::Moeda},
-                    C{"Saidas", TTipoCampo::Moeda}, C{"Fechamento", TTipoCampo::Moeda},
-                    C{"DataHoraMovimento", TTipoCampo::DataHora}, C{"DataFechamento", TTipoCampo::DataHora}},
-                   std::move(c));
+        t.Carregar(colunas, std::move(v));
         const TRelatorioPreparado r = ModelosRelatorio::Fechamento(t).Preparar();
         QCOMPARE(r.PageCount(), 2);
         Salvar(r, 0, QStringLiteral("rel_fechamento"));
         const QString p1 = r.TextoPagina(0);
         QVERIFY(p1.startsWith(u"Relatório de Fechamento de Caixa\nCaixa:\tCaixa 01\tData:"));
-        QVERIFY(p1.contains(u"Abertura\t100,00"));
-        QVERIFY(p1.contains(u"Outros\t5,00\tTotal de Entradas\t599,00"));
-        QVERIFY(p1.contains(u"Troco\t3,00\tTotal de Saídas\t23,00"));
-        QVERIFY(p1.contains(u"Total Fechamento\t576,00"));
-        // The nested sum: row 1 gives 40+200+50+60+5+100 = 455; row 2 adds its running sum 455+456.
-        QVERIFY(p1.contains(u"\n455\n"));
+        for (const char16_t *linha : {u"\nEntradas\tLançado\tContado\tDiferença\n", u"\nAbertura\t100,00\n",
+                                      u"\nDinheiro\t210,00\t200,00\t-10,00\n", u"\nPix\t30,00\t30,00\t0,00\n",
+                                      u"\nDébito\t40,00\t40,00\t0,00\n", u"\nCrédito\t50,00\t50,00\t0,00\n",
+                                      u"\nCheque\t60,00\t60,00\t0,00\n", u"\nOutros\t5,00\t5,00\t0,00\n",
+                                      u"\nTotal de Entradas\t485,00\n", u"\nSangria\t20,00\t20,00\t0,00\n",
+                                      u"\nTroco\t3,00\t3,00\t0,00\n", u"\nTotal de Saídas\t23,00\n",
+                                      u"\nTotal Fechamento\t462,00\n"})
+            QVERIFY2(p1.contains(QString::fromUtf16(linha)), qPrintable(QString::fromUtf16(linha)));
+        const QRegularExpression soNumero(QStringLiteral("^-?[0-9.]+,[0-9]+$"));
+        for (const QString &l : p1.split(u'\n'))
+            QVERIFY2(!soNumero.match(l).hasMatch(), qPrintable(l));
         const QString p2 = r.TextoPagina(1);
-        QVERIFY(p2.contains(u"\n1366\n"));
+        QVERIFY(p2.contains(u"\nTotal Fechamento\t463,00\n"));
         // The summary of the last row, on the last page.
         QVERIFY(p2.contains(u"Abertura:\t02/12/2026 08:00:00\tFechamento:\t02/12/2026 18:00:00"));
         QVERIFY(!p1.contains(u"Abertura:\t"));
@@ -159,17 +178,41 @@ private slots:
 
     void cancelledAndStockReports() {
         TMemTable c;
-        c.Carregar({C{"Controle", TTipoCampo::Inteiro}, C{"Data", TTipoCampo::DataHora}, C{"Operador"},
-                    C{"Caixa", TTipoCampo::Inteiro}, C{"MotivoCancelamento"}, C{"NomeCaixa"}},
-                   {qlonglong(17), DataHora::Encode(2026, 12, 3, 14, 5), QStringLiteral("Maria"),
-                    qlonglong(1), QStringLiteral("Cliente desistiu"), QStringLiteral("Caixa 01")});
+        c.Carregar({C{"Controle", TTipoCampo::Inteiro}, C{"Item", TTipoCampo::Inteiro},
+                    C{"Data", TTipoCampo::DataHora}, C{"Operador"}, C{"Gerente"},
+                    C{"Caixa", TTipoCampo::Inteiro}, C{"MotivoCancelamento"}, C{"NomeCaixa"},
+                    C{"Valor", TTipoCampo::Moeda}, C{"Descricao"}},
+                   {qlonglong(17),
+                    qlonglong(2),
+                    DataHora::Encode(2026, 12, 3, 14, 4),
+                    QStringLiteral("Maria"),
+                    QStringLiteral("Ana"),
+                    qlonglong(1),
+                    QStringLiteral("Erro de leitura"),
+                    QStringLiteral("Caixa 01"),
+                    M(4.5),
+                    QStringLiteral("1 x Arroz 5kg"),
+                    qlonglong(17),
+                    qlonglong(0),
+                    DataHora::Encode(2026, 12, 3, 14, 5),
+                    QStringLiteral("Maria"),
+                    QStringLiteral("Ana"),
+                    qlonglong(1),
+                    QStringLiteral("Cliente desistiu"),
+                    QStringLiteral("Caixa 01"),
+                    M(22.83),
+                    QStringLiteral("Venda cancelada")});
         TRelatorio canc = ModelosRelatorio::Cancelados(c);
         canc.DefinirData(QStringLiteral("Dtaini"), DataHora::Encode(2026, 12, 1));
         canc.DefinirData(QStringLiteral("Dtafim"), DataHora::Encode(2026, 12, 31));
         const TRelatorioPreparado rc = canc.Preparar();
         Salvar(rc, 0, QStringLiteral("rel_cancelados"));
-        QVERIFY(rc.TextoPagina(0).contains(u"N:º Controle\tData\tOperador\tCaixa\tMotivo\n"
-                                           u"17\t03/12/2026 14:05:00\tMaria\tCaixa 01\tCliente desistiu"));
+        QVERIFY(rc.TextoPagina(0).contains(u"N:º Controle\tItem\tData\tOperador\tGerente\tCaixa\tValor\n"
+                                           u"Descrição\tMotivo\n"
+                                           u"17\t2\t03/12/2026 14:04:00\tMaria\tAna\tCaixa 01\t4,50\n"
+                                           u"1 x Arroz 5kg\tErro de leitura\n"
+                                           u"17\t0\t03/12/2026 14:05:00\tMaria\tAna\tCaixa 01\t22,83\n"
+                                           u"Venda cancelada\tCliente desistiu"));
 
         TMemTable e;
         const std::vector<C> colunas{C{"Codigo", TTipoCampo::Inteiro}, C{"Descricao"},

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,9 +90,11 @@ private slots:
             Admin,
             QStringLiteral(
                 "INSERT INTO PedidoVenda (Codigo, CodEmpresa, Data, Vendedor, CaixaID, MovimentoID, Estatus,"
-                " DataCancelamento, OperadorCancelamento, MotivoCancelamento) VALUES"
-                " (3001, 1, '2026-11-10 15:00:00', 1, 1, 900, 'CANCELADO', '2026-11-10 15:05:00', 1,"
-                " 'Cliente desistiu')"));
+                " DataCancelamento, OperadorCancelamento, GerenteCancelamento, MotivoCancelamento, "
+                "TotalPedido)"
+                " VALUES (3001, 1, '2026-11-10 15:00:00', 2, 1, 900, 'CANCELADO', '2026-11-10 15:05:00', 2, "
+                "1,"
+                " 'Cliente desistiu', 22.83)"));
     }
     void init() { Previas.clear(); }
 
@@ -126,6 +129,48 @@ private slots:
         QCOMPARE(msgs->Vistas[0].Titulo, QStringLiteral("Pedido de Venda"));
         QCOMPARE(msgs->Vistas[0].Icone, TIcone::Aviso);
         QVERIFY(Previas.empty());
+    }
+
+    // The period typed as an operator does: a click at the end of each field and the whole date. A year
+    // beyond 2100 is refused with a message; an emptied field is a date that cannot be read.
+    void datesTypedOnEveryScreen_data() { invalidPeriodOnEveryScreen_data(); }
+    void datesTypedOnEveryScreen() {
+        QFETCH(QString, tela);
+        QFETCH(bool, comCaixa);
+        TGravadorMensagens msgs;
+        auto t = Tela(tela);
+        t->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.get()));
+        if (comCaixa) Caixa(*t, QStringLiteral("CAIXA 01"));
+        auto *ini = t->findChild<QDateEdit *>(QStringLiteral("Dtaini"));
+        auto *fim = t->findChild<QDateEdit *>(QStringLiteral("Dtafim"));
+        const auto noFim = [](QDateEdit *campo) {
+            const QRect texto = campo->findChild<QLineEdit *>()->geometry();
+            QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(texto.right() - 1, texto.center().y()));
+        };
+        noFim(ini);
+        QTest::keyClick(ini, Qt::Key_Delete);
+        QCOMPARE(ini->text().trimmed(), QString());
+        Confirmar(*t);
+        QCOMPARE(msgs->Textos(), QStringList{QStringLiteral("Data Inválida!")});
+        QVERIFY(Previas.empty());
+        msgs->Vistas.clear();
+
+        noFim(ini);
+        QTest::keyClicks(ini, QStringLiteral("10113026"));
+        QTest::keyClick(ini, Qt::Key_Tab);
+        QCOMPARE(msgs->Textos(),
+                 QStringList{QStringLiteral("Data inválida: o ano deve estar entre 1900 e 2100.")});
+        QVERIFY(ini->hasFocus());
+        QTest::keyClicks(ini, QStringLiteral("10112026"));
+        noFim(fim);
+        QTest::keyClicks(fim, QStringLiteral("10112026"));
+        QCOMPARE(ini->text(), QStringLiteral("10/11/2026"));
+        QCOMPARE(fim->text(), QStringLiteral("10/11/2026"));
+        Confirmar(*t);
+        QCOMPARE(msgs->Vistas.size(), 1);
+        QCOMPARE(Previas.size(), std::size_t(1));
+        QVERIFY(Previas[0].TextoPagina(0).contains(u"10/11/2026"));
     }
 
     void abcReportOfTheDay() {
@@ -227,7 +272,7 @@ private slots:
         QCOMPARE(Previas.size(), std::size_t(1));
         const QString p1 = Previas[0].TextoPagina(0);
         QVERIFY2(p1.contains(u"Caixa:\tCAIXA 01"), qPrintable(p1));
-        QVERIFY(p1.contains(u"Dinheiro\t250,50"));
+        QVERIFY(p1.contains(u"Dinheiro\t0,00\t250,50\t250,50")); // nothing booked in this fixture
         QVERIFY(p1.contains(u"Total de Entradas\t500,50"));
         QVERIFY(p1.contains(u"Total Fechamento\t448,50"));
         QVERIFY(p1.contains(u"Abertura:\t10/11/2026 08:00:00\tFechamento:\t10/11/2026 18:00:00"));
@@ -240,8 +285,8 @@ private slots:
         Periodo(*t, QDate(2026, 11, 10), QDate(2026, 11, 10));
         Confirmar(*t);
         QCOMPARE(Previas.size(), std::size_t(1));
-        QVERIFY(Previas[0].TextoPagina(0).contains(
-            u"3001\t10/11/2026 15:05:00\tgerente\tCAIXA 01\tCliente desistiu"));
+        QVERIFY(Previas[0].TextoPagina(0).contains(u"3001\t0\t10/11/2026 15:05:00\tcaixa\tgerente\tCAIXA "
+                                                   u"01\t22,83\nVenda cancelada\tCliente desistiu"));
     }
 
     // Last: it takes the products away.

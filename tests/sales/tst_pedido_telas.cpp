@@ -304,6 +304,13 @@ private slots:
                          .arg(venda))
                      .toString(),
                  QStringLiteral("CANCELADO/Cliente desistiu"));
+        // the consenting manager is recorded, the cashier as the operator
+        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(u.Nome, '/', g.Nome) FROM PedidoVenda p JOIN Usuario u ON "
+                                    "u.Codigo = p.OperadorCancelamento JOIN Usuario g ON g.Codigo = "
+                                    "p.GerenteCancelamento WHERE p.Codigo = %1")
+                         .arg(venda))
+                     .toString(),
+                 QStringLiteral("caixa/gerente"));
         QCOMPARE(DM->CdsUsuario.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("caixa"));
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QCOMPARE(Itens(), 0);
@@ -364,6 +371,13 @@ private slots:
         Supervisor(QStringLiteral("gerente"), gerente, QStringLiteral("erro de leitura"));
         Tecla(Qt::Key_F4);
         QCOMPARE(Itens(), 2);
+        // the deleted item is kept with the manager who consented and the reason
+        QCOMPARE(
+            Sql(QStringLiteral(
+                    "SELECT CONCAT(e.CodItem, '/', g.Nome, '/', e.Motivo) FROM ItemPedidoVendaExcluido e "
+                    "JOIN Usuario g ON g.Codigo = e.Gerente ORDER BY e.Codigo DESC LIMIT 1"))
+                .toString(),
+            QStringLiteral("2/gerente/erro de leitura"));
         double soma = 0;
         for (int i = 0; i < Itens(); ++i)
             soma += DM->CdsItemPedido.Campo(i, QStringLiteral("Total")).AsFloat();

@@ -153,6 +153,8 @@ private slots:
                  TMoeda::FromDouble(24 * caixa12));
 
         m.CodItem = 3;
+        m.Gerente = 1; // the manager who consented
+        m.MotivoCancelamento = QStringLiteral("erro de leitura");
         QVERIFY(c.ExcluirItem());
         QVERIFY(!c.ExcluirItem()); // already gone: refused
         QVERIFY(c.ConsultaItem());
@@ -207,6 +209,8 @@ private slots:
         c.PedidoVendaModel()->CodPedido = venda;
         c.PedidoVendaModel()->Vendedor = 1;
         c.PedidoVendaModel()->MotivoCancelamento = QStringLiteral("Cliente desistiu");
+        QVERIFY(!c.Excluir()); // no manager's consent: refused
+        c.PedidoVendaModel()->Gerente = 1;
         QVERIFY(c.Excluir());
         QCOMPARE(Estatus(venda), QStringLiteral("CANCELADO"));
         QCOMPARE(Sql(QStringLiteral(
