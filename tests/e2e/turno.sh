@@ -192,8 +192,9 @@ relatorio() { # relatorio ENTRADA TITULO TITULO-DA-VISUALIZACAO FOTO
   [[ -n $previa ]] || falha "a visualização \"$3\" não apareceu"
   focar "$previa"; sleep 0.5; foto "$4"
   # The sheet fills the width of the preview ("Largura da página"): a white band right across it
-  # below the report's lines, where a sheet drawn too small leaves the grey background.
-  local branco; branco=$(LC_ALL=C convert "$ultima_foto" -crop 1000x1+100+700 -format '%[fx:mean]' info:)
+  # in its top margin, above the report's title, where a sheet drawn too small leaves the grey
+  # background (below the title the closing report's lines now reach the bottom of the window).
+  local branco; branco=$(LC_ALL=C convert "$ultima_foto" -crop 1000x1+100+90 -format '%[fx:mean]' info:)
   LC_ALL=C awk -v m="$branco" 'BEGIN { exit !(m > 0.95) }' || falha "a folha de \"$3\" não ocupa a visualização"
   tecla Escape
   fechou "$previa" "$3"
