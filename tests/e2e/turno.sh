@@ -1,162 +1,21 @@
 #!/usr/bin/env bash
-# A shift on a real display: the real program under Xvfb against the test run's server (database
-# "lumetra"), driven only by key presses and mouse clicks (xdotool) and watched through window titles
-# and screenshots, as an operator would: the manager opens register 1 with 100,00; the cashier rings
-# up a sale (a box among the items, a quantity by F12, an item deleted by F4 with the manager's
-# consent), pays it in cash with change and prints the receipt, then withdraws 50,00 (F5); the
-# manager closes the register with the counted amounts and previews the closing and sales reports.
+# A shift on a real display: the real program under Xvfb with a window manager (openbox), in
+# Brazilian Portuguese, against the test run's server (database "lumetra"), driven only by key presses
+# and mouse clicks (xdotool) and watched through window titles and screenshots, as an operator would:
+# the manager opens register 1 with 100,00; the cashier rings up a sale (a box among the items, a
+# quantity by F12, an item deleted by F4 with the manager's consent), pays it in cash with change and
+# prints the receipt, then withdraws 50,00 (F5); the manager closes the register with the counted
+# amounts and previews the closing and sales reports.
 # The database and the receipt's bytes in the printer file are checked afterwards.
 #   turno.sh PROGRAMA FONTES          (environment: VAREKO_TESTE_* of scripts/test.sh)
 # Screenshots stay in $VAREKO_E2E_FOTOS when set (else they go with the temporary folder).
 set -euo pipefail
 prog=$1; fontes=$2
-: "${VAREKO_TESTE_SOCKET:?rode com scripts/test.sh}"
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-e2e.XXXXXX")
-fotos=${VAREKO_E2E_FOTOS:-$tmp/fotos}; mkdir -p "$fotos"
-pids=()
-fim() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap fim EXIT
-falha() {
-  echo "FALHA: $*" >&2
-  foto "falha" || true
-  echo "--- janelas:" >&2; xdotool search --onlyvisible --name '.' getwindowname %@ >&2 2>/dev/null || true
-  echo "--- saída do programa:" >&2; cat "$tmp/programa.log" >&2 2>/dev/null || true
-  exit 1
-}
-sql() { mariadb --no-defaults --socket="$VAREKO_TESTE_SOCKET" -N -B lumetra -e "$1"; }
-passo=0
-foto() {
-  passo=$((passo + 1)); ultima_foto="$fotos/$(printf %02d "$passo")-$1.png"
-  import -display "$DISPLAY" -window root "$ultima_foto"
-}
+. "$(dirname "$0")/comum.sh"
+tela_propria 1280x800
+banco_demo
+instalar
 
-# --- a display of its own -------------------------------------------------------------------------
-exec 5>"$tmp/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$tmp/display")"
-[[ $DISPLAY != ":" ]] || falha "Xvfb não subiu: $(cat "$tmp/xvfb.log")"
-
-# --- the store's database: the demo company on the test server ------------------------------------
-mariadb --no-defaults --socket="$VAREKO_TESTE_SOCKET" -e "DROP DATABASE IF EXISTS lumetra"
-LUMETRA_SENHA=$VAREKO_TESTE_SENHA VAREKO_PREFIXO_SENHA=$VAREKO_TESTE_PREFIXO \
-  VAREKO_SENHA_GERENTE=$VAREKO_TESTE_SENHA_GERENTE VAREKO_SENHA_CAIXA=$VAREKO_TESTE_SENHA_CAIXA \
-  "$fontes/scripts/db-apply.sh" --socket "$VAREKO_TESTE_SOCKET" --demo >"$tmp/apply.log" 2>&1 ||
-  { cat "$tmp/apply.log" >&2; falha "db-apply"; }
-
-# --- the till's installation settings -------------------------------------------------------------
-export VAREKO_CONFIG="$tmp/config/vareko.conf"
-impressora="$tmp/impressora.bin"; : >"$impressora"
-"$prog" --configurar "Banco/Socket=$VAREKO_TESTE_SOCKET" Empresa/Codigo=1 "Empresa/Cnpj=11.222.333/0001-81" \
-  "Seguranca/PrefixoSenha=$VAREKO_TESTE_PREFIXO" "Impressora/Dispositivo=$impressora"
-printf '%s\n' "$VAREKO_TESTE_SENHA" | "$prog" --gravar-senha >/dev/null
-cp "$fontes"/src/*/SemImg.jpg "$tmp/" 2>/dev/null || true
-
-# --- helpers: windows, keys, clicks ---------------------------------------------------------------
-# Waits for a visible window whose title matches; prints its id.
-janela() {
-  local t=${2:-15} id
-  for _ in $(seq 1 $((t * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1 || true)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  falha "a janela \"$1\" não apareceu em ${t}s"
-}
-# Waits until no visible window matches the title.
-sumiu() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  falha "a janela \"$1\" não fechou"
-}
-focar() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
-digitar() { xdotool type --delay 25 -- "$1"; sleep 0.1; }
-tecla() { xdotool key --delay 60 "$@"; sleep 0.25; }
-# Clicks at (x, y) inside the window.
-clicar() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
-programa_vivo() { kill -0 "$programa" 2>/dev/null || falha "o programa terminou"; }
-
-# --- start ----------------------------------------------------------------------------------------
-# Waits until the window with id $1 is no longer shown ($2 names it in the failure).
-fechou() {
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  falha "a janela \"$2\" não fechou"
-}
-# A message box titled $1 shows (its text is told by the screenshot's name $2); Return closes it.
-mensagem() {
-  local id; id=$(janela "^$1\$")
-  focar "$id"; foto "$2"
-  tecla Return
-  fechou "$id" "$1"
-}
-# A question titled $1: "Não" is preselected, so Return answers No; Tab moves to "Sim" and the space
-# bar presses it.
-pergunta() { # pergunta TITULO FOTO sim|nao
-  local id; id=$(janela "^$1\$")
-  focar "$id"; foto "$2"
-  if [[ $3 == sim ]]; then tecla Tab space; else tecla Return; fi
-  fechou "$id" "$1"
-}
-# Waits (at most 10 s) until the query answers $2.
-esperar() { # esperar SQL VALOR O-QUE
-  local v=
-  for _ in $(seq 1 50); do
-    v=$(sql "$1")
-    [[ $v == "$2" ]] && return 0
-    sleep 0.2
-  done
-  falha "$3: esperado \"$2\", o banco tem \"$v\""
-}
-# The main window's buttons, left to right (112 × 88 each, 4 apart, from x = 18, y = 31).
-botao() {
-  local i
-  case $1 in
-    Fornecedor) i=0 ;; Produtos) i=1 ;; Embalagem) i=2 ;; Caixa) i=3 ;; Usuario) i=4 ;;
-    Funcionarios) i=5 ;; Venda) i=6 ;; Sair) i=7 ;;
-  esac
-  focar "$principal"
-  clicar "$principal" $((74 + 116 * i)) 75
-}
-# The main window's menu bar: a click opens its first menu ("Cadastros") with no entry chosen; Right
-# moves to the menu numbered $1 (3 = "Relatórios", 4 = "Caixa") with its first entry chosen; Down
-# moves to the entry numbered $2 (0 = the first).
-menu() { # menu MENU ENTRADA FOTO
-  local i
-  focar "$principal"
-  clicar "$principal" 30 12
-  for ((i = 0; i < $1; i++)); do tecla Right; done
-  ((${1} > 0)) || tecla Down
-  for ((i = 0; i < $2; i++)); do tecla Down; done
-  foto "$3"
-  tecla Return
-}
-entrar() { # entrar USUARIO SENHA: types the login as an operator does
-  login=$(janela "Controle Gerencial")
-  focar "$login"
-  digitar "$1"; tecla Return
-  digitar "$2"; tecla Return # leaving the password lands on "Acessar"
-  tecla Return
-}
-iniciar() {
-  (cd "$tmp" && exec env QT_QPA_PLATFORM=xcb "$prog" >>"$tmp/programa.log" 2>&1) &
-  programa=$!; pids+=($programa)
-}
-encerrar() { # "Sair" ends the program normally
-  botao Sair
-  for _ in $(seq 1 100); do kill -0 "$programa" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$programa" 2>/dev/null && falha "o programa não terminou com \"Sair\""
-  wait "$programa" || falha "o programa terminou com erro"
-}
 # The manager's consent in "Login Gerencial": name, password and reason, then "Confirmar".
 autorizar() { # autorizar MOTIVO FOTO
   local id; id=$(janela "^Login Gerencial\$")
@@ -333,9 +192,10 @@ relatorio() { # relatorio ENTRADA TITULO TITULO-DA-VISUALIZACAO FOTO
   [[ -n $previa ]] || falha "a visualização \"$3\" não apareceu"
   focar "$previa"; sleep 0.5; foto "$4"
   # The sheet fills the width of the preview ("Largura da página"): a white band right across it
-  # below the report's lines, where a sheet drawn too small leaves the grey background.
-  local branco; branco=$(convert "$ultima_foto" -crop 1000x1+100+700 -format '%[fx:mean]' info:)
-  awk -v m="$branco" 'BEGIN { exit !(m > 0.95) }' || falha "a folha de \"$3\" não ocupa a visualização"
+  # in its top margin, above the report's title, where a sheet drawn too small leaves the grey
+  # background (below the title the closing report's lines now reach the bottom of the window).
+  local branco; branco=$(LC_ALL=C convert "$ultima_foto" -crop 1000x1+100+90 -format '%[fx:mean]' info:)
+  LC_ALL=C awk -v m="$branco" 'BEGIN { exit !(m > 0.95) }' || falha "a folha de \"$3\" não ocupa a visualização"
   tecla Escape
   fechou "$previa" "$3"
   focar "$tela"; tecla Escape
