@@ -112,12 +112,14 @@ fechou "$id" "Informe o Número do Item para Cancelar."
 esperar "SELECT GROUP_CONCAT(CodItem ORDER BY CodItem) FROM ItemPedidoVenda WHERE CodPedido = $venda" "1,2,4,5" \
   "F4 não excluiu o item 3"
 focar "$pdv"; foto pdv-item-excluido
-# F7: 150,00 in cash for 125,488 (rice 25,87 + 12 × 5,054 + 3 × 8,37 + 13,86); the change shows.
+# F7: 125,49 (rice 25,87 + a box of 12 at 5,054 = 60,65 + 3 × 8,37 + 13,86), paid with a 50,00 note
+# over 100,00 by debit card; the change, 24,51, comes out of the cash.
 tecla F7
 pagamento=$(janela "^Tipo de Pagamento\$")
 focar "$pagamento"
 tecla F1
-digitar "150,00"; tecla Return
+digitar "50,00"; tecla Return
+digitar "100,00"; tecla Return
 foto pagamento-troco
 tecla F11
 pergunta Vareko imprimir-cupom sim
@@ -163,7 +165,7 @@ fechou "$consulta" "Consulta do Caixa"
 focar "$fechamento"
 tecla shift+Tab shift+Tab Return # "Imprimir Resumo Caixa"
 foto fechamento-resumo
-for valor in "150,00" "" "" "" "" "" "50,00" "24,51"; do # cash, debit, credit, Pix, cheque, other, withdrawals, change
+for valor in "50,00" "100,00" "" "" "" "" "50,00" "24,51"; do # cash, debit, credit, Pix, cheque, other, withdrawals, change
   tecla ctrl+a BackSpace
   [[ -n $valor ]] && digitar "$valor"
   tecla Return
@@ -213,7 +215,7 @@ confere() { # confere SQL ESPERADO O-QUE
 confere "SELECT COUNT(*) FROM PedidoVenda" 1 "vendas"
 confere "SELECT CONCAT_WS(' ', Estatus, CaixaID, Vendedor, TotalPedido, Dinheiro, Troco,
                         Debito + Credito + Pix + Cheque + Outros) FROM PedidoVenda WHERE Codigo = $venda" \
-  "FECHADO 1 2 125.4880 150.0000 24.5120 0.0000" "venda fechada"
+  "FECHADO 1 2 125.4900 50.0000 24.5100 100.0000" "venda fechada"
 # Stock written off once: rice 1, beans 3, washing powder 1, sugar 12; the deleted soft drink not at all.
 read -r a f r s c <<<"$estoque_antes"
 [[ $(estoque) == "$((a - 1)) $((f - 3)) $r $((s - 1)) $((c - 12))" ]] ||
@@ -224,7 +226,7 @@ confere "SELECT CONCAT_WS(' ', COUNT(*), SUM(Valor), MIN(CaixaID), MIN(Movimento
   "1 50.0000 1 $movimento 2" "sangria"
 confere "SELECT CONCAT_WS(' ', Aberto IS NULL, ValorInicial, Dinheiro, Debito + Credito + Pix + Outros, Sangria,
                         Troco, ValorFinal) FROM MovimentoCaixa WHERE MovimentoID = $movimento" \
-  "1 100.0000 150.0000 0.0000 50.0000 24.5100 175.4900" "fechamento do caixa 1"
+  "1 100.0000 50.0000 100.0000 50.0000 24.5100 175.4900" "fechamento do caixa 1"
 
 # --- the receipt in the printer file (code page 850) -------------------------------------------------
 cp "$impressora" "$fotos/impressora.bin"
@@ -237,17 +239,20 @@ contem "Mercadinho Bom Preço Comércio de Alimentos Ltda"
 contem "CNPJ:11.222.333/0001-81"
 contem "CUPOM SEM VALOR FISCAL"
 contem "Controle Nº: $venda"
-contem "$arroz  ARROZ BRANCO TIPO 1 5"
-contem "$acucar_cx  ACUCAR REFINADO 1KG"
-contem "$feijao  FEIJAO CARIOCA TIPO 1"
-contem "$sabao  SABAO EM PO MULTIACAO"
+# Item lines: a blank between every two columns (a cut name never touches the quantity), and the box
+# line reads the price of one box, so quantity × unit = total.
+linha() { grep -qE -- "$1" <<<"$cupom" || falha "o cupom não tem uma linha como /$1/"; }
+linha "$arroz +ARROZ BRANCO TIPO 1 +1 +[A-Z]+ +25,87 +25,87"
+linha "$acucar_cx +ACUCAR REFINADO 1KG.* 1 +[A-Z]+ +60,65 +60,65"
+linha "$feijao +FEIJAO CARIOCA TIPO 1.* 3 +[A-Z]+ +8,37 +25,11"
+linha "$sabao +SABAO EM PO MULTIAC.* 1 +[A-Z]+ +13,86 +13,86"
 grep -qF "$refri" <<<"$cupom" && falha "o item excluído está no cupom"
 grep -qE '^Total Itens +4' <<<"$cupom" || falha "o cupom não conta 4 itens"
 grep -qE '^Valor Total:R\$ +125,49' <<<"$cupom" || falha "o cupom não tem o total 125,49"
-grep -qE '^Dinheiro:R\$ +150,00' <<<"$cupom" || falha "o cupom não tem o dinheiro 150,00"
+grep -qE '^Dinheiro:R\$ +50,00' <<<"$cupom" || falha "o cupom não tem o dinheiro 50,00"
+grep -qE '^Debito:R\$ +100,00' <<<"$cupom" || falha "o cupom não tem o débito 100,00"
 grep -qE '^Troco:R\$ +-24,51' <<<"$cupom" || falha "o cupom não tem o troco -24,51"
 grep -qE '^TotalPago:R\$ +125,49' <<<"$cupom" || falha "o cupom não tem o total pago 125,49"
-contem "Pagamento:Dinheiro"
 contem "Operador:caixa"
 contem "Caixa: CAIXA 01"
 contem "Obrigado volte sempre"
