@@ -214,6 +214,7 @@ private slots:
         QCOMPARE(static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger()), codigo);
         QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataUltCompra")->text(), QStringLiteral("15/03/2025"));
         QCOMPARE(Campo<QDateEdit>(tela.get(), "edtDataCadastro")->text().trimmed(), QString());
+    }
 
     // Changing the cost price alone saves the final cost shown and so the sale price derived from it.
     void costPriceDrivesSalePrice() {
