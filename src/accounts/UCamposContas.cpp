@@ -45,19 +45,17 @@ int LerInteiro(const QLineEdit *edit) {
 }
 
 bool LerNumero(const QString &texto, TMoeda &valor) {
+    // Exact for what an operator types ("1.234,56", "12.50"); exponent notation through a double.
+    if (Formatacao::StrToMoeda(texto, valor)) return true;
     double d = 0;
     if (!Formatacao::StrToFloat(texto, d)) return false;
-    QString t = texto.trimmed();
-    t.remove(u'.').replace(u',', u'.');
-    if (!TMoeda::FromDecimalText(t, valor)) valor = TMoeda::FromDouble(d); // exponent notation
+    valor = TMoeda::FromDouble(d);
     return true;
 }
 
 TMoeda LerValor(const QString &texto) {
-    QString t = texto;
-    t.remove(u'.');
     TMoeda valor;
-    return LerNumero(t, valor) ? valor : TMoeda();
+    return LerNumero(texto, valor) ? valor : TMoeda();
 }
 
 void FormatarValorAoSair(QLineEdit *edit) {

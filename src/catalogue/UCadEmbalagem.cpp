@@ -99,11 +99,12 @@ void TFrmCadEmbalagem::ListarCampos() {
         ui->CmbUnidade->setCurrentText(texto("Embalagem"));
         ui->CmbFator->setText(texto("Fator"));
     }
-    // The discount as a number in Brazilian notation ("5,5"), as it is typed.
+    // The discount as a number in Brazilian notation ("5,5"), as it is typed; none for a product
+    // without packagings yet.
     ui->EdtDescontoEmb->setText(
         linha && t.TemCampo(QStringLiteral("Desconto"))
             ? Formatacao::FloatToStr(t.FieldByName(QStringLiteral("Desconto")).AsFloat())
-            : QString());
+            : QStringLiteral("0"));
 }
 
 void TFrmCadEmbalagem::HabilitarCampos(bool habilitar) {

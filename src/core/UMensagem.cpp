@@ -60,6 +60,7 @@ public:
 // going away. When the caller names none, the window the operator is working in owns it.
 QWidget *Dono(QWidget *dono) {
     if (dono) return dono->window();
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return nullptr; // no windows at all
     if (QWidget *modal = QApplication::activeModalWidget()) return modal;
     if (QWidget *ativa = QApplication::activeWindow()) return ativa;
     QWidget *visivel = nullptr;

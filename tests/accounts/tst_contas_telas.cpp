@@ -240,7 +240,9 @@ private slots:
         QTest::newRow("letters") << "abc"
                                  << "";
         QTest::newRow("decimal point") << "12.5"
-                                       << "";
+                                       << "12,50";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "";
         QTest::newRow("empty") << ""
                                << "";
     }

@@ -110,7 +110,8 @@ private slots:
         linha("negative", "-0,5", true, "-0.5000");
         linha("three decimals kept", "31,758", true, "31.7580");
         linha("beyond four decimals, ties to even", "0,12345", true, "0.1234");
-        linha("point as decimal", "12.5", false, "");
+        linha("a plain point as the decimal separator", "12.5", true, "12.5000");
+        linha("point and comma together", "12.50,1", false, "");
         linha("exponent", "1e5", false, "");
         linha("empty", "", false, "");
         linha("words", "dez", false, "");

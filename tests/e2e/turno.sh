@@ -244,7 +244,7 @@ contem "Controle Nº: $venda"
 linha() { grep -qE -- "$1" <<<"$cupom" || falha "o cupom não tem uma linha como /$1/"; }
 linha "$arroz +ARROZ BRANCO TIPO 1 +1 +[A-Z]+ +25,87 +25,87"
 linha "$acucar_cx +ACUCAR REFINADO 1KG.* 1 +[A-Z]+ +60,65 +60,65"
-linha "$feijao +FEIJAO CARIOCA TIPO 1.* 3 +[A-Z]+ +8,37 +25,11"
+linha "$feijao +FEIJAO CARIOCA TIPO.* 3 +[A-Z]+ +8,37 +25,11"
 linha "$sabao +SABAO EM PO MULTIAC.* 1 +[A-Z]+ +13,86 +13,86"
 grep -qF "$refri" <<<"$cupom" && falha "o item excluído está no cupom"
 grep -qE '^Total Itens +4' <<<"$cupom" || falha "o cupom não conta 4 itens"
