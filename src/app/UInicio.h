@@ -10,9 +10,9 @@ class QApplication;
 // "Vareko", reads the settings and creates the data module DM, which opens the connection. On a
 // settings or connection error shows the standard error box and returns false: the program must end
 // without showing a window.
-bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao = [] {
-    return TConfiguracao::Carregar();
-});
+bool Iniciar(
+    QApplication &app,
+    const std::function<TConfiguracao()> &lerConfiguracao = [] { return TConfiguracao::Carregar(); });
 // Frees the data module (end of the program).
 void Finalizar();
 

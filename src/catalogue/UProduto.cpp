@@ -17,8 +17,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 std::function<QString(QWidget *)> TFrmProduto::EscolherArquivo = [](QWidget *dono) {
     return QFileDialog::getOpenFileName(dono, QString(), QString(),

@@ -51,8 +51,8 @@ void TFrmLoginCancelamentos::Confirmar() {
     if (!c.ConsultaLogin()) return;
     // Checked on the login's own table: the session is not touched.
     const TMemTable &u = DM->CdsLogin;
-    const bool gerente = c.Autenticado(nome, senha) && u.RecNo() >= 0 &&
-                         u.FieldByName(QStringLiteral("Gerente")).AsBoolean();
+    const bool gerente =
+        c.Autenticado(nome, senha) && u.RecNo() >= 0 && u.FieldByName(QStringLiteral("Gerente")).AsBoolean();
     if (gerente) CodGerente = static_cast<int>(u.FieldByName(QStringLiteral("Codigo")).AsInteger());
     DM->CdsLogin.Close(); // the stored hash stays no longer than the check
     if (gerente) {

@@ -114,13 +114,19 @@ private slots:
     // program: a missing one would only say "not available" at the counter.
     void everyScreenOpenedByNameIsRegistered() {
         RegistrarTelas();
-        for (const char *tela :
-             {"TFrmFornecedores", "TFrmConsultaFornecedores", "TFrmProduto", "TFrmCadEmbalagem",
-              "TFrmConsultaProduto", "TFrmMovimentoEstoque", "TFrmContagemEstoque", "TFrmConsultaPreco",
-              "TFrmCaixa", "TFrmConsultaCaixa", "TFrmAberturaCaixa", "TFrmFechamentoCaixa", "TFrmSangria",
-              "TFrmUsuario", "TFrmVendedor", "TFrmConsultaVendedor", "TFrmConsultaLogin", "TFrmPedido",
-              "TFrmContasPagar", "TFrmContasReceber", "TFrmRelAbc", "TFrmRelVendas", "TFrmRelFechamento",
-              "TFrmRelCancelados", "RelatorioEstoque"})
+        for (const char *tela : {"TFrmFornecedores",    "TFrmConsultaFornecedores",
+                                 "TFrmProduto",         "TFrmCadEmbalagem",
+                                 "TFrmConsultaProduto", "TFrmMovimentoEstoque",
+                                 "TFrmContagemEstoque", "TFrmConsultaPreco",
+                                 "TFrmCaixa",           "TFrmConsultaCaixa",
+                                 "TFrmAberturaCaixa",   "TFrmFechamentoCaixa",
+                                 "TFrmSangria",         "TFrmUsuario",
+                                 "TFrmVendedor",        "TFrmConsultaVendedor",
+                                 "TFrmConsultaLogin",   "TFrmPedido",
+                                 "TFrmContasPagar",     "TFrmContasReceber",
+                                 "TFrmRelAbc",          "TFrmRelVendas",
+                                 "TFrmRelFechamento",   "TFrmRelCancelados",
+                                 "RelatorioEstoque"})
             QVERIFY2(Telas::Existe(QString::fromLatin1(tela)), tela);
     }
 };

@@ -413,8 +413,7 @@ private slots:
              {"Abertura\t100,37", "Dinheiro\t200,00\t190,00\t-10,00", "Débito\t85,90\t85,90\t0,00",
               "Crédito\t120,15\t120,15\t0,00", "Pix\t33,33\t33,33\t0,00", "Cheque\t50,00\t50,00\t0,00",
               "Outros\t9,99\t9,99\t0,00", "Total de Entradas\t589,74", "Sangria\t100,50\t100,50\t0,00",
-              "Troco\t12,47\t12,47\t0,00", "Total de Saídas\t112,97",
-              "Total Fechamento\t476,77"})
+              "Troco\t12,47\t12,47\t0,00", "Total de Saídas\t112,97", "Total Fechamento\t476,77"})
             QVERIFY2(pagina.contains(QString::fromUtf8(trecho)), trecho);
     }
 

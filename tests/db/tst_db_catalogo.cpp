@@ -12,58 +12,77 @@ using namespace DbFixture;
 
 namespace {
 const QString TxtInserirProduto = QStringLiteral(
-    "Call SP_InserirProduto (:Descricao,:ValorCusto,:Margem,:Situacao, :caminhoImagem,:Quantidade,:CodigoBarras, "
-    ":DataUltCompra,:unidade,:CodFornec, :Prateleira,:Maximo,:Minimo,:ipi, :icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,"
-    ":ICMSPICMS, :ICMSVICMS,:IPICST,:IPIVBC,:IPIVIPI,:PISCST,:PISVBC, :PISPPIS,:PISVPIS,:COFINSCST, :COFINSVBC,"
-    ":COFINSPCOFINS,:COFINSVCOFINS,:CEST,:DataCadastro, :Categoria,:CST,:AliquotaIcms,:AliquotaIPI,:AliquotaPIS, "
+    "Call SP_InserirProduto (:Descricao,:ValorCusto,:Margem,:Situacao, "
+    ":caminhoImagem,:Quantidade,:CodigoBarras, "
+    ":DataUltCompra,:unidade,:CodFornec, :Prateleira,:Maximo,:Minimo,:ipi, "
+    ":icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,"
+    ":ICMSPICMS, :ICMSVICMS,:IPICST,:IPIVBC,:IPIVIPI,:PISCST,:PISVBC, :PISPPIS,:PISVPIS,:COFINSCST, "
+    ":COFINSVBC,"
+    ":COFINSPCOFINS,:COFINSVCOFINS,:CEST,:DataCadastro, "
+    ":Categoria,:CST,:AliquotaIcms,:AliquotaIPI,:AliquotaPIS, "
     ":AliquotaCOFINS, :DataAtualizacao,:Frete,:Seguro,:OutraDesp,:RedBcIcms,:BcIcms,:ImpFederal,:DespExtra,"
     ":CustoFinal,:CodEmpresa,:CnpjEmp) ");
 const QString TxtAlterarProduto = QStringLiteral(
-    "Call SP_AlterarProduto (:Descricao,:CodigoBarras,:Quantidade,:DataUltCompra,:unidade,:ValorCusto,:Margem,"
-    ":CodFornec,:Prateleira,:Maximo,:Minimo,:ipi, :icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,:ICMSPICMS,:ICMSVICMS,"
+    "Call SP_AlterarProduto "
+    "(:Descricao,:CodigoBarras,:Quantidade,:DataUltCompra,:unidade,:ValorCusto,:Margem,"
+    ":CodFornec,:Prateleira,:Maximo,:Minimo,:ipi, "
+    ":icm,:ncm,:peso,:csosn,:cfop,:ICMSCST,:ICMSPICMS,:ICMSVICMS,"
     ":IPICST,:IPIVBC,:IPIVIPI,:PISCST,:PISVBC,:PISPPIS,:PISVPIS,:COFINSCST, :COFINSVBC,:COFINSPCOFINS,"
     ":COFINSVCOFINS,:CEST,:Situacao,:caminhoImagem,:DataCadastro,:Categoria,:CST,:AliquotaIcms,:AliquotaIPI,"
     ":AliquotaPIS,:AliquotaCOFINS, :DataAtualizacao,:Codigo,:Frete,:Seguro,:OutraDesp,:RedBcIcms,:BcIcms,"
     ":ImpFederal,:DespExtra,:CustoFinal,:CodEmpresa,:CnpjEmp) ");
-const QString TxtInserirEmbalagem = QStringLiteral(
-    "Call SP_InserirProdutoEmbalagem (:Codigo,:Embalagem,:Fator,:CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) ");
-const QString TxtConsultaProdutoVenda = QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)");
+const QString TxtInserirEmbalagem =
+    QStringLiteral("Call SP_InserirProdutoEmbalagem "
+                   "(:Codigo,:Embalagem,:Fator,:CodigoBarras,:CodEmpresa,:CnpjEmp,:Desconto) ");
+const QString TxtConsultaProdutoVenda =
+    QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)");
 const QString TxtBaixaEstoque = QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)");
-const QString TxtKardex =
-    QStringLiteral("Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,:Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)");
+const QString TxtKardex = QStringLiteral(
+    "Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,:Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)");
 const QString TxtEstoqueAtual = QStringLiteral("Call SP_EstoqueAtual (:CodEmpresa,:CodCnpj)");
 const QString TxtInserirContagem =
     QStringLiteral("Call SP_InserirContagem (:Contagem,:Diferenca,:CodBarras,:CodEmpresa,:CodCnpj,:CodEmb)");
-const QString TxtPesquisaContagem = QStringLiteral("Call SP_PesquisaProdutoContagem (:CodBarras,:CodEmpresa,:CodCnpj)");
+const QString TxtPesquisaContagem =
+    QStringLiteral("Call SP_PesquisaProdutoContagem (:CodBarras,:CodEmpresa,:CodCnpj)");
 const QString TxtLimparContagem = QStringLiteral("Call Sp_LimparContagem (:CodEmpresa,:CodCnpj)");
 const QString TxtEmbPdv = QStringLiteral("Call SP_ConsultarEmbPdv (:CodEmpresa,:CodCnpj)");
 const QString TxtCurvaABC = QStringLiteral("Call Sp_RelCurvaABC (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
-const QString TxtInserirFornecedor = QStringLiteral(
-    "Call SP_InserirFornecedor (:Razao,:Cnpj,:InscricaoEstadual,:Telefone,:Email,:Endereco,:Numero,:Complemento,"
-    ":Bairro,:Cidade,:Estado,:Cep,:Pais,:RegimeTributario,:DataCadastro,:NomeFantazia,:CodEmpresa,:CodCnpj) ");
+const QString TxtInserirFornecedor =
+    QStringLiteral("Call SP_InserirFornecedor "
+                   "(:Razao,:Cnpj,:InscricaoEstadual,:Telefone,:Email,:Endereco,:Numero,:Complemento,"
+                   ":Bairro,:Cidade,:Estado,:Cep,:Pais,:RegimeTributario,:DataCadastro,:NomeFantazia,:"
+                   "CodEmpresa,:CodCnpj) ");
 const QString TxtConsultaFornecedores = QStringLiteral("Call SP_ConsultaFornecedores (:CodEmpresa,:CodCnpj)");
 const QString TxtConsultarProduto = QStringLiteral("Call SP_ConsultarProduto (:CodEmpresa,:CodCnpj)");
 
-const QStringList TextosProduto = {QStringLiteral("caminhoImagem"), QStringLiteral("unidade"), QStringLiteral("ncm"),
-                                   QStringLiteral("csosn"),         QStringLiteral("CEST"),    QStringLiteral("Categoria"),
+const QStringList TextosProduto = {QStringLiteral("caminhoImagem"),
+                                   QStringLiteral("unidade"),
+                                   QStringLiteral("ncm"),
+                                   QStringLiteral("csosn"),
+                                   QStringLiteral("CEST"),
+                                   QStringLiteral("Categoria"),
                                    QStringLiteral("CST")};
-const QStringList InteirosProduto = {QStringLiteral("Quantidade"), QStringLiteral("Prateleira"), QStringLiteral("Maximo"),
-                                     QStringLiteral("Minimo"), QStringLiteral("cfop")};
+const QStringList InteirosProduto = {QStringLiteral("Quantidade"), QStringLiteral("Prateleira"),
+                                     QStringLiteral("Maximo"), QStringLiteral("Minimo"),
+                                     QStringLiteral("cfop")};
 // Currency in the insert, float in the update.
 const QStringList ValoresFiscais = {
-    QStringLiteral("ipi"),           QStringLiteral("icm"),          QStringLiteral("peso"),         QStringLiteral("ICMSCST"),
-    QStringLiteral("ICMSPICMS"),     QStringLiteral("ICMSVICMS"),    QStringLiteral("IPICST"),       QStringLiteral("IPIVBC"),
-    QStringLiteral("IPIVIPI"),       QStringLiteral("PISCST"),       QStringLiteral("PISVBC"),       QStringLiteral("PISPPIS"),
-    QStringLiteral("PISVPIS"),       QStringLiteral("COFINSCST"),    QStringLiteral("COFINSVBC"),    QStringLiteral("COFINSPCOFINS"),
-    QStringLiteral("COFINSVCOFINS"), QStringLiteral("AliquotaIcms"), QStringLiteral("AliquotaIPI"),  QStringLiteral("AliquotaPIS"),
-    QStringLiteral("AliquotaCOFINS")};
-const QStringList CustosMoeda = {QStringLiteral("Frete"),    QStringLiteral("Seguro"),     QStringLiteral("OutraDesp"),
-                                 QStringLiteral("RedBcIcms"), QStringLiteral("BcIcms"),    QStringLiteral("ImpFederal"),
+    QStringLiteral("ipi"),           QStringLiteral("icm"),           QStringLiteral("peso"),
+    QStringLiteral("ICMSCST"),       QStringLiteral("ICMSPICMS"),     QStringLiteral("ICMSVICMS"),
+    QStringLiteral("IPICST"),        QStringLiteral("IPIVBC"),        QStringLiteral("IPIVIPI"),
+    QStringLiteral("PISCST"),        QStringLiteral("PISVBC"),        QStringLiteral("PISPPIS"),
+    QStringLiteral("PISVPIS"),       QStringLiteral("COFINSCST"),     QStringLiteral("COFINSVBC"),
+    QStringLiteral("COFINSPCOFINS"), QStringLiteral("COFINSVCOFINS"), QStringLiteral("AliquotaIcms"),
+    QStringLiteral("AliquotaIPI"),   QStringLiteral("AliquotaPIS"),   QStringLiteral("AliquotaCOFINS")};
+const QStringList CustosMoeda = {QStringLiteral("Frete"),     QStringLiteral("Seguro"),
+                                 QStringLiteral("OutraDesp"), QStringLiteral("RedBcIcms"),
+                                 QStringLiteral("BcIcms"),    QStringLiteral("ImpFederal"),
                                  QStringLiteral("DespExtra"), QStringLiteral("CustoFinal")};
 
 // The company stamp, under whichever names the call text uses.
 void Empresa(TQuery &q) {
-    if (q.SQL().contains(QStringLiteral(":CodEmpresa"))) q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+    if (q.SQL().contains(QStringLiteral(":CodEmpresa")))
+        q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
     for (const QString &n : {QStringLiteral("CodCnpj"), QStringLiteral("CnpjEmp")})
         if (q.SQL().contains(QLatin1Char(':') + n)) q.ParamByName(n).SetAsString(QString::fromLatin1(Cnpj1));
 }
@@ -105,7 +124,8 @@ class TstDbCatalogo : public QObject {
             return false;
         }
     }
-    std::unique_ptr<TMemTable> Abrir(const QString &texto, const Gateway::TParametrizar &parametros = nullptr) {
+    std::unique_ptr<TMemTable> Abrir(const QString &texto,
+                                     const Gateway::TParametrizar &parametros = nullptr) {
         auto t = std::make_unique<TMemTable>();
         Gateway::AbrirEm(*Conn, *t, texto, [&](TQuery &q) {
             Empresa(q);
@@ -120,10 +140,14 @@ class TstDbCatalogo : public QObject {
 
     int InserirProduto(const TProdutoTeste &p) {
         Exec(TxtInserirProduto, [&](TQuery &q) {
-            for (const QString &n : TextosProduto) q.ParamByName(n).SetAsString(QString());
-            for (const QString &n : InteirosProduto) q.ParamByName(n).SetAsInteger(0);
-            for (const QString &n : ValoresFiscais) q.ParamByName(n).SetAsCurrency(0);
-            for (const QString &n : CustosMoeda) q.ParamByName(n).SetAsCurrency(0);
+            for (const QString &n : TextosProduto)
+                q.ParamByName(n).SetAsString(QString());
+            for (const QString &n : InteirosProduto)
+                q.ParamByName(n).SetAsInteger(0);
+            for (const QString &n : ValoresFiscais)
+                q.ParamByName(n).SetAsCurrency(0);
+            for (const QString &n : CustosMoeda)
+                q.ParamByName(n).SetAsCurrency(0);
             q.ParamByName(QStringLiteral("Descricao")).SetAsString(p.Descricao);
             q.ParamByName(QStringLiteral("CodigoBarras")).SetAsString(p.CodigoBarras);
             q.ParamByName(QStringLiteral("ValorCusto")).SetAsCurrency(p.Custo);
@@ -139,10 +163,14 @@ class TstDbCatalogo : public QObject {
     }
     void AlterarProduto(int codigo, const TProdutoTeste &p) {
         Exec(TxtAlterarProduto, [&](TQuery &q) {
-            for (const QString &n : TextosProduto) q.ParamByName(n).SetAsString(QString());
-            for (const QString &n : InteirosProduto) q.ParamByName(n).SetAsInteger(0);
-            for (const QString &n : ValoresFiscais) q.ParamByName(n).SetAsFloat(0);
-            for (const QString &n : CustosMoeda) q.ParamByName(n).SetAsCurrency(0);
+            for (const QString &n : TextosProduto)
+                q.ParamByName(n).SetAsString(QString());
+            for (const QString &n : InteirosProduto)
+                q.ParamByName(n).SetAsInteger(0);
+            for (const QString &n : ValoresFiscais)
+                q.ParamByName(n).SetAsFloat(0);
+            for (const QString &n : CustosMoeda)
+                q.ParamByName(n).SetAsCurrency(0);
             q.ParamByName(QStringLiteral("Descricao")).SetAsString(p.Descricao);
             q.ParamByName(QStringLiteral("CodigoBarras")).SetAsString(QString());
             q.ParamByName(QStringLiteral("ValorCusto")).SetAsFloat(p.Custo);
@@ -155,7 +183,8 @@ class TstDbCatalogo : public QObject {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(codigo);
         });
     }
-    void InserirEmbalagem(int produto, const QString &unidade, int fator, const QString &barras, double desconto) {
+    void InserirEmbalagem(int produto, const QString &unidade, int fator, const QString &barras,
+                          double desconto) {
         Exec(TxtInserirEmbalagem, [&](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(produto);
             q.ParamByName(QStringLiteral("Embalagem")).SetAsString(unidade);
@@ -181,18 +210,28 @@ class TstDbCatalogo : public QObject {
     }
     // A closed sale paid at `fechamento` (a register shift is made for it), with (product, units) items.
     int VendaFechada(const QString &fechamento, std::initializer_list<std::pair<int, int>> itens) {
-        Executar(*Adm, QStringLiteral("INSERT INTO MovimentoCaixa (CodEmpresa, CaixaID, CodFunc, DataHoraMovimento, "
-                                      "DataFechamento) VALUES (1, 1, 0, '%1', '%1')").arg(fechamento));
+        Executar(*Adm, QStringLiteral(
+                           "INSERT INTO MovimentoCaixa (CodEmpresa, CaixaID, CodFunc, DataHoraMovimento, "
+                           "DataFechamento) VALUES (1, 1, 0, '%1', '%1')")
+                           .arg(fechamento));
         const int movimento = Admin(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
-        Executar(*Adm, QStringLiteral("INSERT INTO PedidoVenda (CodEmpresa, Data, Vendedor, CaixaID, MovimentoID, Estatus, "
-                                      "DataFechamento) VALUES (1, '%1', 1, 1, %2, 'FECHADO', '%1')")
-                           .arg(fechamento).arg(movimento));
+        Executar(*Adm,
+                 QStringLiteral(
+                     "INSERT INTO PedidoVenda (CodEmpresa, Data, Vendedor, CaixaID, MovimentoID, Estatus, "
+                     "DataFechamento) VALUES (1, '%1', 1, 1, %2, 'FECHADO', '%1')")
+                     .arg(fechamento)
+                     .arg(movimento));
         const int venda = Admin(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
         int item = 0;
         for (const auto &[produto, unidades] : itens)
-            Executar(*Adm, QStringLiteral("INSERT INTO ItemPedidoVenda (CodEmpresa, CodPedido, CodItem, Produto, Quantidade, "
-                                          "QuantTela) VALUES (1, %1, %2, %3, %4, %4)")
-                               .arg(venda).arg(++item).arg(produto).arg(unidades));
+            Executar(*Adm,
+                     QStringLiteral(
+                         "INSERT INTO ItemPedidoVenda (CodEmpresa, CodPedido, CodItem, Produto, Quantidade, "
+                         "QuantTela) VALUES (1, %1, %2, %3, %4, %4)")
+                         .arg(venda)
+                         .arg(++item)
+                         .arg(produto)
+                         .arg(unidades));
         return venda;
     }
     // The product lookup's list as text, one line a row: as the program gets it, or as it is defined
@@ -218,11 +257,14 @@ class TstDbCatalogo : public QObject {
             QStringLiteral(
                 "SELECT * FROM (SELECT p.Codigo, e.CodigoBarras, p.Descricao, e.Embalagem, "
                 "ROUND(p.PrecoVenda * (100 - e.Desconto) / 100, 4) AS Valor, e.Fator, e.Desconto "
-                "FROM ProdutoEmbalagem e JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = e.Produto "
+                "FROM ProdutoEmbalagem e JOIN Produto p ON p.CodEmpresa = e.CodEmpresa AND p.Codigo = "
+                "e.Produto "
                 "WHERE e.CodEmpresa = 1 AND p.Situacao = 'A' "
-                "UNION ALL SELECT p.Codigo, p.CodigoBarras, p.Descricao, p.unidade, p.PrecoVenda, 1, 0 FROM Produto p "
+                "UNION ALL SELECT p.Codigo, p.CodigoBarras, p.Descricao, p.unidade, p.PrecoVenda, 1, 0 FROM "
+                "Produto p "
                 "WHERE p.CodEmpresa = 1 AND p.Situacao = 'A' AND p.CodigoBarras IS NOT NULL AND NOT EXISTS "
-                "(SELECT 1 FROM ProdutoEmbalagem e WHERE e.CodEmpresa = 1 AND e.CodigoBarras = p.CodigoBarras)) x "
+                "(SELECT 1 FROM ProdutoEmbalagem e WHERE e.CodEmpresa = 1 AND e.CodigoBarras = "
+                "p.CodigoBarras)) x "
                 "ORDER BY Descricao, Fator, CodigoBarras"),
             nullptr);
         return Linhas(t);
@@ -259,7 +301,8 @@ private slots:
         QFETCH(double, valor);
         static int produto = 0;
         if (!produto) {
-            produto = InserirProduto({QStringLiteral("SUCO DE UVA INTEGRAL 1L"), QStringLiteral("7894900011524"), 10, 50});
+            produto = InserirProduto(
+                {QStringLiteral("SUCO DE UVA INTEGRAL 1L"), QStringLiteral("7894900011524"), 10, 50});
             InserirEmbalagem(produto, QStringLiteral("UN"), 1, QStringLiteral("7894900011500"), 0);
             InserirEmbalagem(produto, QStringLiteral("CX"), 12, QStringLiteral("7894900011517"), 10);
         }
@@ -268,12 +311,14 @@ private slots:
         QCOMPARE(r->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
         QCOMPARE(r->FieldByName(QStringLiteral("fator_conversao")).AsInteger(), fator);
         QCOMPARE(r->FieldByName(QStringLiteral("Valor")).AsFloat(), valor);
-        QCOMPARE(r->FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("SUCO DE UVA INTEGRAL 1L"));
+        QCOMPARE(r->FieldByName(QStringLiteral("Descricao")).AsString(),
+                 QStringLiteral("SUCO DE UVA INTEGRAL 1L"));
         QVERIFY(r->TemCampo(QStringLiteral("caminhoImagem")));
         if (fator == 12) QCOMPARE(fator * 2 * r->FieldByName(QStringLiteral("Valor")).AsFloat(), 324.0);
         // The product lookup lists the same price for that barcode, and the count adds the factor.
         QCOMPARE(EmbPdvRows(barras), 1);
-        auto c = Abrir(TxtPesquisaContagem, [&](TQuery &q) { q.ParamByName(QStringLiteral("CodBarras")).SetAsString(barras); });
+        auto c = Abrir(TxtPesquisaContagem,
+                       [&](TQuery &q) { q.ParamByName(QStringLiteral("CodBarras")).SetAsString(barras); });
         QCOMPARE(c->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
         QCOMPARE(c->FieldByName(QStringLiteral("Quantidade")).AsInteger(), fator);
     }
@@ -285,11 +330,12 @@ private slots:
         InserirProduto({QStringLiteral("AAA PRIMEIRO PELA DESCRICAO"), QString(), 1, 10});
         const int produto = InserirProduto({QStringLiteral("ZIMBRO EM GRAOS 20G"), QString(), 3, 100});
         // another till registers a product meanwhile
-        Executar(*Adm, QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao) VALUES (1, 'ZZ OUTRO TERMINAL')"));
+        Executar(*Adm, QStringLiteral(
+                           "INSERT INTO Produto (CodEmpresa, Descricao) VALUES (1, 'ZZ OUTRO TERMINAL')"));
         auto lista = Abrir(TxtConsultarProduto);
         QCOMPARE(lista->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
-        InserirEmbalagem(static_cast<int>(lista->FieldByName(QStringLiteral("Codigo")).AsInteger()), QStringLiteral("UN"), 1,
-                         QStringLiteral("7899000000401"), 0);
+        InserirEmbalagem(static_cast<int>(lista->FieldByName(QStringLiteral("Codigo")).AsInteger()),
+                         QStringLiteral("UN"), 1, QStringLiteral("7899000000401"), 0);
         auto r = ConsultaProdutoVenda(QStringLiteral("7899000000401"));
         QCOMPARE(r->FieldByName(QStringLiteral("Codigo")).AsInteger(), produto);
         QCOMPARE(r->FieldByName(QStringLiteral("Valor")).AsFloat(), 6.0);
@@ -319,7 +365,10 @@ private slots:
         QVERIFY(!Kardex(QStringLiteral("7896000000108"), 1, QStringLiteral("E"), produto));
         // Changing the product keeps its stock (the screen sends 0) and its derived price.
         QCOMPARE(Estoque(produto), 10);
-        QCOMPARE(Admin(QStringLiteral("SELECT CAST(PrecoVenda AS DOUBLE) FROM Produto WHERE Codigo = %1").arg(produto)).toDouble(), 3.2);
+        QCOMPARE(Admin(QStringLiteral("SELECT CAST(PrecoVenda AS DOUBLE) FROM Produto WHERE Codigo = %1")
+                           .arg(produto))
+                     .toDouble(),
+                 3.2);
     }
 
     void stockMovementSigns_data() {
@@ -340,10 +389,15 @@ private slots:
         const int antes = Estoque(produto);
         QVERIFY(Kardex(QStringLiteral("7897000000205"), 48, tipo, produto));
         QCOMPARE(Estoque(produto), antes + sinal * 48);
-        QCOMPARE(Admin(QStringLiteral("SELECT Quantidade FROM Kardex WHERE Produto = %1 ORDER BY Codigo DESC LIMIT 1")
-                           .arg(produto)).toInt(), sinal * 48);
+        QCOMPARE(Admin(QStringLiteral(
+                           "SELECT Quantidade FROM Kardex WHERE Produto = %1 ORDER BY Codigo DESC LIMIT 1")
+                           .arg(produto))
+                     .toInt(),
+                 sinal * 48);
         // The ledger adds up to the book stock (the opening stock is its first row).
-        QCOMPARE(Admin(QStringLiteral("SELECT CAST(SUM(Quantidade) AS SIGNED) FROM Kardex WHERE Produto = %1").arg(produto)).toInt(),
+        QCOMPARE(Admin(QStringLiteral("SELECT CAST(SUM(Quantidade) AS SIGNED) FROM Kardex WHERE Produto = %1")
+                           .arg(produto))
+                     .toInt(),
                  Estoque(produto));
     }
 
@@ -354,16 +408,20 @@ private slots:
         QTest::addColumn<bool>("outroProduto");
         QTest::newRow("unknown kind") << QStringLiteral("7897000000205") << 1 << QStringLiteral("X") << false;
         QTest::newRow("empty kind") << QStringLiteral("7897000000205") << 1 << QString() << false;
-        QTest::newRow("zero quantity") << QStringLiteral("7897000000205") << 0 << QStringLiteral("E") << false;
+        QTest::newRow("zero quantity")
+            << QStringLiteral("7897000000205") << 0 << QStringLiteral("E") << false;
         QTest::newRow("unknown barcode") << QStringLiteral("123") << 1 << QStringLiteral("E") << false;
-        QTest::newRow("barcode of another product") << QStringLiteral("7897000000205") << 1 << QStringLiteral("E") << true;
+        QTest::newRow("barcode of another product")
+            << QStringLiteral("7897000000205") << 1 << QStringLiteral("E") << true;
     }
     void stockMovementRefusals() {
         QFETCH(QString, barras);
         QFETCH(int, quantidade);
         QFETCH(QString, tipo);
         QFETCH(bool, outroProduto);
-        const int produto = Admin(QStringLiteral("SELECT Produto FROM ProdutoEmbalagem WHERE CodigoBarras = '7897000000205'")).toInt();
+        const int produto =
+            Admin(QStringLiteral("SELECT Produto FROM ProdutoEmbalagem WHERE CodigoBarras = '7897000000205'"))
+                .toInt();
         QVERIFY(produto > 0);
         const int linhas = Admin(QStringLiteral("SELECT COUNT(*) FROM Kardex")).toInt();
         const int antes = Estoque(produto);
@@ -375,9 +433,12 @@ private slots:
     void doubleWriteOffMovesStockOnce() {
         const int arroz = InserirProduto({QStringLiteral("ARROZ PARBOILIZADO 1KG"), QString(), 4, 30, 50});
         const int oleo = InserirProduto({QStringLiteral("OLEO DE MILHO 900ML"), QString(), 7, 30, 50});
-        const int venda = VendaFechada(QStringLiteral("2020-03-02 10:00:00"), {{arroz, 12}, {oleo, 1}, {arroz, 2}});
+        const int venda =
+            VendaFechada(QStringLiteral("2020-03-02 10:00:00"), {{arroz, 12}, {oleo, 1}, {arroz, 2}});
         auto baixar = [&](int codigo) {
-            return TentarExec(TxtBaixaEstoque, [&](TQuery &q) { q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(codigo); });
+            return TentarExec(TxtBaixaEstoque, [&](TQuery &q) {
+                q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(codigo);
+            });
         };
         QVERIFY(baixar(venda));
         QCOMPARE(Estoque(arroz), 36);
@@ -385,10 +446,15 @@ private slots:
         QVERIFY(baixar(venda));
         QCOMPARE(Estoque(arroz), 36);
         QCOMPARE(Estoque(oleo), 49);
-        QCOMPARE(Admin(QStringLiteral("SELECT COUNT(*) FROM Kardex WHERE Pedido = %1 AND Tipo = 'V'").arg(venda)).toInt(), 3);
+        QCOMPARE(
+            Admin(QStringLiteral("SELECT COUNT(*) FROM Kardex WHERE Pedido = %1 AND Tipo = 'V'").arg(venda))
+                .toInt(),
+            3);
 
         // An open sale is not written off; an unknown one is an error.
-        Executar(*Adm, QStringLiteral("UPDATE PedidoVenda SET Estatus = 'ABERTO', EstoqueBaixado = 0 WHERE Codigo = %1").arg(venda));
+        Executar(*Adm, QStringLiteral(
+                           "UPDATE PedidoVenda SET Estatus = 'ABERTO', EstoqueBaixado = 0 WHERE Codigo = %1")
+                           .arg(venda));
         QVERIFY(!baixar(venda));
         QCOMPARE(Estoque(arroz), 36);
         QVERIFY(!baixar(999999));
@@ -397,7 +463,8 @@ private slots:
     // Readings add up per stock row (a box reading adds its factor) until the count is cleared;
     // items never counted read 0 counted, short of their whole stock, never null.
     void countsAccumulateAndClear() {
-        const int produto = InserirProduto({QStringLiteral("MILHO VERDE EM CONSERVA 200G"), QString(), 2, 50, 10});
+        const int produto =
+            InserirProduto({QStringLiteral("MILHO VERDE EM CONSERVA 200G"), QString(), 2, 50, 10});
         InserirEmbalagem(produto, QStringLiteral("UN"), 1, QStringLiteral("7898000000304"), 0);
         InserirEmbalagem(produto, QStringLiteral("CX"), 12, QStringLiteral("7898000000311"), 0);
         auto ler = [&](const QString &barras, int contagem, int codEmb) {
@@ -445,12 +512,12 @@ private slots:
         QTest::addColumn<QString>("dia");
         QTest::addColumn<QList<int>>("unidades");
         QTest::addColumn<QString>("classes");
-        QTest::newRow("ending exactly on 80 % and 95 %") << QStringLiteral("2021-01-04") << QList<int>{50, 30, 15, 5}
-                                                         << QStringLiteral("AABC");
-        QTest::newRow("just past 80 % and 95 %") << QStringLiteral("2021-01-06") << QList<int>{50, 31, 15, 4}
-                                                 << QStringLiteral("ABCC");
-        QTest::newRow("one product past 95 % is still A") << QStringLiteral("2021-01-08") << QList<int>{97, 3}
-                                                           << QStringLiteral("AC");
+        QTest::newRow("ending exactly on 80 % and 95 %")
+            << QStringLiteral("2021-01-04") << QList<int>{50, 30, 15, 5} << QStringLiteral("AABC");
+        QTest::newRow("just past 80 % and 95 %")
+            << QStringLiteral("2021-01-06") << QList<int>{50, 31, 15, 4} << QStringLiteral("ABCC");
+        QTest::newRow("one product past 95 % is still A")
+            << QStringLiteral("2021-01-08") << QList<int>{97, 3} << QStringLiteral("AC");
     }
     void abcClasses() {
         QFETCH(QString, dia);
@@ -458,20 +525,25 @@ private slots:
         QFETCH(QString, classes);
         int soma = 0;
         for (int i = 0; i < unidades.size(); ++i) {
-            const int produto = InserirProduto({QStringLiteral("ABC %1 %2").arg(dia).arg(i), QString(), 1, 10});
+            const int produto =
+                InserirProduto({QStringLiteral("ABC %1 %2").arg(dia).arg(i), QString(), 1, 10});
             // Two sales at the period's ends count; one paid at midnight after it, or cancelled, does not.
             VendaFechada(dia + QStringLiteral(" 00:00:00"), {{produto, unidades[i] - 1}});
             VendaFechada(dia + QStringLiteral(" 23:59:59"), {{produto, 1}});
-            VendaFechada(QDate::fromString(dia, Qt::ISODate).addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"),
+            VendaFechada(QDate::fromString(dia, Qt::ISODate).addDays(1).toString(Qt::ISODate) +
+                             QStringLiteral(" 00:00:00"),
                          {{produto, 1000}});
             const int cancelada = VendaFechada(dia + QStringLiteral(" 12:00:00"), {{produto, 1000}});
-            Executar(*Adm, QStringLiteral("UPDATE PedidoVenda SET Estatus = 'CANCELADO' WHERE Codigo = %1").arg(cancelada));
+            Executar(*Adm, QStringLiteral("UPDATE PedidoVenda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
+                               .arg(cancelada));
             soma += unidades[i];
         }
         const QDate d = QDate::fromString(dia, Qt::ISODate);
         auto r = Abrir(TxtCurvaABC, [&](TQuery &q) {
-            q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(DataHora::Encode(d.year(), d.month(), d.day()));
-            q.ParamByName(QStringLiteral("Dtafim")).SetAsDateTime(DataHora::Encode(d.year(), d.month(), d.day(), 23, 59, 59));
+            q.ParamByName(QStringLiteral("Dtaini"))
+                .SetAsDateTime(DataHora::Encode(d.year(), d.month(), d.day()));
+            q.ParamByName(QStringLiteral("Dtafim"))
+                .SetAsDateTime(DataHora::Encode(d.year(), d.month(), d.day(), 23, 59, 59));
         });
         QCOMPARE(r->RecordCount(), unidades.size());
         // The report's barcode field holds 20 characters.
@@ -485,7 +557,8 @@ private slots:
             QCOMPARE(r->Campo(i, QStringLiteral("QuantidadeAcumulada")).AsFloat(), acumulado);
             QCOMPARE(r->Campo(i, QStringLiteral("SomaQuantidade")).AsFloat(), double(soma));
             QCOMPARE(r->Campo(i, QStringLiteral("PercentualAcumulado")).AsFloat(), 100.0 * acumulado / soma);
-            QVERIFY(r->Campo(i, QStringLiteral("Descricao")).AsString().startsWith(QStringLiteral("ABC ") + dia));
+            QVERIFY(
+                r->Campo(i, QStringLiteral("Descricao")).AsString().startsWith(QStringLiteral("ABC ") + dia));
             obtidas += r->Campo(i, QStringLiteral("Classe")).AsString();
         }
         QCOMPARE(obtidas, classes);
@@ -495,15 +568,18 @@ private slots:
     // the program or by hand, the list read next is the one its definition gives, and it is the
     // same when made again whole.
     void lookupListFollowsEveryChange() {
-        const int p1 = InserirProduto({QStringLiteral("suco de caju 1l"), QStringLiteral("7897000000011"), 4, 25});
+        const int p1 =
+            InserirProduto({QStringLiteral("suco de caju 1l"), QStringLiteral("7897000000011"), 4, 25});
         const int p2 = InserirProduto({QStringLiteral("SUCO DE CAJU 1L"), QString(), 4, 25});
         const QString p1s = QString::number(p1), p2s = QString::number(p2);
         InserirEmbalagem(p2, QStringLiteral("UN"), 1, QStringLiteral("7897000000028"), 0);
         const QStringList passos = {
             // a packaging of another product takes product 1's own barcode, gives it up, takes it again
-            QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
+            QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, "
+                           "CodigoBarras, Desconto) "
                            "VALUES (1, %2, 'CX', 6, '7897000000011', 3)"),
-            QStringLiteral("UPDATE ProdutoEmbalagem SET CodigoBarras = '7897000000035' WHERE CodigoBarras = '7897000000011'"),
+            QStringLiteral("UPDATE ProdutoEmbalagem SET CodigoBarras = '7897000000035' WHERE CodigoBarras = "
+                           "'7897000000011'"),
             QStringLiteral("UPDATE ProdutoEmbalagem SET CodigoBarras = '7897000000011', Fator = 12 "
                            "WHERE CodigoBarras = '7897000000035'"),
             QStringLiteral("UPDATE ProdutoEmbalagem SET Produto = %1 WHERE CodigoBarras = '7897000000011'"),
@@ -529,7 +605,8 @@ private slots:
         }
         QVERIFY(ListaPdv().join(u'\n') != antes);
         // a sale's stock write-off leaves the list as it is
-        Executar(*Adm, QStringLiteral("UPDATE Produto SET Quantidade = Quantidade - 1 WHERE Codigo = %1").arg(p2));
+        Executar(*Adm,
+                 QStringLiteral("UPDATE Produto SET Quantidade = Quantidade - 1 WHERE Codigo = %1").arg(p2));
         QCOMPARE(ListaPdv(), ListaPdvDefinida());
         Executar(*Adm, QStringLiteral("CALL sp_RefazerEmbalagemPdv()"));
         QCOMPARE(ListaPdv(), ListaPdvDefinida());
@@ -538,8 +615,9 @@ private slots:
     void textWithQuotesArrivesUnchanged() {
         const QString nome = QStringLiteral("D'ÁVILA \"DISTRIBUIDORA\"'); DROP TABLE Produto; -- \\ %");
         Exec(TxtInserirFornecedor, [&](TQuery &q) {
-            for (const char *n : {"InscricaoEstadual", "Telefone", "Email", "Endereco", "Complemento", "Bairro", "Cidade",
-                                  "Estado", "Cep", "Pais", "RegimeTributario", "NomeFantazia"})
+            for (const char *n :
+                 {"InscricaoEstadual", "Telefone", "Email", "Endereco", "Complemento", "Bairro", "Cidade",
+                  "Estado", "Cep", "Pais", "RegimeTributario", "NomeFantazia"})
                 q.ParamByName(QString::fromLatin1(n)).SetAsString(QString());
             q.ParamByName(QStringLiteral("Razao")).SetAsString(nome);
             q.ParamByName(QStringLiteral("Cnpj")).SetAsString(QStringLiteral("12.345.678/0001-95"));

@@ -16,42 +16,50 @@ using namespace DbFixture;
 
 namespace {
 
-const QString InserirUsuario = QStringLiteral("Call SP_InserirUsuario (:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) ");
+const QString InserirUsuario =
+    QStringLiteral("Call SP_InserirUsuario (:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) ");
 const QString AlterarUsuario = QStringLiteral(
     "Call SP_AlterarUsuario (:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) ");
 const QString ConsultaUsuario = QStringLiteral("Call SP_ConsultaUsuario (:Codigo,:CodEmpresa,:CodCnpj) ");
 const QString ConsultaLogin = QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)");
-const QString InserirPedido = QStringLiteral(
-    "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) ");
-const QString AlterarPedido = QStringLiteral(
-    "Call SP_AlterarPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
-    ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) ");
+const QString InserirPedido =
+    QStringLiteral("Call SP_InserirPedidoVenda "
+                   "(:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,:CodEmpresa,:CodCnpj) ");
+const QString AlterarPedido =
+    QStringLiteral("Call SP_AlterarPedidoVenda "
+                   "(:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Debito,:Credito,:Dinheiro,"
+                   ":Cheque,:Outros,:Pix,:Troco,:Codigo,:CodEmpresa,:CodCnpj) ");
 const QString DeletarPedido =
     QStringLiteral("Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo,:Gerente) ");
-const QString InserirItem = QStringLiteral(
-    "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
-    ":CodEmpresa,:CodCnpj,:CodBarras)");
-const QString DeletarItem =
-    QStringLiteral("Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj,:Gerente,:Motivo) ");
+const QString InserirItem =
+    QStringLiteral("Call SP_InserirItemPedidoVenda "
+                   "(:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,:Desconto,:Total,"
+                   ":CodEmpresa,:CodCnpj,:CodBarras)");
+const QString DeletarItem = QStringLiteral(
+    "Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj,:Gerente,:Motivo) ");
 const QString ConsultaPedidos = QStringLiteral("Call SP_ConsultaPedidos (:CodEmpresa,:CodCnpj)");
-const QString ConsultarItens = QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)");
-const QString RelatorioVendas = QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)");
+const QString ConsultarItens =
+    QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)");
+const QString RelatorioVendas =
+    QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)");
 const QString RelCancelados = QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
 const QString InserirCaixa = QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) ");
 const QString DeletarCaixa = QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) ");
 const QString ConsultaCaixaCompleto = QStringLiteral("Call SP_ConsultaCaixaCompleto (:CodEmpresa,:CodCnpj)");
 const QString ConsultarCaixa = QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)");
 const QString EstatusCaixa = QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)");
-const QString AbrirCaixa = QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) ");
-const QString FechamentoCaixa = QStringLiteral(
-    "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,"
-    ":CodEmpresa,:CodCnpj,:Cheque) ");
-const QString RelatorioFechamento = QStringLiteral(
-    "Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) ");
+const QString AbrirCaixa =
+    QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) ");
+const QString FechamentoCaixa =
+    QStringLiteral("Call SP_FechamentoCaixa "
+                   "(:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,:Sangria,:Caixa,"
+                   ":CodEmpresa,:CodCnpj,:Cheque) ");
+const QString RelatorioFechamento =
+    QStringLiteral("Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) ");
 const QString ResumoFinanceiro = QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)");
 const QString ValorInicial = QStringLiteral("Call Sp_ValorInicial(:IdCaixa,:CodEmpresa,:CodCnpj)");
-const QString InserirSangria = QStringLiteral(
-    "Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,:CodEmpresa,:CodCnpj) ");
+const QString InserirSangria =
+    QStringLiteral("Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,:CodEmpresa,:CodCnpj) ");
 
 // A parameter value: text, integer, floating point, date-time (days since 30/12/1899) or null.
 struct TValor {
@@ -73,22 +81,35 @@ struct TValor {
 };
 using TParams = std::vector<std::pair<QString, TValor>>;
 
-double Dias(const QDate &d) { return QDate(1899, 12, 30).daysTo(d); }
+double Dias(const QDate &d) {
+    return QDate(1899, 12, 30).daysTo(d);
+}
 const TValor Agora = TValor::Data(Dias(QDate::currentDate()) + 0.5);
 
 void Preparar(TQuery &q, const QString &texto, const TParams &params) {
     q.SetSQL(texto);
-    if (texto.contains(QLatin1String(":CodEmpresa"))) q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+    if (texto.contains(QLatin1String(":CodEmpresa")))
+        q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
     if (texto.contains(QLatin1String(":CodCnpj")))
         q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
     for (const auto &[nome, v] : params) {
         TParametro &p = q.ParamByName(nome);
         switch (v.Tipo) {
-        case TValor::Texto: p.SetAsString(v.T); break;
-        case TValor::Inteiro: p.SetAsInteger(v.I); break;
-        case TValor::Real: p.SetAsFloat(v.R); break;
-        case TValor::DataHora: p.SetAsDateTime(v.R); break;
-        case TValor::Nulo: p.Clear(); break;
+        case TValor::Texto:
+            p.SetAsString(v.T);
+            break;
+        case TValor::Inteiro:
+            p.SetAsInteger(v.I);
+            break;
+        case TValor::Real:
+            p.SetAsFloat(v.R);
+            break;
+        case TValor::DataHora:
+            p.SetAsDateTime(v.R);
+            break;
+        case TValor::Nulo:
+            p.Clear();
+            break;
         }
     }
 }
@@ -125,7 +146,8 @@ qint64 UltimoCodigo(TConexao &c) {
 
 QList<qint64> Coluna(const TMemTable &t, const QString &nome) {
     QList<qint64> r;
-    for (int i = 0; i < t.RecordCount(); ++i) r << t.Campo(i, nome).AsInteger();
+    for (int i = 0; i < t.RecordCount(); ++i)
+        r << t.Campo(i, nome).AsInteger();
     return r;
 }
 
@@ -145,7 +167,8 @@ QString EmParalelo(const QString &banco, int n, const std::function<void(TConexa
                 erros[t] = QString::fromUtf8(e.what());
             }
         });
-    for (auto &l : linhas) l.join();
+    for (auto &l : linhas)
+        l.join();
     for (const QString &e : erros)
         if (!e.isEmpty()) return e;
     return {};
@@ -163,25 +186,39 @@ class TstDbVendas : public QObject {
 
     // A new register of company 1, opened with `valor` when valor > 0.
     qint64 NovoCaixa(double valor) {
-        Exec(Prog, InserirCaixa, {{QStringLiteral("Nome"), QStringLiteral("CAIXA T%1").arg(++NumeroCaixa)},
-                                  {QStringLiteral("Local"), "TESTE"}});
+        Exec(Prog, InserirCaixa,
+             {{QStringLiteral("Nome"), QStringLiteral("CAIXA T%1").arg(++NumeroCaixa)},
+              {QStringLiteral("Local"), "TESTE"}});
         const qint64 caixa = UltimoCodigo(Prog);
         if (valor > 0) Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 0}, {"ValorInicial", valor}});
         return caixa;
     }
     qint64 NovaVenda(TConexao &c, qint64 caixa, int vendedor = 1) {
-        Exec(c, InserirPedido, {{"Data", Agora}, {"Vendedor", vendedor}, {"Cliente", 0}, {"TotalDesconto", 0.0},
-                                {"TotalPedido", 0.0}, {"Caixa", caixa}});
+        Exec(c, InserirPedido,
+             {{"Data", Agora},
+              {"Vendedor", vendedor},
+              {"Cliente", 0},
+              {"TotalDesconto", 0.0},
+              {"TotalPedido", 0.0},
+              {"Caixa", caixa}});
         return UltimoCodigo(c);
     }
-    void NovoItem(TConexao &c, qint64 venda, const QString &barras = QStringLiteral("789"), double total = 10.0) {
-        Exec(c, InserirItem, {{"CodigoPedido", venda}, {"Produto", Produto}, {"Quantidade", 1}, {"QuantTela", 1},
-                              {"ValorUnitario", total}, {"Desconto", 0.0}, {"Total", total}, {"CodBarras", barras}});
+    void NovoItem(TConexao &c, qint64 venda, const QString &barras = QStringLiteral("789"),
+                  double total = 10.0) {
+        Exec(c, InserirItem,
+             {{"CodigoPedido", venda},
+              {"Produto", Produto},
+              {"Quantidade", 1},
+              {"QuantTela", 1},
+              {"ValorUnitario", total},
+              {"Desconto", 0.0},
+              {"Total", total},
+              {"CodBarras", barras}});
     }
     TParams Pagamento(qint64 venda, double total, double dinheiro, double debito, double pix, double troco) {
-        return {{"Data", Agora},      {"Vendedor", 1},     {"Cliente", 0},     {"TotalDesconto", 0.0},
-                {"TotalPedido", total}, {"Debito", debito}, {"Credito", 0.0},  {"Dinheiro", dinheiro},
-                {"Cheque", 0.0},       {"Outros", 0.0},     {"Pix", pix},       {"Troco", troco},
+        return {{"Data", Agora},        {"Vendedor", 1},    {"Cliente", 0},   {"TotalDesconto", 0.0},
+                {"TotalPedido", total}, {"Debito", debito}, {"Credito", 0.0}, {"Dinheiro", dinheiro},
+                {"Cheque", 0.0},        {"Outros", 0.0},    {"Pix", pix},     {"Troco", troco},
                 {"Codigo", venda}};
     }
     TParams Periodo() {
@@ -190,8 +227,16 @@ class TstDbVendas : public QObject {
     }
     TParams Fechamento(qint64 caixa) {
         // the procedure works the closing total out itself (Caixa stays the last one)
-        return {{"ValorFinal", 0.0}, {"Dinheiro", 0.0}, {"Debito", 0.0}, {"Credito", 0.0}, {"Pix", 0.0},
-                {"Outros", 0.0},         {"Saida", 0.0},    {"Troco", 0.0},  {"Sangria", 0.0}, {"Cheque", 0.0},
+        return {{"ValorFinal", 0.0},
+                {"Dinheiro", 0.0},
+                {"Debito", 0.0},
+                {"Credito", 0.0},
+                {"Pix", 0.0},
+                {"Outros", 0.0},
+                {"Saida", 0.0},
+                {"Troco", 0.0},
+                {"Sangria", 0.0},
+                {"Cheque", 0.0},
                 {"Caixa", static_cast<double>(caixa)}};
     }
     double ValorInicialDe(qint64 caixa) {
@@ -204,7 +249,8 @@ private slots:
     void initTestCase() {
         const QString erro = Abrir(Banco, Prog, Adm);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        Produto = Escalar(Adm, QStringLiteral("SELECT MIN(Codigo) FROM Produto WHERE CodEmpresa = 1")).toLongLong();
+        Produto =
+            Escalar(Adm, QStringLiteral("SELECT MIN(Codigo) FROM Produto WHERE CodEmpresa = 1")).toLongLong();
         QVERIFY2(Produto > 0, "the demo catalogue has no product");
     }
 
@@ -214,25 +260,30 @@ private slots:
         const int porLinha = 40;
         std::vector<QList<qint64>> codigos(2);
         const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int t) {
-            for (int i = 0; i < porLinha; ++i) codigos[t] << NovaVenda(c, caixa, t + 1);
+            for (int i = 0; i < porLinha; ++i)
+                codigos[t] << NovaVenda(c, caixa, t + 1);
         });
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QSet<qint64> todos;
         for (int t = 0; t < 2; ++t) {
-            for (qint64 c : codigos[t]) todos.insert(c);
+            for (qint64 c : codigos[t])
+                todos.insert(c);
             // each code is a sale of this till's operator, open, on the register
             const QString lista = [&] {
                 QStringList l;
-                for (qint64 c : codigos[t]) l << QString::number(c);
+                for (qint64 c : codigos[t])
+                    l << QString::number(c);
                 return l.join(QLatin1Char(','));
             }();
-            QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM PedidoVenda WHERE Codigo IN (%1) AND Vendedor = %2 "
-                                                 "AND Estatus = 'ABERTO' AND CaixaID = %3")
-                                      .arg(lista)
-                                      .arg(t + 1)
-                                      .arg(caixa))
-                         .toInt(),
-                     porLinha);
+            QCOMPARE(
+                Escalar(Adm, QStringLiteral(
+                                 "SELECT COUNT(*) FROM PedidoVenda WHERE Codigo IN (%1) AND Vendedor = %2 "
+                                 "AND Estatus = 'ABERTO' AND CaixaID = %3")
+                                 .arg(lista)
+                                 .arg(t + 1)
+                                 .arg(caixa))
+                    .toInt(),
+                porLinha);
         }
         QCOMPARE(todos.size(), 2 * porLinha);
         // The open sales come oldest first, the newest last.
@@ -249,13 +300,15 @@ private slots:
         const qint64 venda = NovaVenda(Prog, NovoCaixa(50));
         const int porLinha = 25;
         const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int t) {
-            for (int i = 0; i < porLinha; ++i) NovoItem(c, venda, QStringLiteral("L%1-%2").arg(t).arg(i));
+            for (int i = 0; i < porLinha; ++i)
+                NovoItem(c, venda, QStringLiteral("L%1-%2").arg(t).arg(i));
         });
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         TMemTable itens;
         Open(Prog, itens, ConsultarItens, {{"Codigo", venda}});
         QCOMPARE(itens.RecordCount(), 2 * porLinha);
-        for (int i = 0; i < itens.RecordCount(); ++i) QCOMPARE(itens.Campo(i, QStringLiteral("CodItem")).AsInteger(), qint64(i + 1));
+        for (int i = 0; i < itens.RecordCount(); ++i)
+            QCOMPARE(itens.Campo(i, QStringLiteral("CodItem")).AsInteger(), qint64(i + 1));
         // Each connection's items keep their own order.
         for (int t = 0; t < 2; ++t) {
             int seguinte = 0;
@@ -267,8 +320,13 @@ private slots:
             QCOMPARE(seguinte, porLinha);
         }
 
-        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}, {"Gerente", 1}, {"Motivo", "x"}});
-        QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 2 * porLinha}, {"Gerente", 1}, {"Motivo", "x"}})); // already gone
+        Exec(Prog, DeletarItem,
+             {{"CodPedido", venda}, {"CodItem", 2 * porLinha}, {"Gerente", 1}, {"Motivo", "x"}});
+        QVERIFY(Recusa(Prog, DeletarItem,
+                       {{"CodPedido", venda},
+                        {"CodItem", 2 * porLinha},
+                        {"Gerente", 1},
+                        {"Motivo", "x"}})); // already gone
         Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 10}, {"Gerente", 1}, {"Motivo", "x"}});
         NovoItem(Prog, venda, QStringLiteral("NOVO"));
         Open(Prog, itens, ConsultarItens, {{"Codigo", venda}});
@@ -295,7 +353,8 @@ private slots:
         QVERIFY(!aberto(ConsultarCaixa, {{"Fechamento", 1}}));
 
         Exec(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 2}, {"ValorInicial", 120.5}});
-        QVERIFY(Recusa(Prog, AbrirCaixa, {{"Codigo", caixa}, {"CodFunc", 2}, {"ValorInicial", 30.0}})); // open already
+        QVERIFY(Recusa(Prog, AbrirCaixa,
+                       {{"Codigo", caixa}, {"CodFunc", 2}, {"ValorInicial", 30.0}})); // open already
         QCOMPARE(ValorInicialDe(caixa), 120.5);
         QVERIFY(aberto(EstatusCaixa, {}));
         QVERIFY(aberto(ConsultarCaixa, {{"Fechamento", 1}}));
@@ -304,8 +363,13 @@ private slots:
         QVERIFY(Recusa(Prog, FechamentoCaixa, Fechamento(caixa)));
         QCOMPARE(ValorInicialDe(caixa), 0.0);
         QVERIFY(!aberto(EstatusCaixa, {}));
-        QVERIFY(Recusa(Prog, InserirPedido, {{"Data", Agora}, {"Vendedor", 1}, {"Cliente", 0}, {"TotalDesconto", 0.0},
-                                              {"TotalPedido", 0.0}, {"Caixa", caixa}})); // no sale on a closed register
+        QVERIFY(Recusa(Prog, InserirPedido,
+                       {{"Data", Agora},
+                        {"Vendedor", 1},
+                        {"Cliente", 0},
+                        {"TotalDesconto", 0.0},
+                        {"TotalPedido", 0.0},
+                        {"Caixa", caixa}})); // no sale on a closed register
 
         // A shift opened with 0 reads as closed everywhere in the program, so it may be opened again;
         // the main window's open-register check and the closing screen's pick list leave it out.
@@ -317,8 +381,15 @@ private slots:
         QCOMPARE(ValorInicialDe(caixa), 80.0);
         QVERIFY(aberto(EstatusCaixa, {}));
         QVERIFY(aberto(ConsultarCaixa, {{"Fechamento", 1}}));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = %1").arg(caixa)).toInt(), 2);
-        QVERIFY(Recusa(Prog, FechamentoCaixa, [&] { auto p = Fechamento(caixa); p.back().second = caixa + 0.5; return p; }()));
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = %1").arg(caixa))
+                .toInt(),
+            2);
+        QVERIFY(Recusa(Prog, FechamentoCaixa, [&] {
+            auto p = Fechamento(caixa);
+            p.back().second = caixa + 0.5;
+            return p;
+        }()));
     }
 
     void passwordIsHashedAndKeptWhenChangedWithoutOne() {
@@ -327,16 +398,23 @@ private slots:
             Open(Prog, t, ConsultaLogin, {{"Nome", "Bia"}, {"Senha", senha}});
             return t.RecordCount() == 1 ? t.FieldByName(QStringLiteral("Senha")).AsString() : QString();
         };
-        Exec(Prog, InserirUsuario, {{"Nome", "Bia"}, {"Senha", "s1"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
+        Exec(Prog, InserirUsuario,
+             {{"Nome", "Bia"}, {"Senha", "s1"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
         const qint64 codigo = UltimoCodigo(Prog);
-        const QByteArray hash = QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "s1", QCryptographicHash::Sha256)
-                                    .toHex();
+        const QByteArray hash =
+            QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "s1", QCryptographicHash::Sha256)
+                .toHex();
         QCOMPARE(login(QStringLiteral("s1")), QString::fromLatin1(hash));
         QVERIFY(login(QStringLiteral("errada")).isEmpty()); // wrong password: never the hash
 
         // A change without password keeps it; the other values change.
-        Exec(Prog, AlterarUsuario, {{"Nome", "Bia"}, {"Senha", nullptr}, {"Caixa", 1}, {"Codigo", codigo},
-                                    {"Gerente", 1}, {"TCaixa", 0}});
+        Exec(Prog, AlterarUsuario,
+             {{"Nome", "Bia"},
+              {"Senha", nullptr},
+              {"Caixa", 1},
+              {"Codigo", codigo},
+              {"Gerente", 1},
+              {"TCaixa", 0}});
         QCOMPARE(login(QStringLiteral("s1")), QString::fromLatin1(hash));
         TMemTable u;
         Open(Prog, u, ConsultaUsuario, {{"Codigo", codigo}});
@@ -345,11 +423,17 @@ private slots:
         QVERIFY(u.FieldByName(QStringLiteral("Gerente")).AsBoolean());
         QVERIFY(!u.TemCampo(QStringLiteral("Senha"))); // the lists never carry the hash
 
-        Exec(Prog, AlterarUsuario, {{"Nome", "Bia"}, {"Senha", "s2"}, {"Caixa", 1}, {"Codigo", codigo},
-                                    {"Gerente", 1}, {"TCaixa", 0}});
+        Exec(Prog, AlterarUsuario,
+             {{"Nome", "Bia"},
+              {"Senha", "s2"},
+              {"Caixa", 1},
+              {"Codigo", codigo},
+              {"Gerente", 1},
+              {"TCaixa", 0}});
         QVERIFY(login(QStringLiteral("s1")).isEmpty());
         QVERIFY(!login(QStringLiteral("s2")).isEmpty());
-        QVERIFY(Recusa(Prog, InserirUsuario, {{"Nome", "BIA"}, {"Senha", "x"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}}));
+        QVERIFY(Recusa(Prog, InserirUsuario,
+                       {{"Nome", "BIA"}, {"Senha", "x"}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}}));
     }
 
     // A cancelled sale leaves the open sales, shows in the cancelled-sales report with who
@@ -358,7 +442,8 @@ private slots:
         const qint64 caixa = NovoCaixa(10);
         const qint64 cancelada = NovaVenda(Prog, caixa);
         NovoItem(Prog, cancelada);
-        Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
+        Exec(Prog, DeletarPedido,
+             {{"Codigo", cancelada}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
 
         TMemTable t;
         Open(Prog, t, ConsultaPedidos);
@@ -366,7 +451,8 @@ private slots:
         Open(Prog, t, RelCancelados, Periodo());
         const int linha = static_cast<int>(Coluna(t, QStringLiteral("Controle")).indexOf(cancelada));
         QVERIFY(linha >= 0);
-        QCOMPARE(t.Campo(linha, QStringLiteral("MotivoCancelamento")).AsString(), QStringLiteral("Cliente desistiu"));
+        QCOMPARE(t.Campo(linha, QStringLiteral("MotivoCancelamento")).AsString(),
+                 QStringLiteral("Cliente desistiu"));
         QCOMPARE(t.Campo(linha, QStringLiteral("Operador")).AsString(), QStringLiteral("caixa"));
         QCOMPARE(t.Campo(linha, QStringLiteral("Caixa")).AsInteger(), caixa);
 
@@ -375,17 +461,26 @@ private slots:
         Exec(Prog, AlterarPedido, Pagamento(paga, 10, 10, 0, 0, 0));
         for (qint64 venda : {cancelada, paga}) {
             QVERIFY(Recusa(Prog, AlterarPedido, Pagamento(venda, 10, 10, 0, 0, 0)));
-            QVERIFY(Recusa(Prog, InserirItem, {{"CodigoPedido", venda}, {"Produto", Produto}, {"Quantidade", 1},
-                                                {"QuantTela", 1}, {"ValorUnitario", 1.0}, {"Desconto", 0.0},
-                                                {"Total", 1.0}, {"CodBarras", "X"}}));
-            QVERIFY(Recusa(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 1}, {"Gerente", 1}, {"Motivo", "x"}}));
-            QVERIFY(Recusa(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", "x"}, {"Gerente", 1}}));
+            QVERIFY(Recusa(Prog, InserirItem,
+                           {{"CodigoPedido", venda},
+                            {"Produto", Produto},
+                            {"Quantidade", 1},
+                            {"QuantTela", 1},
+                            {"ValorUnitario", 1.0},
+                            {"Desconto", 0.0},
+                            {"Total", 1.0},
+                            {"CodBarras", "X"}}));
+            QVERIFY(Recusa(Prog, DeletarItem,
+                           {{"CodPedido", venda}, {"CodItem", 1}, {"Gerente", 1}, {"Motivo", "x"}}));
+            QVERIFY(Recusa(Prog, DeletarPedido,
+                           {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", "x"}, {"Gerente", 1}}));
         }
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido IN (%1, %2)")
-                                  .arg(cancelada)
-                                  .arg(paga))
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido IN (%1, %2)")
+                             .arg(cancelada)
+                             .arg(paga))
+                .toInt(),
+            2);
     }
 
     // Money is stored in whole cents: an item total as the till rounds it, and a closing with no
@@ -394,17 +489,20 @@ private slots:
         const qint64 caixa = NovoCaixa(10);
         const qint64 venda = NovaVenda(Prog, caixa);
         NovoItem(Prog, venda, QStringLiteral("CX"), 95.418);
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Total) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Total) FROM ItemPedidoVenda WHERE CodPedido = %1")
+                                  .arg(venda))
                      .toString(),
                  QStringLiteral("95.4200"));
         const struct {
             double Dinheiro, Debito, Pix, Troco;
         } recusados[] = {{0, -10, 105.42, 0}, {-5, 100.42, 0, 0}, {5, 100, 0, 9.58}, {0, 100, 0, 4.58}};
         for (const auto &r : recusados)
-            QVERIFY(Recusa(Prog, AlterarPedido, Pagamento(venda, 95.42, r.Dinheiro, r.Debito, r.Pix, r.Troco)));
+            QVERIFY(
+                Recusa(Prog, AlterarPedido, Pagamento(venda, 95.42, r.Dinheiro, r.Debito, r.Pix, r.Troco)));
         Exec(Prog, AlterarPedido, Pagamento(venda, 95.42, 5, 95, 0, 4.58));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('/', Estatus, TotalPedido, Dinheiro, Debito, Troco) "
-                                             "FROM PedidoVenda WHERE Codigo = %1")
+        QCOMPARE(Escalar(Adm, QStringLiteral(
+                                  "SELECT CONCAT_WS('/', Estatus, TotalPedido, Dinheiro, Debito, Troco) "
+                                  "FROM PedidoVenda WHERE Codigo = %1")
                                   .arg(venda))
                      .toString(),
                  QStringLiteral("FECHADO/95.4200/5.0000/95.0000/4.5800"));
@@ -424,9 +522,11 @@ private slots:
         const qint64 cancelada = NovaVenda(Prog, caixa);
         NovoItem(Prog, cancelada, QStringLiteral("D"), 9);
         Exec(Prog, DeletarPedido, {{"Codigo", cancelada}, {"Vendedor", 1}, {"Motivo", "x"}, {"Gerente", 1}});
-        Exec(Prog, InserirSangria, {{"Data", Agora}, {"Valor", 12.5}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}});
-        QVERIFY(Recusa(Prog, InserirSangria, {{"Data", Agora}, {"Valor", -1.0}, {"Motivo", "x"}, {"Operador", 1},
-                                               {"Caixa", caixa}}));
+        Exec(Prog, InserirSangria,
+             {{"Data", Agora}, {"Valor", 12.5}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}});
+        QVERIFY(
+            Recusa(Prog, InserirSangria,
+                   {{"Data", Agora}, {"Valor", -1.0}, {"Motivo", "x"}, {"Operador", 1}, {"Caixa", caixa}}));
 
         TMemTable r;
         Open(Prog, r, ResumoFinanceiro, {{"IdCaixa", caixa}});
@@ -443,7 +543,8 @@ private slots:
             p.push_back({QStringLiteral("Caixa"), filtro});
             Open(Prog, r, RelatorioVendas, p);
             QSet<qint64> pedidos;
-            for (qint64 v : Coluna(r, QStringLiteral("Pedido"))) pedidos.insert(v);
+            for (qint64 v : Coluna(r, QStringLiteral("Pedido")))
+                pedidos.insert(v);
             QVERIFY(pedidos.contains(a) && pedidos.contains(b));
             QVERIFY(!pedidos.contains(aberta) && !pedidos.contains(cancelada));
         }
@@ -472,8 +573,8 @@ private slots:
         QCOMPARE(r.FieldByName(QStringLiteral("Saidas")).AsFloat(), 12.5);
         // booked beside counted, and one closing total: stored = Entradas - Saidas
         const std::vector<std::pair<const char *, double>> conferencia = {
-            {"DinheiroLancado", 50}, {"DifDinheiro", -2},   {"TrocoLancado", 20}, {"DifTroco", -20},
-            {"DebitoLancado", 15},   {"DifDebito", -15},    {"SangriaLancado", 12.5}, {"DifSangria", 0},
+            {"DinheiroLancado", 50}, {"DifDinheiro", -2},  {"TrocoLancado", 20},     {"DifTroco", -20},
+            {"DebitoLancado", 15},   {"DifDebito", -15},   {"SangriaLancado", 12.5}, {"DifSangria", 0},
             {"ValorFinal", 135.5},   {"Fechamento", 135.5}};
         for (const auto &[coluna, valor] : conferencia)
             QCOMPARE(r.FieldByName(QString::fromLatin1(coluna)).AsFloat(), valor);
@@ -497,8 +598,11 @@ private slots:
             if (nome == QLatin1String("Troco")) v = TValor(3.0);
         }
         Exec(Prog, FechamentoCaixa, f);
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', ValorFinal + 0e0, Cheque + 0e0) FROM MovimentoCaixa "
-                                             "WHERE CaixaID = %1").arg(caixa)).toString(),
+        QCOMPARE(Escalar(Adm, QStringLiteral(
+                                  "SELECT CONCAT_WS('|', ValorFinal + 0e0, Cheque + 0e0) FROM MovimentoCaixa "
+                                  "WHERE CaixaID = %1")
+                                  .arg(caixa))
+                     .toString(),
                  QStringLiteral("154.25|7.25")); // 100 + 50 + 7,25 - 3
     }
 
@@ -519,11 +623,14 @@ private slots:
         const qint64 venda = NovaVenda(Prog, caixa);
         NovoItem(Prog, venda, QStringLiteral("A"), 70);
         Exec(Prog, AlterarPedido, Pagamento(venda, 70, 50, 40, 0, 20)); // cash 50 and debit 40, change 20
-        const TParams sangria30 = {{"Data", Agora}, {"Valor", 30.0}, {"Motivo", "TROCO"}, {"Operador", 1}, {"Caixa", caixa}};
+        const TParams sangria30 = {
+            {"Data", Agora}, {"Valor", 30.0}, {"Motivo", "TROCO"}, {"Operador", 1}, {"Caixa", caixa}};
         Exec(Prog, InserirSangria, sangria30); // 100 + 50 - 20 - 30 = 100 left
-        const TParams p = {{"Data", Agora}, {"Valor", valor}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}};
+        const TParams p = {
+            {"Data", Agora}, {"Valor", valor}, {"Motivo", "DEPOSITO"}, {"Operador", 1}, {"Caixa", caixa}};
         const auto quantas = [&] {
-            return Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM Sangria WHERE CaixaID = %1").arg(caixa)).toInt();
+            return Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM Sangria WHERE CaixaID = %1").arg(caixa))
+                .toInt();
         };
         if (aceita) {
             Exec(Prog, InserirSangria, p);
@@ -546,8 +653,12 @@ private slots:
         const QString erro = EmParalelo(Banco, 2, [&](TConexao &c, int) {
             for (int i = 0; i < 5; ++i) {
                 try {
-                    Exec(c, InserirSangria, {{"Data", Agora}, {"Valor", 15.0}, {"Motivo", "X"}, {"Operador", 1},
-                                             {"Caixa", caixa}});
+                    Exec(c, InserirSangria,
+                         {{"Data", Agora},
+                          {"Valor", 15.0},
+                          {"Motivo", "X"},
+                          {"Operador", 1},
+                          {"Caixa", caixa}});
                     ++aceitas;
                 } catch (const EBancoDados &) {
                 }
@@ -555,9 +666,10 @@ private slots:
         });
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         QCOMPARE(aceitas.load(), 6); // 6 x 15 = 90; a seventh would leave -5
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT SUM(Valor) + 0e0 FROM Sangria WHERE CaixaID = %1").arg(caixa))
-                     .toDouble(),
-                 90.0);
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral("SELECT SUM(Valor) + 0e0 FROM Sangria WHERE CaixaID = %1").arg(caixa))
+                .toDouble(),
+            90.0);
     }
 
     // A cancelled sale keeps the total of its items, who operated the till, the manager who consented
@@ -582,22 +694,38 @@ private slots:
             QVERIFY2(Recusa(Prog, DeletarItem, item), caso);
             QVERIFY2(Recusa(Prog, DeletarPedido, pedido), caso);
         }
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT(Estatus, '/', UltimoItem) FROM PedidoVenda WHERE Codigo = %1")
-                                  .arg(venda)).toString(),
-                 QStringLiteral("ABERTO/3"));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVendaExcluido WHERE CodPedido = %1").arg(venda)).toInt(), 0);
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral(
+                             "SELECT CONCAT(Estatus, '/', UltimoItem) FROM PedidoVenda WHERE Codigo = %1")
+                             .arg(venda))
+                .toString(),
+            QStringLiteral("ABERTO/3"));
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVendaExcluido WHERE CodPedido = %1")
+                             .arg(venda))
+                .toInt(),
+            0);
 
-        Exec(Prog, DeletarItem, {{"CodPedido", venda}, {"CodItem", 3}, {"Gerente", 1}, {"Motivo", "erro de leitura"}});
-        Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', Estatus, TotalPedido + 0e0, OperadorCancelamento, "
-                                             "GerenteCancelamento, MotivoCancelamento) FROM PedidoVenda WHERE Codigo = %1")
-                                  .arg(venda)).toString(),
-                 QStringLiteral("CANCELADO|22.83|2|1|Cliente desistiu"));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT CONCAT_WS('|', CodPedido, CodItem, Produto = %2, CodBarras, QuantTela, "
-                                             "Total + 0e0, Operador, Gerente, Motivo, DataHora >= NOW() - INTERVAL 1 MINUTE) "
-                                             "FROM ItemPedidoVendaExcluido WHERE CodPedido = %1")
-                                  .arg(venda).arg(Produto)).toString(),
-                 QStringLiteral("%1|3|1|C|1|4.5|2|1|erro de leitura|1").arg(venda));
+        Exec(Prog, DeletarItem,
+             {{"CodPedido", venda}, {"CodItem", 3}, {"Gerente", 1}, {"Motivo", "erro de leitura"}});
+        Exec(Prog, DeletarPedido,
+             {{"Codigo", venda}, {"Vendedor", 2}, {"Motivo", "Cliente desistiu"}, {"Gerente", 1}});
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral(
+                             "SELECT CONCAT_WS('|', Estatus, TotalPedido + 0e0, OperadorCancelamento, "
+                             "GerenteCancelamento, MotivoCancelamento) FROM PedidoVenda WHERE Codigo = %1")
+                             .arg(venda))
+                .toString(),
+            QStringLiteral("CANCELADO|22.83|2|1|Cliente desistiu"));
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral(
+                             "SELECT CONCAT_WS('|', CodPedido, CodItem, Produto = %2, CodBarras, QuantTela, "
+                             "Total + 0e0, Operador, Gerente, Motivo, DataHora >= NOW() - INTERVAL 1 MINUTE) "
+                             "FROM ItemPedidoVendaExcluido WHERE CodPedido = %1")
+                             .arg(venda)
+                             .arg(Produto))
+                .toString(),
+            QStringLiteral("%1|3|1|C|1|4.5|2|1|erro de leitura|1").arg(venda));
 
         TMemTable t;
         Open(Prog, t, RelCancelados, Periodo());
@@ -610,14 +738,15 @@ private slots:
                                       t.Campo(i, QStringLiteral("Gerente")).AsString(),
                                       t.Campo(i, QStringLiteral("MotivoCancelamento")).AsString(),
                                       QString::number(t.Campo(i, QStringLiteral("Valor")).AsFloat())}
-                                  .join(u'|');
+                              .join(u'|');
         QCOMPARE(linhas, (QStringList{QStringLiteral("ITEM|3|caixa|gerente|erro de leitura|4.5"),
                                       QStringLiteral("VENDA|0|caixa|gerente|Cliente desistiu|22.83")}));
     }
 
     // The login row comes back, with its hash, only for the right password.
     void loginReturnsTheRowOnlyForTheRightPassword() {
-        Exec(Prog, InserirUsuario, {{"Nome", "Chefe"}, {"Senha", "certa"}, {"Caixa", 1}, {"Gerente", 1}, {"TCaixa", 0}});
+        Exec(Prog, InserirUsuario,
+             {{"Nome", "Chefe"}, {"Senha", "certa"}, {"Caixa", 1}, {"Gerente", 1}, {"TCaixa", 0}});
         const qint64 codigo = UltimoCodigo(Prog);
         TMemTable t;
         Open(Prog, t, ConsultaLogin, {{"Nome", "Chefe"}, {"Senha", "errada"}});
@@ -629,8 +758,9 @@ private slots:
         QCOMPARE(t.FieldByName(QStringLiteral("Caixa")).AsInteger(), qint64(1));
         QCOMPARE(t.FieldByName(QStringLiteral("NomeCaixa")).AsString(), QStringLiteral("CAIXA 01"));
         QCOMPARE(t.FieldByName(QStringLiteral("Senha")).AsString(),
-                 QString::fromLatin1(
-                     QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "certa", QCryptographicHash::Sha256).toHex()));
+                 QString::fromLatin1(QCryptographicHash::hash(qgetenv("VAREKO_TESTE_PREFIXO") + "certa",
+                                                              QCryptographicHash::Sha256)
+                                         .toHex()));
         Open(Prog, t, ConsultaLogin, {{"Nome", "Ninguem"}, {"Senha", "certa"}});
         QCOMPARE(t.RecordCount(), 0);
     }
@@ -650,7 +780,9 @@ private slots:
             Open(Prog, t, texto, params);
             int primeira = -1;
             for (int i = 0; i < t.RecordCount() && primeira < 0; ++i)
-                if (t.Campo(i, QStringLiteral("NomeCaixa")).AsString().startsWith(QStringLiteral("loja b 1"), Qt::CaseInsensitive))
+                if (t.Campo(i, QStringLiteral("NomeCaixa"))
+                        .AsString()
+                        .startsWith(QStringLiteral("loja b 1"), Qt::CaseInsensitive))
                     primeira = i;
             QVERIFY(primeira >= 0);
             QCOMPARE(t.Campo(primeira, QStringLiteral("CaixaID")).AsInteger(), codigos[1]);
@@ -662,16 +794,30 @@ private slots:
     void userKeepsARegisterDeletedSince() {
         const qint64 caixa = NovoCaixa(0);
         const qint64 outro = NovoCaixa(0);
-        Exec(Prog, InserirUsuario, {{"Nome", "Duda"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}});
+        Exec(Prog, InserirUsuario,
+             {{"Nome", "Duda"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}});
         const qint64 codigo = UltimoCodigo(Prog);
         Exec(Prog, DeletarCaixa, {{"Codigo", caixa}});
         Exec(Prog, DeletarCaixa, {{"Codigo", outro}});
-        Exec(Prog, AlterarUsuario, {{"Nome", "Duda"}, {"Senha", "nova"}, {"Caixa", caixa}, {"Codigo", codigo},
-                                    {"Gerente", 0}, {"TCaixa", 1}});
-        QVERIFY(Recusa(Prog, AlterarUsuario, {{"Nome", "Duda"}, {"Senha", nullptr}, {"Caixa", outro}, {"Codigo", codigo},
-                                              {"Gerente", 0}, {"TCaixa", 1}}));
-        QVERIFY(Recusa(Prog, InserirUsuario, {{"Nome", "Edu"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}}));
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT Caixa FROM Usuario WHERE Codigo = %1").arg(codigo)).toLongLong(), caixa);
+        Exec(Prog, AlterarUsuario,
+             {{"Nome", "Duda"},
+              {"Senha", "nova"},
+              {"Caixa", caixa},
+              {"Codigo", codigo},
+              {"Gerente", 0},
+              {"TCaixa", 1}});
+        QVERIFY(Recusa(Prog, AlterarUsuario,
+                       {{"Nome", "Duda"},
+                        {"Senha", nullptr},
+                        {"Caixa", outro},
+                        {"Codigo", codigo},
+                        {"Gerente", 0},
+                        {"TCaixa", 1}}));
+        QVERIFY(Recusa(Prog, InserirUsuario,
+                       {{"Nome", "Edu"}, {"Senha", "s"}, {"Caixa", caixa}, {"Gerente", 0}, {"TCaixa", 1}}));
+        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT Caixa FROM Usuario WHERE Codigo = %1").arg(codigo))
+                     .toLongLong(),
+                 caixa);
     }
 
     // A sale still open when its register was closed is paid into the shift open at payment time,
@@ -713,8 +859,13 @@ private slots:
         };
         QCOMPARE(ultima(Prog), minha);
         QCOMPARE(ultima(outra), alheia);
-        QVERIFY(Recusa(Prog, InserirPedido, {{"Data", Agora}, {"Vendedor", 1}, {"Cliente", 0}, {"TotalDesconto", 0.0},
-                                              {"TotalPedido", 0.0}, {"Caixa", NovoCaixa(0)}}));
+        QVERIFY(Recusa(Prog, InserirPedido,
+                       {{"Data", Agora},
+                        {"Vendedor", 1},
+                        {"Cliente", 0},
+                        {"TotalDesconto", 0.0},
+                        {"TotalPedido", 0.0},
+                        {"Caixa", NovoCaixa(0)}}));
         QVERIFY(ultima(Prog) != minha);
     }
 
@@ -727,7 +878,8 @@ private slots:
     }
     void textParametersArriveUnchanged() {
         QFETCH(QString, texto);
-        Exec(Prog, InserirUsuario, {{"Nome", texto}, {"Senha", texto}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
+        Exec(Prog, InserirUsuario,
+             {{"Nome", texto}, {"Senha", texto}, {"Caixa", 0}, {"Gerente", 0}, {"TCaixa", 1}});
         TMemTable t;
         Open(Prog, t, ConsultaLogin, {{"Nome", texto}, {"Senha", texto}});
         QCOMPARE(t.RecordCount(), 1);
@@ -735,9 +887,11 @@ private slots:
 
         const qint64 venda = NovaVenda(Prog, NovoCaixa(1));
         Exec(Prog, DeletarPedido, {{"Codigo", venda}, {"Vendedor", 1}, {"Motivo", texto}, {"Gerente", 1}});
-        QCOMPARE(Escalar(Adm, QStringLiteral("SELECT MotivoCancelamento FROM PedidoVenda WHERE Codigo = %1").arg(venda))
-                     .toString(),
-                 texto);
+        QCOMPARE(
+            Escalar(Adm,
+                    QStringLiteral("SELECT MotivoCancelamento FROM PedidoVenda WHERE Codigo = %1").arg(venda))
+                .toString(),
+            texto);
         QVERIFY(Escalar(Adm, QStringLiteral("SELECT COUNT(*) FROM Usuario")).toInt() >= 3);
     }
 };

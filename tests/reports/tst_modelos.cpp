@@ -130,13 +130,13 @@ private slots:
         Salvar(r, 0, QStringLiteral("rel_fechamento"));
         const QString p1 = r.TextoPagina(0);
         QVERIFY(p1.startsWith(u"Relatório de Fechamento de Caixa\nCaixa:\tCaixa 01\tData:"));
-        for (const char16_t *linha : {u"\nEntradas\tLançado\tContado\tDiferença\n", u"\nAbertura\t100,00\n",
-                                      u"\nDinheiro\t210,00\t200,00\t-10,00\n", u"\nPix\t30,00\t30,00\t0,00\n",
-                                      u"\nDébito\t40,00\t40,00\t0,00\n", u"\nCrédito\t50,00\t50,00\t0,00\n",
-                                      u"\nCheque\t60,00\t60,00\t0,00\n", u"\nOutros\t5,00\t5,00\t0,00\n",
-                                      u"\nTotal de Entradas\t485,00\n", u"\nSangria\t20,00\t20,00\t0,00\n",
-                                      u"\nTroco\t3,00\t3,00\t0,00\n", u"\nTotal de Saídas\t23,00\n",
-                                      u"\nTotal Fechamento\t462,00\n"})
+        for (const char16_t *linha :
+             {u"\nEntradas\tLançado\tContado\tDiferença\n", u"\nAbertura\t100,00\n",
+              u"\nDinheiro\t210,00\t200,00\t-10,00\n", u"\nPix\t30,00\t30,00\t0,00\n",
+              u"\nDébito\t40,00\t40,00\t0,00\n", u"\nCrédito\t50,00\t50,00\t0,00\n",
+              u"\nCheque\t60,00\t60,00\t0,00\n", u"\nOutros\t5,00\t5,00\t0,00\n",
+              u"\nTotal de Entradas\t485,00\n", u"\nSangria\t20,00\t20,00\t0,00\n",
+              u"\nTroco\t3,00\t3,00\t0,00\n", u"\nTotal de Saídas\t23,00\n", u"\nTotal Fechamento\t462,00\n"})
             QVERIFY2(p1.contains(QString::fromUtf16(linha)), qPrintable(QString::fromUtf16(linha)));
         const QRegularExpression soNumero(QStringLiteral("^-?[0-9.]+,[0-9]+$"));
         for (const QString &l : p1.split(u'\n'))
