@@ -1,7 +1,7 @@
 #pragma once
 // A logged-in session for screen and controller tests: creates the test database, the data module
 // (DM) with the demo company, and logs a demo user in as the login window does (DM->Sessao holds
-// the user's row, usuariologado and senhalogada the typed name and password).
+// the user's row, usuariologado the typed name).
 //
 //     TSessaoTeste sessao(QStringLiteral("vareko_t_minha_tela"));   // "gerente" by default
 //     QVERIFY2(sessao.Erro.isEmpty(), qPrintable(sessao.Erro));
@@ -49,7 +49,6 @@ public:
         DM->Sessao.Iniciar(DM->CdsLogin);
         DM->CdsLogin.Close();
         usuariologado = usuario;
-        senhalogada = s;
         return true;
     }
 

@@ -138,7 +138,7 @@ void TFrmLogin::Acessar() {
     DM->Sessao.Iniciar(DM->CdsLogin);
     DM->CdsLogin.Close(); // the stored hash stays no longer than the check
     usuariologado = nome;
-    senhalogada = senha;
+    ui->EdtSenha->clear(); // the password is not needed any more, nor kept
     MostrarPrincipal();
 }
 
@@ -151,8 +151,19 @@ void TFrmLogin::MostrarPrincipal() {
     FrmPrincipal->setWindowModality(Qt::ApplicationModal);
     FrmPrincipal->showMaximized();
     laco.exec();
+    const bool trocar = FrmPrincipal->TrocouUsuario();
     delete FrmPrincipal;
     FrmPrincipal = nullptr;
+    if (!trocar) return; // the program is ending
+    // Another user logs in on the same program: nothing of the previous session stays.
+    DM->Sessao.Encerrar();
+    usuariologado.clear();
+    ui->EdtUsuario->clear();
+    ui->EdtSenha->clear();
+    ui->EdtSenha->setEchoMode(QLineEdit::Password);
+    show();
+    activateWindow();
+    ui->EdtUsuario->setFocus();
 }
 
 bool TFrmLogin::VerificarAtualizacao() {

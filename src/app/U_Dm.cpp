@@ -2,7 +2,6 @@
 
 TDM *DM = nullptr;
 QString usuariologado;
-QString senhalogada;
 
 TParametrosConexao TDM::ParametrosDe(const TConfiguracao &configuracao) {
     TParametrosConexao p;
@@ -30,10 +29,7 @@ TDM::TDM(const TConfiguracao &configuracao, TParametrosConexao parametros) : Con
 }
 
 TDM::~TDM() {
-    usuariologado.fill(QChar(u'\0'));
     usuariologado.clear();
-    senhalogada.fill(QChar(u'\0'));
-    senhalogada.clear();
 }
 
 int TDM::CodEmpresa() const {

@@ -79,6 +79,5 @@ public:
 
 // The one data module, from start-up until the program ends.
 extern TDM *DM;
-// The user name and password typed at the successful login (in memory only).
+// The user name typed at the successful login. The password is never kept once checked.
 extern QString usuariologado;
-extern QString senhalogada;

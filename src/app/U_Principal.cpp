@@ -102,6 +102,10 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActCaixaFechamento, &QAction::triggered, this, entrada([this] { AbrirFechamento(); }));
     connect(ui->ActContasPagar, &QAction::triggered, this, gerente("TFrmContasPagar"));
     connect(ui->ActContasReceber, &QAction::triggered, this, gerente("TFrmContasReceber"));
+    connect(ui->ActTrocarUsuario, &QAction::triggered, this, [this] {
+        FTrocarUsuario = true;
+        close();
+    });
 }
 
 TFrmPrincipal::~TFrmPrincipal() = default;
@@ -115,7 +119,7 @@ void TFrmPrincipal::showEvent(QShowEvent *evento) {
 void TFrmPrincipal::closeEvent(QCloseEvent *evento) {
     evento->accept();
     emit Fechada();
-    EncerrarPrograma();
+    if (!FTrocarUsuario) EncerrarPrograma();
 }
 
 bool TFrmPrincipal::Permissao() {

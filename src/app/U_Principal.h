@@ -1,7 +1,7 @@
 #pragma once
 // The main window: a row of buttons and a menu, each entry opening one screen behind its check
 // (the manager permission; an open register for the sales screen and for the closing). Closing it
-// ends the program.
+// ends the program; "Trocar Usuário" closes it and goes back to the login instead.
 #include <QMainWindow>
 #include <QString>
 #include <memory>
@@ -18,6 +18,8 @@ public:
 
     // True when the acting user is a manager; otherwise the operator is told.
     bool Permissao();
+    // True when it was closed by "Trocar Usuário": the login window comes back, the program goes on.
+    bool TrocouUsuario() const { return FTrocarUsuario; }
 
 signals:
     void Fechada();
@@ -35,6 +37,7 @@ private:
     void AbrirAguardando(const QString &tela, const QString &aviso);
 
     std::unique_ptr<Ui::TFrmPrincipal> ui;
+    bool FTrocarUsuario = false;
 };
 
 // The main window while it is shown.

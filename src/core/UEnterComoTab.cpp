@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -30,12 +32,32 @@ bool TEnterComoTab::eventFilter(QObject *alvo, QEvent *evento) {
     if (!controle || controle->window() != FJanela || controle == FJanela) return false;
     if (controle->property(PropriedadeAceitaEnter).toBool()) return false;
     if (qobject_cast<QPlainTextEdit *>(controle) || qobject_cast<QTextEdit *>(controle)) return false;
+    if (auto *opcao = qobject_cast<QRadioButton *>(controle)) {
+        // An option is chosen with the arrows; Enter keeps the one under the focus and moves on past
+        // its group, as Tab does.
+        if (!opcao->isChecked()) opcao->click();
+        Tab(opcao);
+        for (int i = 0; i < 64; ++i) {
+            auto *outra = qobject_cast<QRadioButton *>(QApplication::focusWidget());
+            if (!outra || outra == opcao || outra->parentWidget() != opcao->parentWidget()) break;
+            Tab(outra);
+        }
+        return true;
+    }
+    if (qobject_cast<QCheckBox *>(controle)) { // ticked with the space bar; Enter moves on
+        Tab(controle);
+        return true;
+    }
     if (auto *botao = qobject_cast<QAbstractButton *>(controle)) {
         botao->click();
         return true;
     }
+    Tab(controle);
+    return true;
+}
+
+void TEnterComoTab::Tab(QWidget *controle) {
     // Tab, as if the operator had pressed it.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(controle, &tab);
-    return true;
 }

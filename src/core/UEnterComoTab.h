@@ -1,7 +1,8 @@
 #pragma once
 // Enter moves the focus to the next control, like Tab, on the window it is installed on.
-// On a push button Enter presses it; multi-line editors and controls that take Enter themselves
-// (see AceitaEnter) keep their Enter.
+// On a push button Enter presses it; on an option (radio button) it keeps that option and moves on
+// past its group; on a tick box it moves on without ticking; multi-line editors and controls that take Enter
+// themselves (see AceitaEnter) keep their Enter.
 #include <QObject>
 
 class QWidget;
@@ -19,5 +20,6 @@ protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override;
 
 private:
+    static void Tab(QWidget *controle);
     QWidget *FJanela;
 };

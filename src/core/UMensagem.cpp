@@ -33,8 +33,9 @@ public:
     }
     bool Perguntar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
         QMessageBox caixa(IconeQt(icone), titulo, texto, QMessageBox::NoButton, dono);
-        QPushButton *sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-        QPushButton *nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+        // S and N answer without the mouse (the box takes a button's underlined letter).
+        QPushButton *sim = caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        QPushButton *nao = caixa.addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         caixa.setDefaultButton(nao);
         caixa.setEscapeButton(nao);
         caixa.exec();

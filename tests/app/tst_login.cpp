@@ -7,6 +7,7 @@
 #include "ULogin.h"
 #include "U_Principal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -173,8 +174,46 @@ private slots:
         QCOMPARE(FrmPrincipal, nullptr); // freed when it closed
         QCOMPARE(Encerramentos, antes + 1);
         QCOMPARE(usuariologado, QStringLiteral("caixa"));
-        QCOMPARE(senhalogada, TSessaoTeste::SenhaDemo(QStringLiteral("caixa")));
+        QVERIFY(Controle<QLineEdit>(login, "EdtSenha")->text().isEmpty()); // the password is not kept
         QCOMPARE(DM->Sessao.Nome(), QStringLiteral("caixa"));
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
+    void changingUserReturnsToTheLoginAndTheProgramGoesOn() {
+        TGravadorMensagens g;
+        TFrmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const int antes = Encerramentos;
+        // "Trocar Usuário" by its key in the cashier's main window.
+        QString nome;
+        QTimer::singleShot(0, this, [&] {
+            if (!FrmPrincipal) return;
+            nome = DM->Sessao.Nome();
+            // the offscreen platform does not hand the activation over by itself; a desktop does
+            QApplication::setActiveWindow(FrmPrincipal);
+            QTest::keyClick(FrmPrincipal, Qt::Key_T, Qt::ControlModifier);
+        });
+        Digitar(login, QStringLiteral("caixa"), TSessaoTeste::SenhaDemo(QStringLiteral("caixa")));
+        QTest::mouseClick(Controle<QPushButton>(login, "BtnAcesso"), Qt::LeftButton);
+        QCOMPARE(nome, QStringLiteral("caixa"));
+        QCOMPARE(FrmPrincipal, nullptr);
+        QVERIFY(login.isVisible());
+        QVERIFY(!DM->Sessao.Ativa());
+        QVERIFY(Controle<QLineEdit>(login, "EdtUsuario")->text().isEmpty());
+        QVERIFY(Controle<QLineEdit>(login, "EdtSenha")->text().isEmpty());
+        QCOMPARE(login.focusWidget(), Controle<QLineEdit>(login, "EdtUsuario"));
+        QCOMPARE(Encerramentos, antes); // the program goes on
+
+        // The manager logs in on the same program; closing the main window ends it.
+        QTimer::singleShot(0, this, [&] {
+            if (FrmPrincipal) FrmPrincipal->close();
+        });
+        Digitar(login, QStringLiteral("gerente"), TSessaoTeste::SenhaDemo(QStringLiteral("gerente")));
+        QTest::mouseClick(Controle<QPushButton>(login, "BtnAcesso"), Qt::LeftButton);
+        QCOMPARE(DM->Sessao.Nome(), QStringLiteral("gerente"));
+        QVERIFY(DM->Sessao.Gerente());
+        QCOMPARE(Encerramentos, antes + 1);
         QVERIFY(g->Vistas.isEmpty());
     }
 

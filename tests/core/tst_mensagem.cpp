@@ -3,12 +3,17 @@
 #include "UEnterComoTab.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -90,6 +95,71 @@ private slots:
         a->setFocus();
         QTest::keyClick(a, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), a);
+    }
+
+    // The program's own question box (no recorder): the keys S and N answer it, Esc is No.
+    void questionsTakeSAndN_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("resposta");
+        QTest::newRow("S") << int(Qt::Key_S) << true;
+        QTest::newRow("N") << int(Qt::Key_N) << false;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+    }
+    void questionsTakeSAndN() {
+        QFETCH(int, tecla);
+        QFETCH(bool, resposta);
+        QWidget janela;
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        QString botoes;
+        QTimer::singleShot(0, this, [&] {
+            auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!caixa) return;
+            for (QAbstractButton *b : caixa->buttons())
+                botoes += b->text() + u'|';
+            QTest::keyClick(caixa, static_cast<Qt::Key>(tecla));
+        });
+        QCOMPARE(Mensagem::Perguntar(QStringLiteral("Deseja sair?"), QStringLiteral("Vareko"),
+                                     TIcone::Pergunta, &janela),
+                 resposta);
+        QCOMPARE(botoes, QStringLiteral("&Sim|&Não|"));
+    }
+
+    // Enter on an option keeps it and moves on past its group; on a tick box it moves on.
+    void enterMovesOnFromOptionsAndTickBoxes() {
+        QWidget janela;
+        auto *layout = new QVBoxLayout(&janela);
+        auto *antes = new QLineEdit(&janela);
+        auto *grupo = new QGroupBox(QStringLiteral("Tipo"), &janela);
+        auto *gl = new QVBoxLayout(grupo);
+        auto *gerente = new QRadioButton(QStringLiteral("Gerente"), grupo);
+        auto *caixa = new QRadioButton(QStringLiteral("Caixa"), grupo);
+        auto *outro = new QRadioButton(QStringLiteral("Outro"), grupo);
+        gl->addWidget(gerente);
+        gl->addWidget(caixa);
+        gl->addWidget(outro);
+        auto *marca = new QCheckBox(QStringLiteral("Ativo"), &janela);
+        auto *depois = new QLineEdit(&janela);
+        layout->addWidget(antes);
+        layout->addWidget(grupo);
+        layout->addWidget(marca);
+        layout->addWidget(depois);
+        new TEnterComoTab(&janela);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        gerente->setChecked(true);
+        caixa->setFocus(); // as the arrows would have left it
+        QTest::keyClick(caixa, Qt::Key_Return);
+        QVERIFY(caixa->isChecked());
+        QCOMPARE(QApplication::focusWidget(), marca);
+        QTest::keyClick(marca, Qt::Key_Return);
+        QVERIFY(!marca->isChecked());
+        QCOMPARE(QApplication::focusWidget(), depois);
+        outro->setChecked(true);
+        outro->setFocus();
+        QTest::keyClick(outro, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(outro->isChecked());
+        QCOMPARE(QApplication::focusWidget(), marca);
     }
 };
 

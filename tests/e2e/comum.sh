@@ -131,12 +131,11 @@ mensagem() { # mensagem TITULO FOTO [TECLA]
   fechou "$id" "$1"
   programa_vivo "depois de \"$1\" ($2)"
 }
-# A question titled $1: "Não" is preselected, so Return answers No; Tab moves to "Sim" and the space
-# bar presses it.
+# A question titled $1, answered as a cashier does: the key S for "Sim", N for "Não".
 pergunta() { # pergunta TITULO FOTO sim|nao
   local id; id=$(janela "^$1\$")
   focar "$id"; foto "$2"
-  if [[ $3 == sim ]]; then tecla Tab space; else tecla Return; fi
+  if [[ $3 == sim ]]; then tecla s; else tecla n; fi
   fechou "$id" "$1"
   programa_vivo "depois de \"$1\" ($2)"
 }

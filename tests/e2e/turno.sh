@@ -66,11 +66,12 @@ mensagem Vareko caixa-aberto
 fechou "$abertura" "Abertura de Caixa"
 [[ $(sql "SELECT CONCAT(CaixaID, ' ', ValorInicial) FROM MovimentoCaixa WHERE Aberto = 1") == "1 100.0000" ]] ||
   falha "abertura do caixa 1 com 100,00 não gravada: $(sql "SELECT * FROM MovimentoCaixa")"
-encerrar
+# "Trocar Usuário" (Ctrl+T): the login comes back and the program goes on.
+focar "$principal"; tecla ctrl+t
+fechou "$principal" "principal"
+programa_vivo "depois de \"Trocar Usuário\""
 
-# --- second session: the cashier sells ----------------------------------------------------------------
-# There is no logout: the cashier starts the program again.
-iniciar
+# --- second session: the cashier sells, on the same program -------------------------------------------
 entrar caixa "$VAREKO_TESTE_SENHA_CAIXA"
 principal=$(janela "Sistema de Controle Ger")
 botao Venda
