@@ -41,7 +41,8 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
          Grade::Coluna(QStringLiteral("Embalagem"), QStringLiteral("Unidade")),
          Grade::Coluna(QStringLiteral("Fator"), QStringLiteral("Fator")),
          Grade::Coluna(QStringLiteral("Desconto"), QStringLiteral("Desconto %"), QStringLiteral("#,##0.00")),
-         Grade::Coluna(QStringLiteral("Valor"), QStringLiteral("Preço"), QStringLiteral("#,##0.00"))},
+         Grade::Coluna(QStringLiteral("Valor"), QStringLiteral("Preço c/ Desconto"),
+                       QStringLiteral("#,##0.00"))},
         [this] { ListarCampos(); });
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),

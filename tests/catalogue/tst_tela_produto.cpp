@@ -419,8 +419,8 @@ private slots:
             titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
             linha << grade->model()->index(1, c).data().toString();
         }
-        QCOMPARE(titulos,
-                 QStringList({"Código", "Código de Barras", "Unidade", "Fator", "Desconto %", "Preço"}));
+        QCOMPARE(titulos, QStringList({"Código", "Código de Barras", "Unidade", "Fator", "Desconto %",
+                                       "Preço c/ Desconto"}));
         QCOMPARE(linha.mid(2, 2), QStringList({"CX", "12"}));
         QVERIFY2(linha.at(4).contains(u',') && linha.at(5).contains(u','), qPrintable(linha.join(u'|')));
         tela.grab().save(QStringLiteral("/tmp/TFrmCadEmbalagem.png"));
