@@ -11,7 +11,7 @@ BEGIN
   IF TRIM(IFNULL(pCnpj, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Necessário informar o CNPJ.';
   END IF;
-  IF EXISTS (SELECT 1 FROM Fornecedor
+  IF REGEXP_REPLACE(pCnpj, '[^0-9A-Za-z]', '') <> '' AND EXISTS (SELECT 1 FROM Fornecedor
               WHERE CodEmpresa = pCodEmpresa AND Codigo <> IFNULL(pCodigo, 0)
                 AND UPPER(REGEXP_REPLACE(Cnpj, '[^0-9A-Za-z]', '')) =
                     UPPER(REGEXP_REPLACE(pCnpj, '[^0-9A-Za-z]', ''))) THEN

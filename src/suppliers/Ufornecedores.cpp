@@ -164,6 +164,7 @@ bool TFrmFornecedores::CnpjDeOutro(int codigo) const {
     const int colCodigo = t.IndiceCampo(QStringLiteral("Codigo"));
     if (colCnpj < 0 || colCodigo < 0) return false;
     const QString chave = ChaveCnpj(ui->EdtCnpj->text());
+    if (chave.isEmpty()) return false;
     for (int linha = 0; linha < t.RecordCount(); ++linha)
         if (TCampo(&t, colCodigo, linha).AsInteger() != codigo &&
             ChaveCnpj(TCampo(&t, colCnpj, linha).AsString()) == chave)
