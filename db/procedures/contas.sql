@@ -135,12 +135,18 @@ BEGIN
   END IF;
 END$$
 
--- The company's receivables in the order they were registered (the newest last).
+-- The company's receivables in the order they were registered (the newest last), each with its
+-- state: "Recebida" once the amount received covers it, "Parcial" while part of it came in,
+-- "Vencida" when nothing came in by the due date, "Em aberto" otherwise.
 CREATE OR REPLACE PROCEDURE SP_ConsultaContasReceber(pCodEmpresa INT, pCnpjEmp VARCHAR(18))
 BEGIN
   DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCnpjEmp);
   SELECT Codigo, Descricao, Emissao, Vencimento, Valorareceber, ValorRecebido, Banco,
-         DataRecebimento, Fatura, CodCli, Numcheque, TipoPagamento, NF, DataTransacao
+         DataRecebimento, Fatura, CodCli, Numcheque, TipoPagamento, NF, DataTransacao,
+         CASE WHEN ValorRecebido > 0 AND ValorRecebido >= Valorareceber THEN 'Recebida'
+              WHEN ValorRecebido > 0 THEN 'Parcial'
+              WHEN Vencimento < CURDATE() THEN 'Vencida'
+              ELSE 'Em aberto' END AS Situacao
     FROM ContasReceber
    WHERE vOk = 1 AND CodEmpresa = pCodEmpresa
    ORDER BY Codigo;

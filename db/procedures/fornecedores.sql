@@ -3,11 +3,19 @@ DELIMITER $$
 -- Suppliers. pCnpj is the supplier's CNPJ; the company is pCodEmpresa with pCodCnpj.
 -- ---------------------------------------------------------------------------------------------
 
-CREATE OR REPLACE PROCEDURE sp_ValidarFornecedor(pCnpj VARCHAR(100))
+-- A CNPJ names one supplier of the company (pCodigo: the supplier saved, 0 for a new one); it is
+-- compared by its letters and digits alone, so "45.723.174/0001-10" and "45723174000110" are one.
+CREATE OR REPLACE PROCEDURE sp_ValidarFornecedor(pCodEmpresa INT, pCodigo INT, pCnpj VARCHAR(100))
 COMMENT 'interno'
 BEGIN
   IF TRIM(IFNULL(pCnpj, '')) = '' THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Necessário informar o CNPJ.';
+  END IF;
+  IF REGEXP_REPLACE(pCnpj, '[^0-9A-Za-z]', '') <> '' AND EXISTS (SELECT 1 FROM Fornecedor
+              WHERE CodEmpresa = pCodEmpresa AND Codigo <> IFNULL(pCodigo, 0)
+                AND UPPER(REGEXP_REPLACE(Cnpj, '[^0-9A-Za-z]', '')) =
+                    UPPER(REGEXP_REPLACE(pCnpj, '[^0-9A-Za-z]', ''))) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'CNPJ já cadastrado em outro fornecedor.';
   END IF;
 END$$
 
@@ -19,7 +27,7 @@ CREATE OR REPLACE PROCEDURE SP_InserirFornecedor(pRazao VARCHAR(150), pCnpj VARC
   pDataCadastro DATETIME, pNomeFantazia VARCHAR(150), pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
-  CALL sp_ValidarFornecedor(pCnpj);
+  CALL sp_ValidarFornecedor(pCodEmpresa, 0, pCnpj);
   INSERT INTO Fornecedor (CodEmpresa, Razao, NomeFantazia, Cnpj, InscricaoEstadual, Telefone, Email,
          Endereco, Numero, Complemento, Bairro, Cidade, Estado, Cep, Pais, RegimeTributario, DataCadastro)
   VALUES (pCodEmpresa, IFNULL(pRazao, ''), IFNULL(pNomeFantazia, ''), TRIM(pCnpj),
@@ -38,7 +46,7 @@ CREATE OR REPLACE PROCEDURE SP_AlterarFornecedor(pCodigo INT, pRazao VARCHAR(150
   pDataCadastro DATETIME, pNomeFantazia VARCHAR(150), pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
-  CALL sp_ValidarFornecedor(pCnpj);
+  CALL sp_ValidarFornecedor(pCodEmpresa, pCodigo, pCnpj);
   IF NOT EXISTS (SELECT 1 FROM Fornecedor WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Fornecedor não encontrado.';
   END IF;

@@ -78,4 +78,34 @@ void FormatarValorAoSair(QLineEdit *edit) {
     });
 }
 
+TMemTableModel::TColunaGrade ColunaData(const QString &campo, const QString &titulo) {
+    TMemTableModel::TColunaGrade c;
+    c.Campo = campo;
+    c.Titulo = titulo;
+    c.Formatador = [](const TCampo &f) {
+        const double dias = f.AsDateTime();
+        return dias > 0 ? DataHora::ToDateText(dias) : QString();
+    };
+    c.Alinhamento = Qt::AlignCenter;
+    return c;
+}
+
+TMemTableModel::TColunaGrade ColunaValor(const QString &campo, const QString &titulo) {
+    TMemTableModel::TColunaGrade c;
+    c.Campo = campo;
+    c.Titulo = titulo;
+    c.Mascara = QStringLiteral("#,##0.00");
+    c.Alinhamento = Qt::AlignRight | Qt::AlignVCenter;
+    return c;
+}
+
+QString FaltaParaSalvar(const QString &descricao, double vencimento, TMoeda valor, const QString &nomeValor) {
+    QStringList falta;
+    if (descricao.trimmed().isEmpty()) falta << QStringLiteral("Descrição");
+    if (vencimento <= 0) falta << QStringLiteral("Vencimento");
+    if (!(valor > TMoeda())) falta << nomeValor + QStringLiteral(" maior que zero");
+    if (falta.isEmpty()) return {};
+    return QStringLiteral("Para salvar, informe: %1.").arg(falta.join(QStringLiteral(", ")));
+}
+
 } // namespace CamposContas

@@ -2,6 +2,7 @@
 // Field handling shared by the payables and receivables screens: date edits
 // that may be left empty, integer and amount fields, upper-case and digits-only
 // edits, and the check made on leaving an amount field.
+#include "UMemTableModel.h"
 #include "UMoeda.h"
 
 #include <QString>
@@ -35,5 +36,13 @@ TMoeda LerValor(const QString &texto);
 // "#,##0.00"; anything else gets "Por favor, insira um valor numérico válido."
 // and the focus goes back to it.
 void FormatarValorAoSair(QLineEdit *edit);
+
+// Grid columns: a date as "dd/mm/yyyy" (empty for no date) and an amount as "#,##0.00".
+TMemTableModel::TColunaGrade ColunaData(const QString &campo, const QString &titulo);
+TMemTableModel::TColunaGrade ColunaValor(const QString &campo, const QString &titulo);
+
+// What a bill needs before it is saved: a description, a due date and an amount above 0. Empty
+// when it has them; otherwise the message naming what is missing.
+QString FaltaParaSalvar(const QString &descricao, double vencimento, TMoeda valor, const QString &nomeValor);
 
 } // namespace CamposContas

@@ -7,6 +7,7 @@
 #include "UFormatacao.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UTamanhoCampos.h"
 #include "UTelas.h"
 #include "U_Dm.h"
 #include "ui_UContasPagar.h"
@@ -32,7 +33,29 @@ TFrmContasPagar::TFrmContasPagar(QWidget *dono) : QDialog(dono), ui(std::make_un
     FormatarValorAoSair(ui->EdtValorPagar);
     FormatarValorAoSair(ui->EdtValorPago);
 
-    FGrade = Grade::Ligar(ui->GridContasPagar, DM->CdsContasPagar, {}, [this] { LinhaEscolhida(); });
+    FTamanhos = {{ui->EdtDescricao, 100, QStringLiteral("Descrição")},
+                 {ui->EdtPacela, 10, QStringLiteral("Parcela")},
+                 {ui->EdtBanco, 100, QStringLiteral("Banco")},
+                 {ui->EdtFatura, 150, QStringLiteral("N° Fatura")},
+                 {ui->EdtCheque, 50, QStringLiteral("Nº Cheque")}};
+    TamanhoCampos::Limitar(FTamanhos);
+
+    FGrade = Grade::Ligar(ui->GridContasPagar, DM->CdsContasPagar,
+                          {Grade::Coluna(QStringLiteral("Codigo"), QStringLiteral("Código")),
+                           Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
+                           ColunaData(QStringLiteral("Emissao"), QStringLiteral("Emissão")),
+                           ColunaData(QStringLiteral("Vencimento"), QStringLiteral("Vencimento")),
+                           Grade::Coluna(QStringLiteral("Parcela"), QStringLiteral("Parcela")),
+                           ColunaValor(QStringLiteral("ValoraPagar"), QStringLiteral("Valor à Pagar")),
+                           ColunaValor(QStringLiteral("ValorPago"), QStringLiteral("Valor Pago")),
+                           ColunaData(QStringLiteral("DataPagamento"), QStringLiteral("Pagamento")),
+                           Grade::Coluna(QStringLiteral("Banco"), QStringLiteral("Banco")),
+                           Grade::Coluna(QStringLiteral("Fatura"), QStringLiteral("N° Fatura")),
+                           Grade::Coluna(QStringLiteral("Prazo"), QStringLiteral("Prazo")),
+                           Grade::Coluna(QStringLiteral("CodiFor"), QStringLiteral("Fornecedor")),
+                           Grade::Coluna(QStringLiteral("CodFunc"), QStringLiteral("Funcionário")),
+                           Grade::Coluna(QStringLiteral("Numcheque"), QStringLiteral("Nº Cheque"))},
+                          [this] { LinhaEscolhida(); });
     ui->GridContasPagar->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ui->GridContasPagar->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->GridContasPagar->horizontalHeader()->setStretchLastSection(false);
@@ -147,6 +170,11 @@ void TFrmContasPagar::Salvar() {
         m.CodiFor = LerInteiro(ui->EdtFornecedor);
         m.CodFunc = LerInteiro(ui->EdtFuncionario);
         m.Numcheque = ui->EdtCheque->text();
+        QString falta = TamanhoCampos::Excedido(FTamanhos);
+        if (falta.isEmpty())
+            falta =
+                FaltaParaSalvar(m.Descricao, m.Vencimento, m.ValoraPagar, QStringLiteral("Valor à Pagar"));
+        if (!falta.isEmpty()) throw EConversao(falta);
     } catch (const EConversao &e) {
         // Nothing is sent; the screen stays in its edit mode so the value can be
         // corrected.

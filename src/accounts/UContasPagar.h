@@ -1,5 +1,7 @@
 #pragma once
 // The payables register "Cadastro de Contas à Pagar".
+#include "UTamanhoCampos.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -37,6 +39,7 @@ private:
 
     std::unique_ptr<Ui::TFrmContasPagar> ui;
     TMemTableModel *FGrade;
+    TamanhoCampos::TLista FTamanhos;
     bool FSalvando = false;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
 };

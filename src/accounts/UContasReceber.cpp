@@ -7,6 +7,7 @@
 #include "UEnterComoTab.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UTamanhoCampos.h"
 #include "U_Dm.h"
 #include "ui_UContasReceber.h"
 
@@ -35,10 +36,22 @@ TFrmContasReceber::TFrmContasReceber(QWidget *dono)
     FormatarValorAoSair(ui->EdtValorRecebido);
     ui->CmbForma->setCurrentIndex(0);
 
+    FTamanhos = {{ui->EdtDescricao, 100, QStringLiteral("Descrição")},
+                 {ui->EdtBanco, 100, QStringLiteral("Banco")},
+                 {ui->EdtFatura, 150, QStringLiteral("N° Fatura")},
+                 {ui->EdtCheque, 50, QStringLiteral("Nº Cheque")}};
+    TamanhoCampos::Limitar(FTamanhos);
+
     FGrade = Grade::Ligar(ui->GridContasReceber, DM->CdsContasReceber,
-                          {{QStringLiteral("Codigo"), QStringLiteral("Código"), {}, {}, {}},
-                           {QStringLiteral("Descricao"), QStringLiteral("Descrição"), {}, {}, {}}},
+                          {Grade::Coluna(QStringLiteral("Codigo"), QStringLiteral("Código")),
+                           Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
+                           ColunaData(QStringLiteral("Vencimento"), QStringLiteral("Vencimento")),
+                           ColunaValor(QStringLiteral("Valorareceber"), QStringLiteral("Valor à Receber")),
+                           ColunaValor(QStringLiteral("ValorRecebido"), QStringLiteral("Valor Recebido")),
+                           ColunaData(QStringLiteral("DataRecebimento"), QStringLiteral("Recebimento")),
+                           Grade::Coluna(QStringLiteral("Situacao"), QStringLiteral("Situação"))},
                           [this] { LinhaEscolhida(); });
+    ui->GridContasReceber->horizontalHeader()->setStretchLastSection(false);
     ui->GridContasReceber->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ui->GridContasReceber->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
@@ -58,6 +71,7 @@ void TFrmContasReceber::showEvent(QShowEvent *evento) {
     if (const QScreen *tela = screen()) move(tela->availableGeometry().center() - rect().center());
     Consultar();
     MostrarDados();
+    ui->GridContasReceber->resizeColumnsToContents();
     Modo.clear();
 }
 
@@ -150,6 +164,11 @@ void TFrmContasReceber::Salvar() {
         m.Fatura = ui->EdtFatura->text();
         m.CodCli = LerInteiro(ui->EdtCliente);
         m.Numcheque = ui->EdtCheque->text();
+        QString falta = TamanhoCampos::Excedido(FTamanhos);
+        if (falta.isEmpty())
+            falta = FaltaParaSalvar(m.Descricao, m.Vencimento, m.Valorareceber,
+                                    QStringLiteral("Valor à Receber"));
+        if (!falta.isEmpty()) throw EConversao(falta);
     } catch (const EConversao &e) {
         // Nothing is sent; the screen stays in its edit mode so the value can be
         // corrected.

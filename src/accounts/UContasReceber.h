@@ -1,5 +1,7 @@
 #pragma once
 // The receivables register "Cadastro de Contas à Receber".
+#include "UTamanhoCampos.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -35,6 +37,7 @@ private:
 
     std::unique_ptr<Ui::TFrmContasReceber> ui;
     TMemTableModel *FGrade;
+    TamanhoCampos::TLista FTamanhos;
     bool FSalvando = false;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
 };

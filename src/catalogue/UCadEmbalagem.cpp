@@ -34,14 +34,23 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     // as it is typed, where the operator sees it.
     ui->CmbUnidade->lineEdit()->setMaxLength(10);
 
-    Grade::Ligar(ui->JvDBGrid1, DM->CdsEmbalagem, {}, [this] { ListarCampos(); });
+    Grade::Ligar(
+        ui->JvDBGrid1, DM->CdsEmbalagem,
+        {Grade::Coluna(QStringLiteral("id_embalagem"), QStringLiteral("Código")),
+         Grade::Coluna(QStringLiteral("CodigoBarras"), QStringLiteral("Código de Barras")),
+         Grade::Coluna(QStringLiteral("Embalagem"), QStringLiteral("Unidade")),
+         Grade::Coluna(QStringLiteral("Fator"), QStringLiteral("Fator")),
+         Grade::Coluna(QStringLiteral("Desconto"), QStringLiteral("Desconto %"), QStringLiteral("#,##0.00")),
+         Grade::Coluna(QStringLiteral("Valor"), QStringLiteral("Preço c/ Desconto"),
+                       QStringLiteral("#,##0.00"))},
+        [this] { ListarCampos(); });
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
                   Grade::Coluna(QStringLiteral("PrecoVenda"), QStringLiteral("Preço de Venda"),
                                 QStringLiteral("#,##0.00"))},
                  [this] { ProdutoEscolhido(); });
     Grade::Larguras(ui->GridProduto, {450});
-    // The packaging grid shows every column the list brings, each as wide as its contents.
+    // The packaging grid's columns are as wide as their contents.
     connect(&DM->CdsEmbalagem, &TMemTable::Recarregada, ui->JvDBGrid1,
             [this] { ui->JvDBGrid1->resizeColumnsToContents(); });
     connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,

@@ -292,8 +292,8 @@ void TFrmProduto::Salvar() {
         m.CodFornec = Conversao::StrToInt(ui->edtCodFornec->text(), NomeCampo(ui->edtCodFornec));
         m.Maximo = Inteiro(ui->edtMaximo, true);
         m.Minimo = Inteiro(ui->edtMinimo, true);
-        m.Prateleira = Inteiro(ui->EdtPrateleira);
-        m.cfop = Inteiro(ui->edtcfop);
+        m.Prateleira = Inteiro(ui->EdtPrateleira, true);
+        m.cfop = Inteiro(ui->edtcfop, true);
         m.PISCST = Moeda(ui->edtPISCST);
         m.icm = Moeda(ui->Edticm);
         m.peso = Moeda(ui->edtpeso);

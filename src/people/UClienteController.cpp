@@ -6,38 +6,52 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 TClienteController::TClienteController() {
     if (DM) {
         BaseCep = DM->Configuracao.BaseCep;
-        TimeoutSegundos = DM->Configuracao.TimeoutServicos;
+        TimeoutSegundos = qBound(1, DM->Configuracao.TimeoutServicos, TimeoutMaximo);
     }
 }
 
+QString TClienteController::DigitosCep(const QString &CEP) {
+    static const QRegularExpression formato(QStringLiteral("^(\\d{5})-?(\\d{3})$"));
+    const QRegularExpressionMatch m = formato.match(CEP.trimmed());
+    if (!m.hasMatch()) return {};
+    const QString digitos = m.captured(1) + m.captured(2);
+    // only the ASCII digits 0-9 (\d also takes other scripts' digits)
+    for (const QChar c : digitos)
+        if (c < u'0' || c > u'9') return {};
+    return digitos;
+}
+
 QUrl TClienteController::EnderecoConsulta(const QString &CEP) const {
-    QString base = BaseCep;
+    QString base = BaseCep.trimmed();
     while (base.endsWith(u'/'))
         base.chop(1);
-    // The CEP goes as typed, but as one path segment: a typed "/", "?" or "#" cannot reach another
-    // address of the service, and "." or ".." (which would) give no address at all.
-    if (CEP == u"." || CEP == u"..") return {};
+    // The base may be given with the service's path ("https://viacep.com.br/ws/") or without it.
+    if (base.endsWith(QStringLiteral("/ws"), Qt::CaseInsensitive)) base.chop(3);
     const QByteArray segmento = QUrl::toPercentEncoding(CEP);
     return QUrl::fromEncoded(base.toUtf8() + "/ws/" + segmento + "/json/", QUrl::StrictMode);
 }
 
 namespace {
 
+// A member the answer gives: its text, empty when missing, empty or not text.
 QString Texto(const QJsonObject &objeto, const QString &membro) {
     const QJsonValue v = objeto.value(membro);
-    if (v.isString()) return v.toString();
+    if (v.isString()) return v.toString().trimmed();
     if (v.isDouble()) return v.toVariant().toString();
-    throw ECep();
+    return {};
 }
 
 } // namespace
 
 void TClienteController::PegarCEP(const QString &CEP) {
-    const QUrl url = EnderecoConsulta(CEP);
+    const QString digitos = DigitosCep(CEP);
+    if (digitos.isEmpty()) throw ECep();
+    const QUrl url = EnderecoConsulta(digitos);
     if (!url.isValid()) throw ECep();
     Rede::TResposta resposta;
     try {
@@ -50,7 +64,15 @@ void TClienteController::PegarCEP(const QString &CEP) {
     const QJsonDocument json = QJsonDocument::fromJson(resposta.Corpo, &erro);
     if (erro.error != QJsonParseError::NoError || !json.isObject()) throw ECep();
     const QJsonObject objeto = json.object();
-    Endereco = Texto(objeto, QStringLiteral("logradouro"));
-    Cidade = Texto(objeto, QStringLiteral("localidade"));
-    UF = Texto(objeto, QStringLiteral("uf"));
+    // The service's answer for a CEP that does not exist: {"erro": true} (or "true").
+    if (objeto.contains(QStringLiteral("erro"))) throw ECep();
+    const QString endereco = Texto(objeto, QStringLiteral("logradouro"));
+    const QString bairro = Texto(objeto, QStringLiteral("bairro"));
+    const QString cidade = Texto(objeto, QStringLiteral("localidade"));
+    const QString uf = Texto(objeto, QStringLiteral("uf"));
+    if (endereco.isEmpty() && bairro.isEmpty() && cidade.isEmpty() && uf.isEmpty()) throw ECep();
+    Endereco = endereco;
+    Bairro = bairro;
+    Cidade = cidade;
+    UF = uf;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The postal-code lookup shared by the address screens: street, city and state of a CEP, asked of
-// the postal-code service (setting Servicos/BaseCep).
+// The postal-code lookup shared by the address screens: street, district, city and state of a CEP,
+// asked of the postal-code service (setting Servicos/BaseCep).
 #include <QString>
 #include <QUrl>
 #include <stdexcept>
@@ -15,17 +15,26 @@ public:
     TClienteController(); // takes the service address and time-out from the installation settings
 
     QString Endereco; // "logradouro"
+    QString Bairro;   // "bairro"
     QString Cidade;   // "localidade"
     QString UF;       // "uf"
 
-    // Asks the service for `CEP` (sent as typed, hyphen included) and fills the three fields. An answer
-    // other than 200 changes nothing; any failure (no answer, not a JSON object, a member missing)
-    // raises ECep ("Cep inválido."), the fields read up to then keeping their new values.
+    // The eight digits of a CEP typed as "13015-002" or "13015002" (spaces around allowed); empty
+    // for anything else, which is never asked.
+    static QString DigitosCep(const QString &CEP);
+
+    // Asks the service for `CEP` (sent as its eight digits) and fills the fields the answer gives; a
+    // member missing, empty or not text leaves its field empty. An answer other than 200 fills
+    // nothing. ECep ("Cep inválido.") when the CEP is not one, the service cannot be reached or does
+    // not answer in time, the answer is not a JSON object, the service says the CEP does not exist
+    // ("erro"), or the answer gives none of the four; the fields stay empty then.
     void PegarCEP(const QString &CEP);
 
-    // The address asked for `CEP`: the base address, "/ws/", the CEP as one path segment, "/json/".
+    // The address asked for the digits `CEP`: the base address (with or without its "/ws/"), "/ws/",
+    // the CEP, "/json/".
     QUrl EnderecoConsulta(const QString &CEP) const;
 
     QString BaseCep;
-    int TimeoutSegundos = 10;
+    int TimeoutSegundos = 5;
+    static constexpr int TimeoutMaximo = 5; // a look-up never holds the screen longer
 };

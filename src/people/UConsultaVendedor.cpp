@@ -31,7 +31,8 @@ TFrmConsultaVendedor::TFrmConsultaVendedor(QWidget *dono)
                   Grade::Coluna(QStringLiteral("Login"), QStringLiteral("Login"))},
                  Grade::TOpcoes{{}, [this] { Confirmar(); }, true});
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
-            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Nome"), texto); });
+            // the name the grid shows
+            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaVendedor::Confirmar);
 }
 

@@ -1,13 +1,15 @@
 #include "UVendedor.h"
 
+#include "UBuscaCep.h"
 #include "UCampoData.h"
-#include "UClienteController.h"
 #include "UControles.h"
+#include "UCpf.h"
 #include "UDataHora.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UMoeda.h"
 #include "UTelas.h"
 #include "UVendedorController.h"
 #include "U_Dm.h"
@@ -38,6 +40,29 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     new TEnterComoTab(this);
+    FCep = std::make_unique<TBuscaCep>(
+        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this);
+    // The screen's limits, none beyond what the staff member's column holds.
+    FTamanhos = {{ui->EdtNome, 100, QStringLiteral("Nome")},
+                 {ui->edtCEP, 9, QStringLiteral("CEP")},
+                 {ui->EdtEndereco, 80, QStringLiteral("Endereço")},
+                 {ui->EdtBairro, 50, QStringLiteral("Bairro")},
+                 {ui->EdtCidade, 150, QStringLiteral("Cidade")},
+                 {ui->EdtEstado, 2, QStringLiteral("Estado")},
+                 {ui->edtComplemento, 50, QStringLiteral("Complemento")},
+                 {ui->EdtRG, 100, QStringLiteral("RG")},
+                 {ui->EdtCPF, 80, QStringLiteral("CPF")},
+                 {ui->EdtPais, 50, QStringLiteral("País")},
+                 {ui->EdtCargo, 50, QStringLiteral("Cargo")},
+                 {ui->EdtDepartamento, 40, QStringLiteral("Departamento")},
+                 {ui->EdtTipoContrato, 100, QStringLiteral("Tipo de Contrato")},
+                 {ui->EdtJornadaTrab, 80, QStringLiteral("Jornada de Trabalho")},
+                 {ui->EdtNumeroCtps, 50, QStringLiteral("Número CTPS")},
+                 {ui->EdtSerieCtps, 150, QStringLiteral("Série CTPS")},
+                 {ui->edtEmail, 150, QStringLiteral("E-mail")}};
+    TamanhoCampos::Limitar(FTamanhos);
+    ui->EdtLogin->setMaxLength(100);
+    ui->EdtSalario->setMaxLength(40);
 
     for (QLineEdit *e :
          {ui->EdtNome, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado, ui->edtComplemento,
@@ -64,9 +89,12 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmVendedor::Salvar);
     connect(ui->BtnLogin, &QPushButton::clicked, this,
             [this] { Telas::Abrir(QStringLiteral("TFrmConsultaLogin"), this); });
-    Controles::AoSair(ui->edtCEP, [this] { BuscarCep(); });
+    Controles::AoSair(ui->edtCEP, [this] {
+        if (!FFechando) FCep->AoSair();
+    });
     // A phone with some but not all of its required digits is refused when leaving it.
     Controles::AoSair(ui->EdtFone, [this] {
+        if (FFechando) return;
         const QString digitos = ui->EdtFone->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
         if (digitos.isEmpty() || ui->EdtFone->hasAcceptableInput()) return;
         Mensagem::ErroPadrao(
@@ -75,7 +103,11 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     });
 }
 
-TFrmVendedor::~TFrmVendedor() = default;
+TFrmVendedor::~TFrmVendedor() {
+    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
+    FFechando = true;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
 
 void TFrmVendedor::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
@@ -119,6 +151,7 @@ void TFrmVendedor::Carregar() {
     ui->EdtNumeroCtps->setText(Coluna(QStringLiteral("NumeroCtps")));
     ui->EdtSerieCtps->setText(Coluna(QStringLiteral("SerieCtps")));
     ui->edtEmail->setText(Coluna(QStringLiteral("Email")));
+    FCep->Carregado();
 }
 
 void TFrmVendedor::LimparCampos() {
@@ -132,6 +165,7 @@ void TFrmVendedor::LimparCampos() {
         e->clear();
     ui->cmbSexo->setCurrentIndex(-1);
     ui->cmbSexo->setEditText(QString());
+    FCep->Carregado();
 }
 
 void TFrmVendedor::AbrirPainel(bool aberto) {
@@ -171,19 +205,6 @@ void TFrmVendedor::Deletar() {
                           TIcone::Informacao, this);
 }
 
-void TFrmVendedor::BuscarCep() {
-    TClienteController c;
-    try {
-        c.PegarCEP(ui->edtCEP->text());
-    } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
-        return;
-    }
-    ui->EdtEndereco->setText(c.Endereco);
-    ui->EdtCidade->setText(c.Cidade);
-    ui->EdtEstado->setText(c.UF);
-}
-
 void TFrmVendedor::Salvar() {
     if (Modo.isEmpty()) return;
     // The hiring date must be a date: otherwise nothing is sent and the change stays open.
@@ -191,6 +212,31 @@ void TFrmVendedor::Salvar() {
     if (!DataHora::FromText(ui->EdtDataAdmissao->text().trimmed(), admissao)) {
         Mensagem::ErroPadrao(
             QStringLiteral("'%1' não é uma data válida").arg(ui->EdtDataAdmissao->displayText()), this);
+        return;
+    }
+    const QString longo = TamanhoCampos::Excedido(FTamanhos);
+    if (!longo.isEmpty()) {
+        Mensagem::Mostrar(longo, QStringLiteral("Vareko"), TIcone::Aviso, this);
+        return;
+    }
+    // A CPF, when given, must be one.
+    if (!ui->EdtCPF->text().trimmed().isEmpty() && !Cpf::Valido(ui->EdtCPF->text())) {
+        Mensagem::Mostrar(QStringLiteral("CPF inválido!"), QStringLiteral("Vareko"), TIcone::Aviso, this);
+        ui->PageControl->setCurrentIndex(1);
+        ui->EdtCPF->setFocus();
+        return;
+    }
+    // The salary is read strictly: a text that is not an amount is refused, never saved as 0.
+    TMoeda salario;
+    try {
+        const QString texto = ui->EdtSalario->text().trimmed();
+        const double valor = texto.isEmpty() ? 0 : Conversao::StrToFloat(texto, QStringLiteral("Salário"));
+        if (valor < 0) throw EConversao(QStringLiteral("Salário: o valor não pode ser negativo"));
+        salario = TMoeda::FromDouble(valor);
+    } catch (const EConversao &e) {
+        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        ui->PageControl->setCurrentIndex(2);
+        ui->EdtSalario->setFocus();
         return;
     }
     TVendedorController c;
@@ -216,7 +262,7 @@ void TFrmVendedor::Salvar() {
     m.Sexo = sexo.isEmpty() ? QChar() : sexo.at(0);
     m.Cargo = ui->EdtCargo->text();
     m.Nascimento = DataOuZero(ui->EdtNascimento);
-    m.Salario = TMoeda::FromDouble(Formatacao::StrToFloatDef(ui->EdtSalario->text(), 0));
+    m.Salario = salario;
     m.Departamento = ui->EdtDepartamento->text();
     m.TipoContrato = ui->EdtTipoContrato->text();
     m.JornadaTrabalho = ui->EdtJornadaTrab->text();

@@ -1,5 +1,7 @@
 #pragma once
 // The staff register screen ("Cadastro de Funcionário").
+#include "UTamanhoCampos.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -8,6 +10,7 @@ namespace Ui {
 class TFrmVendedor;
 }
 class TMemTableModel;
+class TBuscaCep;
 
 class TFrmVendedor : public QDialog {
     Q_OBJECT
@@ -27,11 +30,13 @@ private:
     void Alterar();
     void Deletar();
     void Salvar();
-    void BuscarCep();
     void AbrirPainel(bool aberto);
 
     std::unique_ptr<Ui::TFrmVendedor> ui;
+    std::unique_ptr<TBuscaCep> FCep;
+    TamanhoCampos::TLista FTamanhos;
     TMemTableModel *FGrade;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
     bool FMostrada = false;
+    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

@@ -2,13 +2,14 @@
 
 #include "ui_Ufornecedores.h"
 
-#include "UClienteController.h"
+#include "UBuscaCep.h"
 #include "UCnpj.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UFornecedorController.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UTamanhoCampos.h"
 #include "U_Dm.h"
 
 #include <QShowEvent>
@@ -37,11 +38,38 @@ const TCampoTela Campos[] = {
     {&Ui::TFrmFornecedores::edtEmail, "Email"},
     {&Ui::TFrmFornecedores::EdtFone, "Telefone"},
 };
+
+// A CNPJ as compared: its letters and digits alone, in upper case ("45.723.174/0001-10" is
+// "45723174000110").
+QString ChaveCnpj(const QString &cnpj) {
+    QString chave;
+    for (const QChar c : cnpj)
+        if (c.isLetterOrNumber()) chave += c.toUpper();
+    return chave;
+}
 } // namespace
 
 TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     : QDialog(dono), ui(std::make_unique<Ui::TFrmFornecedores>()) {
     ui->setupUi(this);
+    FCep = std::make_unique<TBuscaCep>(
+        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this);
+    // The sizes of the supplier's columns.
+    FTamanhos = {{ui->EdtNome, 150, QStringLiteral("Razão Social")},
+                 {ui->EdtNomeFantazia, 150, QStringLiteral("Nome Fantasia")},
+                 {ui->edtCEP, 10, QStringLiteral("CEP")},
+                 {ui->EdtEndereco, 150, QStringLiteral("Endereço")},
+                 {ui->EdtBairro, 100, QStringLiteral("Bairro")},
+                 {ui->EdtCidade, 150, QStringLiteral("Cidade")},
+                 {ui->EdtEstado, 2, QStringLiteral("Estado")},
+                 {ui->edtComplemento, 100, QStringLiteral("Complemento")},
+                 {ui->EdtCnpj, 100, QStringLiteral("Cnpj")},
+                 {ui->EdtInscEst, 80, QStringLiteral("Inscrição Estadual")},
+                 {ui->EdtPais, 50, QStringLiteral("País")},
+                 {ui->EdtRegimeTrib, 150, QStringLiteral("Regime Tributário")},
+                 {ui->edtEmail, 150, QStringLiteral("E-mail")},
+                 {ui->EdtFone, 40, QStringLiteral("Telefone - WhatsApp")}};
+    TamanhoCampos::Limitar(FTamanhos);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     new TEnterComoTab(this);
@@ -67,7 +95,7 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmFornecedores::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmFornecedores::Salvar);
     Controles::AoSair(ui->edtCEP, [this] {
-        if (!FFechando) PesquisarCep();
+        if (!FFechando) FCep->AoSair();
     });
     Controles::AoSair(ui->EdtCnpj, [this] {
         if (!FFechando) ValidarCnpj();
@@ -100,6 +128,7 @@ void TFrmFornecedores::CarregarCampos() {
         const QString coluna = QString::fromLatin1(campo.Coluna);
         (ui.get()->*campo.Edit)->setText(t.TemCampo(coluna) ? t.FieldByName(coluna).AsString() : QString());
     }
+    FCep->Carregado();
 }
 
 void TFrmFornecedores::Novo() {
@@ -109,6 +138,7 @@ void TFrmFornecedores::Novo() {
     ui->btnAlterar->setEnabled(false);
     for (const TCampoTela &campo : Campos)
         (ui.get()->*campo.Edit)->clear();
+    FCep->Carregado();
     ui->EdtNome->setFocus();
     Modo = QStringLiteral("Inserir");
 }
@@ -122,23 +152,24 @@ void TFrmFornecedores::Alterar() {
     if (ui->EdtNome->isVisible()) ui->EdtNome->setFocus();
 }
 
-void TFrmFornecedores::PesquisarCep() {
-    TClienteController c;
-    try {
-        c.PegarCEP(ui->edtCEP->text());
-    } catch (const std::exception &e) {
-        Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
-        return;
-    }
-    ui->EdtEndereco->setText(c.Endereco);
-    ui->EdtCidade->setText(c.Cidade);
-    ui->EdtEstado->setText(c.UF);
-}
-
 void TFrmFornecedores::ValidarCnpj() {
     if (Cnpj::Valido(ui->EdtCnpj->text())) return;
     Mensagem::Mostrar(QStringLiteral("CNPJ inválido!"), QStringLiteral("Vareko"), TIcone::Aviso, this);
     ui->EdtCnpj->setFocus();
+}
+
+bool TFrmFornecedores::CnpjDeOutro(int codigo) const {
+    const TMemTable &t = DM->CdsFornecedores;
+    const int colCnpj = t.IndiceCampo(QStringLiteral("Cnpj"));
+    const int colCodigo = t.IndiceCampo(QStringLiteral("Codigo"));
+    if (colCnpj < 0 || colCodigo < 0) return false;
+    const QString chave = ChaveCnpj(ui->EdtCnpj->text());
+    if (chave.isEmpty()) return false;
+    for (int linha = 0; linha < t.RecordCount(); ++linha)
+        if (TCampo(&t, colCodigo, linha).AsInteger() != codigo &&
+            ChaveCnpj(TCampo(&t, colCnpj, linha).AsString()) == chave)
+            return true;
+    return false;
 }
 
 void TFrmFornecedores::Salvar() {
@@ -148,9 +179,23 @@ void TFrmFornecedores::Salvar() {
         return;
     }
     if (Modo.isEmpty()) return;
+    const QString longo = TamanhoCampos::Excedido(FTamanhos);
+    if (!longo.isEmpty()) {
+        Mensagem::Mostrar(longo, QStringLiteral("Vareko"), TIcone::Aviso, this);
+        return;
+    }
 
     // The supplier whose fields are shown, whatever the search did to the grid meanwhile.
     const int codigo = Modo == QStringLiteral("Inserir") ? 0 : FCodigoMostrado;
+    // A CNPJ belongs to one supplier: another one's is refused here, with the change still open (the
+    // database refuses it too, should another till have just registered it).
+    if (CnpjDeOutro(codigo)) {
+        Mensagem::Mostrar(QStringLiteral("CNPJ já cadastrado em outro fornecedor."), QStringLiteral("Vareko"),
+                          TIcone::Aviso, this);
+        ui->PageControl1->setCurrentIndex(1);
+        ui->EdtCnpj->setFocus();
+        return;
+    }
     bool gravou = false;
 
     {

@@ -1,11 +1,17 @@
 #pragma once
 // The supplier register ("Cadastro de Fornecedores"): browse the company's suppliers, add and change.
+#include "UTamanhoCampos.h"
+
 #include <QDialog>
 #include <memory>
 
 namespace Ui {
+class TBuscaCep;
+
 class TFrmFornecedores;
-}
+} // namespace Ui
+
+class TBuscaCep;
 
 class TFrmFornecedores : public QDialog {
     Q_OBJECT
@@ -24,9 +30,11 @@ private:
     void Novo();
     void Alterar();
     void Salvar();
-    void PesquisarCep();
+    bool CnpjDeOutro(int codigo) const;
     void ValidarCnpj();
     std::unique_ptr<Ui::TFrmFornecedores> ui;
+    std::unique_ptr<TBuscaCep> FCep;
+    TamanhoCampos::TLista FTamanhos;
     int FCodigoMostrado = 0; // the supplier whose fields are shown: "Salvar" writes it
     bool FFechando = false;  // set while the screen is destroyed: leaving a field then does nothing
 };

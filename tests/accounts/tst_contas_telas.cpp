@@ -325,6 +325,19 @@ private slots:
         QCOMPARE(Edit(tela, "EdtEmissao")->text(), QStringLiteral("10/11/2026"));
         QCOMPARE(tela.Modo, QString());
         VerificarNavegando(tela);
+        // The grid is on the new bill, with titles in Portuguese, dates and money as such.
+        auto *grade = Filho<QTableView>(tela, "GridContasPagar");
+        QStringList titulos, linha;
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+            linha << grade->model()->index(grade->currentIndex().row(), c).data().toString();
+        }
+        QCOMPARE(titulos, QStringList({"Código", "Descrição", "Emissão", "Vencimento", "Parcela",
+                                       "Valor à Pagar", "Valor Pago", "Pagamento", "Banco", "N° Fatura",
+                                       "Prazo", "Fornecedor", "Funcionário", "Nº Cheque"}));
+        QCOMPARE(linha.mid(0, 8), QStringList({QString::number(codigo), "AGUA E ESGOTO", "10/11/2026",
+                                               "25/11/2026", "1A", "2.500,00", "0,00", ""}));
+        Capturar(tela, QStringLiteral("TFrmContasPagar-salva"));
     }
 
     // A click on a row while "Novo" is in progress shows that row and keeps the
@@ -445,6 +458,8 @@ private slots:
             Sql(QStringLiteral("SELECT MIN(Codigo) FROM Fornecedor WHERE CodEmpresa = 1")).toInt();
         Edit(tela, "EdtFornecedor")->setText(QString::number(fornecedor));
         Digitar(Edit(tela, "EdtDescricao"), QStringLiteral("COMPRA DE MERCADORIA"));
+        Digitar(Edit(tela, "EdtVencimento"), QStringLiteral("10012027"));
+        Edit(tela, "EdtValorPagar")->setText(QStringLiteral("980,00"));
         QTest::mouseClick(Botao(tela, "BtnSalvar"), Qt::LeftButton);
         QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(CodiFor, '|', CodFunc) FROM "
                                     "ContasPagar WHERE Codigo = %1")
@@ -483,9 +498,73 @@ private slots:
         QVERIFY(Edit(tela, "EdtDescricao")->text().isEmpty());
     }
 
+    // A bill needs a description, a due date and an amount above 0: otherwise the message names what
+    // is missing, nothing is sent and the edit stays open.
+    void billMissingWhatItNeeds_data() {
+        QTest::addColumn<bool>("pagar");
+        QTest::addColumn<QString>("descricao");
+        QTest::addColumn<QString>("vencimento");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("payable, nothing")
+            << true << ""
+            << ""
+            << "0"
+            << "Para salvar, informe: Descrição, Vencimento, Valor à Pagar maior que zero.";
+        QTest::newRow("payable, no due date") << true << "luz"
+                                              << ""
+                                              << "10"
+                                              << "Para salvar, informe: Vencimento.";
+        QTest::newRow("payable, amount not a number")
+            << true << "luz"
+            << "01122026"
+            << "abc"
+            << "Para salvar, informe: Valor à Pagar maior que zero.";
+        QTest::newRow("payable, negative amount") << true << "luz"
+                                                  << "01122026"
+                                                  << "-5"
+                                                  << "Para salvar, informe: Valor à Pagar maior que zero.";
+        QTest::newRow("receivable, blank description") << false << "   "
+                                                       << "01122026"
+                                                       << "10"
+                                                       << "Para salvar, informe: Descrição.";
+        QTest::newRow("receivable, zero amount") << false << "venda"
+                                                 << "01122026"
+                                                 << "0,00"
+                                                 << "Para salvar, informe: Valor à Receber maior que zero.";
+        QTest::newRow("receivable, no due date") << false << "venda"
+                                                 << ""
+                                                 << "10"
+                                                 << "Para salvar, informe: Vencimento.";
+    }
+    void billMissingWhatItNeeds() {
+        QFETCH(bool, pagar);
+        QFETCH(QString, descricao);
+        QFETCH(QString, vencimento);
+        QFETCH(QString, valor);
+        QFETCH(QString, mensagem);
+        TGravadorMensagens msg;
+        std::unique_ptr<QDialog> tela;
+        if (pagar)
+            tela = std::make_unique<TFrmContasPagar>();
+        else
+            tela = std::make_unique<TFrmContasReceber>();
+        Mostrar(*tela);
+        const char *tabela = pagar ? "ContasPagar" : "ContasReceber";
+        const int antes = Sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela))).toInt();
+        QTest::mouseClick(Botao(*tela, "btnNovo"), Qt::LeftButton);
+        Edit(*tela, "EdtDescricao")->setText(descricao);
+        if (!vencimento.isEmpty()) Digitar(Edit(*tela, "EdtVencimento"), vencimento);
+        Edit(*tela, pagar ? "EdtValorPagar" : "EdtValorReceber")->setText(valor);
+        QTest::mouseClick(Botao(*tela, "BtnSalvar"), Qt::LeftButton);
+        QCOMPARE(msg->Textos(), QStringList{mensagem});
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela))).toInt(), antes);
+        QVERIFY(Botao(*tela, "BtnSalvar")->isEnabled());
+        QVERIFY(Filho<QWidget>(*tela, "PnCadastro")->isEnabled());
+    }
+
     // 1234,5 becomes 1.234,50 on leaving, is stored as 1234.5 and shown again
-    // unformatted; the due date left empty is sent as no date; the means of
-    // receipt and the moment of the save are sent, NF empty.
+    // unformatted; the means of receipt and the moment of the save are sent, NF empty.
     void receivableNewSaved() {
         TGravadorMensagens msg;
         TFrmContasReceber tela;
@@ -502,6 +581,7 @@ private slots:
                  QStringLiteral("Pix")); // kept
         Digitar(Edit(tela, "EdtDescricao"), QStringLiteral("venda fiado"));
         Digitar(Edit(tela, "EdtEmissao"), QStringLiteral("05122026"));
+        Digitar(Edit(tela, "EdtVencimento"), QStringLiteral("05012027"));
         Edit(tela, "EdtValorReceber")->clear();
         Digitar(Edit(tela, "EdtValorReceber"), QStringLiteral("1234,5"));
         QTest::keyClick(Edit(tela, "EdtValorReceber"), Qt::Key_Tab);
@@ -512,13 +592,14 @@ private slots:
         QCOMPARE(msg->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
 
         const int codigo = UltimoReceber();
-        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT(Descricao, '|', Valorareceber, '|', "
-                                    "TipoPagamento, '|', NF, '|', "
-                                    "Vencimento IS NULL, '|', DATE_FORMAT(Emissao, '%d/%m/%Y')) "
-                                    "FROM ContasReceber WHERE Codigo = %1")
-                         .arg(codigo))
-                     .toString(),
-                 QStringLiteral("VENDA FIADO|1234.5000|Cheque||1|05/12/2026"));
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT CONCAT(Descricao, '|', Valorareceber, '|', "
+                               "TipoPagamento, '|', NF, '|', "
+                               "DATE_FORMAT(Vencimento, '%d/%m/%Y'), '|', DATE_FORMAT(Emissao, '%d/%m/%Y')) "
+                               "FROM ContasReceber WHERE Codigo = %1")
+                    .arg(codigo))
+                .toString(),
+            QStringLiteral("VENDA FIADO|1234.5000|Cheque||05/01/2027|05/12/2026"));
         const QDateTime transacao = QDateTime::fromString(
             Sql(QStringLiteral("SELECT DATE_FORMAT(DataTransacao, '%Y-%m-%dT%H:%i:%s') FROM "
                                "ContasReceber WHERE Codigo = %1")
@@ -529,8 +610,12 @@ private slots:
                  qPrintable(transacao.toString()));
         QCOMPARE(Edit(tela, "EdtCodigo")->text(), QString::number(codigo));
         QCOMPARE(Edit(tela, "EdtValorReceber")->text(), QStringLiteral("1234,5"));
-        QCOMPARE(Edit(tela, "EdtVencimento")->displayText(), QStringLiteral("  /  /    "));
+        QCOMPARE(Edit(tela, "EdtVencimento")->text(), QStringLiteral("05/01/2027"));
         QCOMPARE(Edit(tela, "EdtCliente")->text(), QStringLiteral("0"));
+        // the grid is on the new receivable
+        auto *grade = Filho<QTableView>(tela, "GridContasReceber");
+        QCOMPARE(grade->model()->index(grade->currentIndex().row(), 0).data().toString(),
+                 QString::number(codigo));
         VerificarNavegando(tela);
     }
 
@@ -542,9 +627,19 @@ private slots:
         Mostrar(tela);
         auto *forma = Filho<QComboBox>(tela, "CmbForma");
         auto *grade = Filho<QTableView>(tela, "GridContasReceber");
-        QCOMPARE(grade->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Código"));
-        QCOMPARE(grade->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descrição"));
-        QCOMPARE(grade->model()->columnCount(), 2);
+        // Titles in Portuguese, amounts as money, dates as dates, and each one's state.
+        QStringList titulos, linha;
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+            linha << grade->model()->index(0, c).data().toString();
+        }
+        QCOMPARE(titulos, QStringList({"Código", "Descrição", "Vencimento", "Valor à Receber",
+                                       "Valor Recebido", "Recebimento", "Situação"}));
+        // due on 02/12/2026, nothing received: overdue from the day after
+        const QString situacao = QDate::currentDate() > QDate(2026, 12, 2) ? QStringLiteral("Vencida")
+                                                                           : QStringLiteral("Em aberto");
+        QCOMPARE(linha.mid(1), QStringList({"CLIENTE JOAO", "02/12/2026", "150,00", "0,00", "", situacao}));
+        QCOMPARE(grade->model()->index(1, 6).data().toString(), QStringLiteral("Em aberto")); // no due date
         QCOMPARE(forma->currentText(), QStringLiteral("Pix"));
         ClicarLinha(grade, 1);
         QCOMPARE(Edit(tela, "EdtDescricao")->text(),
@@ -588,6 +683,12 @@ private slots:
                  QStringLiteral("150.0000|02/12/2026|Dinheiro|1"));
         QCOMPARE(Edit(tela, "EdtValorRecebido")->text(),
                  QStringLiteral("150,00")); // as typed and formatted
+        // the grid is on it, received now
+        auto *grade = Filho<QTableView>(tela, "GridContasReceber");
+        const int linha = grade->currentIndex().row();
+        QCOMPARE(grade->model()->index(linha, 0).data().toString(), QString::number(codigo));
+        QCOMPARE(grade->model()->index(linha, 6).data().toString(), QStringLiteral("Recebida"));
+        Capturar(tela, QStringLiteral("TFrmContasReceber-recebida"));
         VerificarNavegando(tela);
     }
 };

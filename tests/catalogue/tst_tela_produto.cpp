@@ -260,6 +260,9 @@ private slots:
              "Aliquota Icms %: '12.5.0' não é um valor numérico válido"},
             {"edtMaximo", "1x0", "Maximo", nullptr, "Estoque Máximo: '1x0' não é um valor inteiro válido"},
             {"edtMinimo", "-5", "Minimo", nullptr, "Estoque Mínimo: o valor não pode ser negativo"},
+            {"EdtPrateleira", "-1", "Prateleira", nullptr, "Prateleira: o valor não pode ser negativo"},
+            {"edtcfop", "-5102", "cfop", nullptr, "Cfop: o valor não pode ser negativo"},
+            {"edtcfop", "5102", "cfop", "5102", nullptr},
         };
         auto tela = AbrirProduto();
         const int codigo = static_cast<int>(DM->CdsProduto.FieldByName(QStringLiteral("Codigo")).AsInteger());
@@ -410,6 +413,16 @@ private slots:
                           grade->visualRect(grade->model()->index(1, 0)).center());
         QCOMPARE(Campo<QComboBox>(&tela, "CmbUnidade")->currentText(), QStringLiteral("CX"));
         QCOMPARE(Campo(&tela, "CmbFator")->text(), QStringLiteral("12"));
+        // Titles in Portuguese, the discount and the price as numbers with two decimals.
+        QStringList titulos, linha;
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            titulos << grade->model()->headerData(c, Qt::Horizontal).toString();
+            linha << grade->model()->index(1, c).data().toString();
+        }
+        QCOMPARE(titulos, QStringList({"Código", "Código de Barras", "Unidade", "Fator", "Desconto %",
+                                       "Preço c/ Desconto"}));
+        QCOMPARE(linha.mid(2, 2), QStringList({"CX", "12"}));
+        QVERIFY2(linha.at(4).contains(u',') && linha.at(5).contains(u','), qPrintable(linha.join(u'|')));
         tela.grab().save(QStringLiteral("/tmp/TFrmCadEmbalagem.png"));
 
         // Novo keeps unit and factor and empties the barcode.

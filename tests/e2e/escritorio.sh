@@ -142,9 +142,13 @@ digitar "MERCEARIA DO BAIRRO LTDA"
 clicar "$t" 144 25  # tab "Dados Gerais"
 clicar "$t" 141 73  # "Cnpj *"
 digitar "11.444.777/0001-61"; tecla Return
+clicar "$t" 495 553 # "Salvar": another supplier's CNPJ is refused, the change stays open
+mensagem Vareko fornecedor-cnpj-repetido
+aberta "$t" "Cadastro de Fornecedores"
+tecla ctrl+a; digitar "12.345.678/0001-95"; tecla Return
 clicar "$t" 495 553 # "Salvar"
 mensagem Vareko fornecedor-gravado
-esperar "SELECT Cnpj FROM Fornecedor WHERE Razao = 'MERCEARIA DO BAIRRO LTDA'" "11.444.777/0001-61" "fornecedor novo"
+esperar "SELECT Cnpj FROM Fornecedor WHERE Razao = 'MERCEARIA DO BAIRRO LTDA'" "12.345.678/0001-95" "fornecedor novo"
 fechar "$t" "Cadastro de Fornecedores"
 
 # Products: a new product, then its packaging screen opens by itself.
@@ -188,7 +192,8 @@ fechar "$t" "Cadastro de Embalagem"
 menu 5 0 menu-contas-pagar
 t=$(tela "Cadastro de Contas à Pagar")
 clicar "$t" 50 578 # "Novo"
-digitar "ALUGUEL DA LOJA"; tecla Return Return Return
+digitar "ALUGUEL DA LOJA"; tecla Return Return
+tecla Home; digitar "05012027"; tecla Return   # "Vencimento"
 digitar 1; tecla Return
 digitar "dois mil"; tecla Return
 mensagem Vareko pagar-valor-invalido
@@ -204,7 +209,8 @@ fechar "$t" "Cadastro de Contas à Pagar"
 menu 5 1 menu-contas-receber
 t=$(tela "Cadastro de Contas à Receber")
 clicar "$t" 50 538 # "Novo"
-digitar "VENDA A PRAZO"
+digitar "VENDA A PRAZO"; tecla Return Return
+tecla Home; digitar "10012027"   # "Vencimento"
 clicar "$t" 521 185 # "Valor à Receber"
 digitar "150,75"
 clicar "$t" 302 538 # "Salvar"

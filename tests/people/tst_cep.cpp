@@ -22,46 +22,75 @@ private slots:
 
     void fillsStreetCityAndState_data() {
         QTest::addColumn<QString>("cep");
-        QTest::addColumn<QByteArray>("caminho");
-        QTest::newRow("digits") << QStringLiteral("01001000") << QByteArray("/ws/01001000/json/");
-        QTest::newRow("hyphen kept") << QStringLiteral("01001-000") << QByteArray("/ws/01001-000/json/");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("digits") << QStringLiteral("01001000") << QString();
+        QTest::newRow("hyphen removed") << QStringLiteral("01001-000") << QString();
+        QTest::newRow("spaces around") << QStringLiteral(" 01001-000 ") << QString();
+        QTest::newRow("base with its /ws/") << QStringLiteral("01001000") << QStringLiteral("/ws/");
+        QTest::newRow("base with /ws") << QStringLiteral("01001000") << QStringLiteral("/ws");
+        QTest::newRow("base with a slash") << QStringLiteral("01001000") << QStringLiteral("/");
     }
     void fillsStreetCityAndState() {
         QFETCH(QString, cep);
-        QFETCH(QByteArray, caminho);
-        Servidor->Respostas[caminho] = {200, QStringLiteral(R"({"cep":"01001-000","logradouro":"Praça da Sé",
+        QFETCH(QString, base);
+        Servidor->Respostas["/ws/01001000/json/"] = {
+            200, QStringLiteral(R"({"cep":"01001-000","logradouro":"Praça da Sé",
             "bairro":"Sé","localidade":"São Paulo","uf":"SP","ibge":"3550308"})")
-                                                 .toUtf8()};
+                     .toUtf8()};
         TClienteController c = Controlador();
+        c.BaseCep += base;
         c.PegarCEP(cep);
-        QCOMPARE(Servidor->Caminhos, QList<QByteArray>{caminho});
+        QCOMPARE(Servidor->Caminhos, QList<QByteArray>{"/ws/01001000/json/"});
         QCOMPARE(c.Endereco, QStringLiteral("Praça da Sé"));
+        QCOMPARE(c.Bairro, QStringLiteral("Sé"));
         QCOMPARE(c.Cidade, QStringLiteral("São Paulo"));
         QCOMPARE(c.UF, QStringLiteral("SP"));
     }
 
-    void otherStatusChangesNothing() {
-        Servidor->Respostas["/ws/0100/json/"] = {400, QByteArrayLiteral("<html>Bad Request</html>"),
-                                                 QByteArrayLiteral("text/html")};
+    // Only a CEP of eight digits, with or without its hyphen, is asked; anything else never leaves.
+    void onlyACepIsAsked() {
+        QCOMPARE(TClienteController::DigitosCep(QStringLiteral("13015-002")), QStringLiteral("13015002"));
+        QCOMPARE(TClienteController::DigitosCep(QStringLiteral("13015002")), QStringLiteral("13015002"));
         TClienteController c = Controlador();
-        c.PegarCEP(QStringLiteral("0100"));
-        QVERIFY(c.Endereco.isEmpty() && c.Cidade.isEmpty() && c.UF.isEmpty());
+        for (const char *texto : {"", "1301500", "130150020", "13015--002", "1301-5002", "13015-00a", "../x",
+                                  "..", "13015/002", "١٣٠١٥٠٠٢"}) {
+            const QString cep = QString::fromUtf8(texto);
+            QVERIFY2(TClienteController::DigitosCep(cep).isEmpty(), texto);
+            QVERIFY_THROWS_EXCEPTION(ECep, c.PegarCEP(cep));
+        }
+        QVERIFY(Servidor->Caminhos.isEmpty());
     }
 
+    void otherStatusChangesNothing() {
+        Servidor->Respostas["/ws/01001000/json/"] = {400, QByteArrayLiteral("<html>Bad Request</html>"),
+                                                     QByteArrayLiteral("text/html")};
+        TClienteController c = Controlador();
+        c.PegarCEP(QStringLiteral("01001000"));
+        QVERIFY(c.Endereco.isEmpty() && c.Bairro.isEmpty() && c.Cidade.isEmpty() && c.UF.isEmpty());
+    }
+
+    // A partial answer gives what it has and no error; the fields it lacks stay empty.
+    void partialAnswerGivesWhatItHas() {
+        Servidor->Respostas["/ws/13010130/json/"] = {
+            200, QByteArray(
+                     R"({"cep":"13010-130","logradouro":"","bairro":"","localidade":"Campinas","uf":"SP"})")};
+        TClienteController c = Controlador();
+        c.PegarCEP(QStringLiteral("13010-130"));
+        QCOMPARE(QStringList({c.Endereco, c.Bairro, c.Cidade, c.UF}),
+                 QStringList({QString(), QString(), QStringLiteral("Campinas"), QStringLiteral("SP")}));
+    }
+
+    // An answer that is not an address raises "Cep inválido." and fills nothing.
     void failuresRaiseInvalidCep_data() {
         QTest::addColumn<QByteArray>("corpo");
-        QTest::addColumn<QString>("endereco"); // what the street holds after the failure
-        QTest::newRow("not JSON") << QByteArray("<html>erro</html>") << QString();
-        QTest::newRow("array") << QByteArray(R"([{"logradouro":"Rua A"}])") << QString();
-        QTest::newRow("service's error answer") << QByteArray(R"({"erro": true})") << QString();
-        QTest::newRow("no city, street already set")
-            << QByteArray(R"({"logradouro":"Rua A","uf":"SP"})") << QStringLiteral("Rua A");
-        QTest::newRow("state null") << QByteArray(R"({"logradouro":"Rua A","localidade":"X","uf":null})")
-                                    << QStringLiteral("Rua A");
+        QTest::newRow("not JSON") << QByteArray("<html>erro</html>");
+        QTest::newRow("array") << QByteArray(R"([{"logradouro":"Rua A"}])");
+        QTest::newRow("service's error answer") << QByteArray(R"({"erro": true})");
+        QTest::newRow("error answer as text") << QByteArray(R"({"erro": "true"})");
+        QTest::newRow("nothing of an address") << QByteArray(R"({"logradouro":null,"uf":""})");
     }
     void failuresRaiseInvalidCep() {
         QFETCH(QByteArray, corpo);
-        QFETCH(QString, endereco);
         Servidor->Respostas["/ws/13010130/json/"] = {200, corpo};
         TClienteController c = Controlador();
         try {
@@ -70,7 +99,7 @@ private slots:
         } catch (const ECep &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cep inválido."));
         }
-        QCOMPARE(c.Endereco, endereco);
+        QVERIFY(c.Endereco.isEmpty() && c.Bairro.isEmpty() && c.Cidade.isEmpty() && c.UF.isEmpty());
     }
 
     void serviceDownOrSilentRaisesInvalidCep() {
@@ -85,18 +114,6 @@ private slots:
         c.BaseCep = Servidor->Base();
         c.TimeoutSegundos = 1;
         QVERIFY_THROWS_EXCEPTION(ECep, c.PegarCEP(QStringLiteral("01001000")));
-        QCOMPARE(Servidor->Caminhos.size(), 1);
-    }
-
-    void typedTextStaysInsideItsPathSegment() {
-        TClienteController c = Controlador();
-        QCOMPARE(c.EnderecoConsulta(QStringLiteral("../../admin?x=1#")).toEncoded(),
-                 (Servidor->Base() + QStringLiteral("/ws/..%2F..%2Fadmin%3Fx%3D1%23/json/")).toUtf8());
-        c.PegarCEP(QStringLiteral("../x"));
-        QCOMPARE(Servidor->Caminhos, QList<QByteArray>{"/ws/..%2Fx/json/"});
-        // A segment of dots alone would climb out of the path: no request at all.
-        for (const QString &cep : {QStringLiteral("."), QStringLiteral("..")})
-            QVERIFY_THROWS_EXCEPTION(ECep, c.PegarCEP(cep));
         QCOMPARE(Servidor->Caminhos.size(), 1);
     }
 

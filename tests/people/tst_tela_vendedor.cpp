@@ -10,11 +10,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace DbFixture;
 
@@ -215,45 +218,205 @@ private slots:
         QCOMPARE(consulta->isVisible(), tela == u"Outra");
     }
 
-    // Leaving the CEP asks the postal-code service, every time.
+    // Leaving the CEP asks the postal-code service; only what the answer gives is filled.
     void cepLookupOnLeaving_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("corpo");
-        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QStringList>("campos"); // street, district, city, state afterwards
         QTest::addColumn<QString>("erro");
-        const QByteArray se =
-            QStringLiteral(R"({"logradouro":"Praça da Sé","localidade":"São Paulo","uf":"SP"})").toUtf8();
-        QTest::newRow("found") << 200 << se << QStringLiteral("PRAÇA DA SÉ")
-                               << QString(); // the edits are upper case
-        QTest::newRow("status 400 empties") << 400 << QByteArray() << QString() << QString();
+        const QStringList digitados{QStringLiteral("RUA VELHA"), QStringLiteral("CENTRO"),
+                                    QStringLiteral("ITU"), QStringLiteral("SP")};
+        QTest::newRow("found")
+            << 200
+            << QStringLiteral(
+                   R"({"logradouro":"Praça da Sé","bairro":"Sé","localidade":"São Paulo","uf":"SP"})")
+                   .toUtf8()
+            << QStringList{QStringLiteral("PRAÇA DA SÉ"), QStringLiteral("SÉ"), QStringLiteral("SÃO PAULO"),
+                           QStringLiteral("SP")}
+            << QString(); // the edits are upper case
+        QTest::newRow("city-wide CEP: no street")
+            << 200 << QByteArray(R"({"logradouro":"","bairro":"","localidade":"Campinas","uf":"SP"})")
+            << QStringList{QStringLiteral("RUA VELHA"), QStringLiteral("CENTRO"), QStringLiteral("CAMPINAS"),
+                           QStringLiteral("SP")}
+            << QString();
+        QTest::newRow("status 400 keeps") << 400 << QByteArray() << digitados << QString();
+        QTest::newRow("error answer keeps")
+            << 200 << QByteArray(R"({"erro": true})") << digitados << QStringLiteral("Cep inválido.");
         QTest::newRow("not json keeps")
-            << 200 << QByteArray("<html>") << QStringLiteral("RUA VELHA") << QStringLiteral("Cep inválido.");
+            << 200 << QByteArray("<html>") << digitados << QStringLiteral("Cep inválido.");
     }
     void cepLookupOnLeaving() {
         QFETCH(int, status);
         QFETCH(QByteArray, corpo);
-        QFETCH(QString, endereco);
+        QFETCH(QStringList, campos);
         QFETCH(QString, erro);
         TServidorHttpTeste servidor;
         servidor.Respostas[QByteArrayLiteral("/ws/01001000/json/")] = {status, corpo};
-        DM->Configuracao.BaseCep = servidor.Base();
+        DM->Configuracao.BaseCep = servidor.Base() + QStringLiteral("/ws/");
         TGravadorMensagens g;
         TFrmVendedor tela;
         tela.show();
         QApplication::setActiveWindow(&tela);
         QVERIFY(QTest::qWaitForWindowActive(&tela));
         Clicar(tela, "btnNovo");
+        const char *nomes[] = {"EdtEndereco", "EdtBairro", "EdtCidade", "EdtEstado"};
         QTest::keyClicks(Controle(tela, "EdtEndereco"), QStringLiteral("rua velha"));
+        QTest::keyClicks(Controle(tela, "EdtBairro"), QStringLiteral("centro"));
+        QTest::keyClicks(Controle(tela, "EdtCidade"), QStringLiteral("itu"));
+        QTest::keyClicks(Controle(tela, "EdtEstado"), QStringLiteral("sp"));
         QLineEdit *cep = Controle(tela, "edtCEP");
         cep->setFocus();
-        QTest::keyClicks(cep, QStringLiteral("01001000"));
-        QTest::keyClick(cep, Qt::Key_Return); // Enter moves on like Tab
-        QCOMPARE(Controle(tela, "EdtEndereco")->text(), endereco);
+        QTest::keyClicks(cep, QStringLiteral("01001-000"));
+        QTest::keyClick(cep, Qt::Key_Return);                                 // Enter moves on like Tab
+        QCOMPARE(servidor.Caminhos, QList<QByteArray>{"/ws/01001000/json/"}); // never "/ws/ws/"
+        QStringList depois;
+        for (const char *nome : nomes)
+            depois << Controle(tela, nome)->text();
+        QCOMPARE(depois, campos);
         QCOMPARE(g->Textos(), erro.isEmpty() ? QStringList() : QStringList{erro});
-        if (status == 200 && erro.isEmpty()) {
-            QCOMPARE(Controle(tela, "EdtCidade")->text(), QStringLiteral("SÃO PAULO"));
-            QCOMPARE(Controle(tela, "EdtEstado")->text(), QStringLiteral("SP"));
-        }
+    }
+
+    // Tabbing through a member's CEP asks nothing and erases nothing; a changed CEP is asked.
+    void unchangedCepIsNotAsked() {
+        TServidorHttpTeste servidor;
+        servidor.Respostas[QByteArrayLiteral("/ws/13015301/json/")] = {
+            200,
+            QByteArray(
+                R"({"logradouro":"Rua Padre Vieira","bairro":"Bosque","localidade":"Campinas","uf":"SP"})")};
+        DM->Configuracao.BaseCep = servidor.Base();
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        Clicar(tela, "btnAlterar");
+        QLineEdit *cep = Controle(tela, "edtCEP");
+        QCOMPARE(cep->text(), QStringLiteral("13015-002"));
+        cep->setFocus();
+        QTest::keyClick(cep, Qt::Key_Tab);
+        cep->setFocus();
+        QTest::keyClick(cep, Qt::Key_End);
+        QTest::keyClick(cep, Qt::Key_Backspace);
+        QTest::keyClicks(cep, QStringLiteral("2")); // typed again as it was
+        QTest::keyClick(cep, Qt::Key_Tab);
+        QVERIFY(servidor.Caminhos.isEmpty());
+        QCOMPARE(Controle(tela, "EdtEndereco")->text(), QStringLiteral("RUA BARAO DE JAGUARA"));
+        cep->setFocus();
+        cep->selectAll();
+        QTest::keyClicks(cep, QStringLiteral("13015301"));
+        QTest::keyClick(cep, Qt::Key_Tab);
+        QCOMPARE(servidor.Caminhos, QList<QByteArray>{"/ws/13015301/json/"});
+        QCOMPARE(Controle(tela, "EdtEndereco")->text(), QStringLiteral("RUA PADRE VIEIRA"));
+        QCOMPARE(Controle(tela, "EdtBairro")->text(), QStringLiteral("BOSQUE"));
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
+    // A silent service: a wait cursor while the screen goes on painting, given up after a few
+    // seconds with "Cep inválido.", the typed address kept.
+    void silentServiceGivesUp() {
+        TServidorHttpTeste servidor;
+        servidor.Mudo = true;
+        DM->Configuracao.BaseCep = servidor.Base();
+        DM->Configuracao.TimeoutServicos = 30; // the look-up holds the screen 5 s at most all the same
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QVERIFY(QTest::qWaitForWindowActive(&tela));
+        Clicar(tela, "btnAlterar");
+        int batidas = 0;
+        bool esperando = false;
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, &tela, [&] {
+            ++batidas;
+            const QCursor *c = QGuiApplication::overrideCursor();
+            esperando = esperando || (c && c->shape() == Qt::WaitCursor);
+            tela.repaint();
+        });
+        relogio.start(200);
+        QLineEdit *cep = Controle(tela, "edtCEP");
+        cep->setFocus();
+        cep->selectAll();
+        QTest::keyClicks(cep, QStringLiteral("01001000"));
+        QElapsedTimer tempo;
+        tempo.start();
+        QTest::keyClick(cep, Qt::Key_Tab);
+        const qint64 ms = tempo.elapsed();
+        relogio.stop();
+        DM->Configuracao.TimeoutServicos = 10;
+        QVERIFY2(ms >= 4000 && ms < 8000, qPrintable(QString::number(ms)));
+        QVERIFY(batidas >= 10); // the event loop went on meanwhile
+        QVERIFY(esperando);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Cep inválido.")});
+        QCOMPARE(Controle(tela, "EdtEndereco")->text(), QStringLiteral("RUA BARAO DE JAGUARA"));
+    }
+
+    // What is refused before anything is sent: the change stays open to be corrected.
+    void refusedBeforeSaving_data() {
+        QTest::addColumn<QString>("cpf");
+        QTest::addColumn<QString>("salario");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("all digits equal") << "111.111.111-11"
+                                          << "1000"
+                                          << "CPF inválido!";
+        QTest::newRow("wrong check digit") << "529.982.247-24"
+                                           << "1000"
+                                           << "CPF inválido!";
+        QTest::newRow("ten digits") << "5299822472"
+                                    << "1000"
+                                    << "CPF inválido!";
+        QTest::newRow("salary not a number") << "529.982.247-25"
+                                             << "abc"
+                                             << "Salário: 'abc' não é um valor numérico válido";
+        QTest::newRow("negative salary") << "529.982.247-25"
+                                         << "-10"
+                                         << "Salário: o valor não pode ser negativo";
+    }
+    void refusedBeforeSaving() {
+        QFETCH(QString, cpf);
+        QFETCH(QString, salario);
+        QFETCH(QString, mensagem);
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        Clicar(tela, "btnNovo");
+        QTest::keyClicks(Controle(tela, "EdtNome"), QStringLiteral("RECUSADO"));
+        Controle(tela, "EdtCPF")->setText(cpf);
+        Controle(tela, "EdtDataAdmissao")->setText(QStringLiteral("01/02/2024"));
+        Controle(tela, "EdtSalario")->setText(salario);
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{mensagem});
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM Vendedor WHERE Nome = 'RECUSADO'")).toInt(), 0);
+        QCOMPARE(tela.Modo, QStringLiteral("Inserir"));
+        QVERIFY(Controle<QPushButton>(tela, "BtnSalvar")->isEnabled());
+    }
+
+    // Typing stops at what the column holds; a change saved comes back as the grid's current row.
+    void changeSavedStaysCurrent() {
+        TGravadorMensagens g;
+        TFrmVendedor tela;
+        tela.show();
+        auto *grade = Controle<QTableView>(tela, "GridVendedor");
+        QTest::keyClick(grade, Qt::Key_End); // the last member
+        const QString codigo = Controle(tela, "EdtCodigo")->text();
+        QVERIFY(codigo != u"1");
+        Clicar(tela, "btnAlterar");
+        QLineEdit *nome = Controle(tela, "EdtNome");
+        nome->selectAll();
+        QTest::keyClicks(nome, QString(120, u'x'));
+        QCOMPARE(nome->text(), QString(100, u'X'));
+        QCOMPARE(Controle(tela, "EdtDepartamento")->maxLength(), 40);
+        Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(1);
+        if (Controle(tela, "EdtDataAdmissao")->text().trimmed().size() < 10)
+            Controle(tela, "EdtDataAdmissao")->setText(QStringLiteral("01/02/2024"));
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
+        QCOMPARE(Sql(QStringLiteral("SELECT Nome FROM Vendedor WHERE Codigo = ") + codigo).toString(),
+                 QString(100, u'X'));
+        QCOMPARE(Controle(tela, "EdtCodigo")->text(), codigo);
+        QCOMPARE(DM->CdsVendedor.FieldByName(QStringLiteral("Codigo")).AsString(), codigo);
+        QCOMPARE(grade->currentIndex().row(), DM->CdsVendedor.RecNo());
     }
 
     // Pictures to look at (not checked).

@@ -119,6 +119,27 @@ private slots:
 
         QCOMPARE(g->Vistas.size(), 1);
     }
+
+    // A CNPJ names one supplier of the company, however it is written; saving a supplier with its own
+    // CNPJ is fine.
+    void cnpjOfAnotherSupplierRefused() {
+        TGravadorMensagens g;
+        TFornecedorController inserir;
+        Preencher(inserir.FornecedorModel(), QStringLiteral("REPETIDO"));
+        inserir.FornecedorModel().Cnpj = QStringLiteral("45723174000110"); // supplier 1's, without points
+        QVERIFY(!inserir.Inserir());
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("CNPJ já cadastrado em outro fornecedor.")});
+
+        TFornecedorController alterar;
+        Preencher(alterar.FornecedorModel(), QStringLiteral("SEGUNDO"));
+        alterar.FornecedorModel().Codigo = 2;
+        alterar.FornecedorModel().Cnpj = QStringLiteral("45.723.174/0001-10");
+        QVERIFY(!alterar.Alterar());
+        alterar.FornecedorModel().Cnpj = QStringLiteral("11.444.777/0001-61"); // its own
+        QVERIFY(alterar.Alterar());
+        QCOMPARE(Escalar(Admin, QStringLiteral("SELECT Razao FROM Fornecedor WHERE Codigo = 2")).toString(),
+                 QStringLiteral("SEGUNDO"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFornecedorDados)

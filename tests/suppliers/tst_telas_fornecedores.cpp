@@ -1,5 +1,6 @@
 // The supplier register and the supplier lookup, driven as an operator would, against the real server.
 #include "DbFixture.h"
+#include "ServidorHttpTeste.h"
 #include "TesteMensagens.h"
 #include "UConsultaFornecedores.h"
 #include "UTelas.h"
@@ -108,12 +109,20 @@ private slots:
         QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Vareko"));
         QVERIFY(Campo(tela.get(), "EdtCnpj")->hasFocus());
         g->Vistas.clear();
-        Digitar(Campo(tela.get(), "EdtCnpj"), QStringLiteral("11.444.777/0001-61"));
+        // Another supplier's CNPJ (supplier 2's, typed without its points) is refused before saving.
+        Digitar(Campo(tela.get(), "EdtCnpj"), QStringLiteral("11444777000161"));
         Sair(Campo(tela.get(), "EdtCnpj"));
         QVERIFY(g->Vistas.isEmpty());
         Digitar(Campo(tela.get(), "EdtFone"), QStringLiteral("(19) 3333-0000"));
-
         const int antes = Escalari(QStringLiteral("SELECT COUNT(*) FROM Fornecedor"));
+        QTest::mouseClick(Campo<QPushButton>(tela.get(), "BtnSalvar"), Qt::LeftButton);
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("CNPJ já cadastrado em outro fornecedor.")});
+        QCOMPARE(Escalari(QStringLiteral("SELECT COUNT(*) FROM Fornecedor")), antes);
+        QCOMPARE(tela->Modo, QStringLiteral("Inserir"));
+        QVERIFY(Campo(tela.get(), "EdtCnpj")->hasFocus());
+        g->Vistas.clear();
+
+        Digitar(Campo(tela.get(), "EdtCnpj"), QStringLiteral("12.345.678/0001-95"));
         QTest::mouseClick(Campo<QPushButton>(tela.get(), "BtnSalvar"), Qt::LeftButton);
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Dados gravados com sucesso.")});
         QCOMPARE(Escalari(QStringLiteral("SELECT COUNT(*) FROM Fornecedor")), antes + 1);
@@ -129,6 +138,37 @@ private slots:
         QVERIFY(!Campo<QWidget>(tela.get(), "PnCadastro")->isEnabled());
         QVERIFY(!Campo<QPushButton>(tela.get(), "BtnSalvar")->isEnabled());
         QCOMPARE(DM->CdsFornecedores.RecordCount(), antes + 1);
+        // The grid and the fields are on the supplier just saved.
+        const QString novo = Escalar(Admin, QStringLiteral("SELECT MAX(Codigo) FROM Fornecedor")).toString();
+        QCOMPARE(Campo(tela.get(), "EdtCodigo")->text(), novo);
+        auto *grade = Campo<QTableView>(tela.get(), "GridClientes");
+        QCOMPARE(grade->currentIndex().row(), DM->CdsFornecedores.RecNo());
+        QCOMPARE(grade->model()->index(grade->currentIndex().row(), 0).data().toString(), novo);
+    }
+
+    // Leaving the CEP asks the service only when it changed; the district is filled too.
+    void cepFillsAddressWhenChanged() {
+        TServidorHttpTeste servidor;
+        servidor.Respostas[QByteArrayLiteral("/ws/13015002/json/")] = {
+            200,
+            QByteArray(
+                R"({"logradouro":"Rua Barao de Jaguara","bairro":"Centro","localidade":"Campinas","uf":"SP"})")};
+        DM->Configuracao.BaseCep = servidor.Base();
+        TGravadorMensagens g;
+        auto tela = Abrir();
+        QTest::mouseClick(Campo<QPushButton>(tela.get(), "btnAlterar"), Qt::LeftButton);
+        const QString endereco = Campo(tela.get(), "EdtEndereco")->text();
+        Sair(Campo(tela.get(), "edtCEP")); // as loaded: nothing asked, nothing erased
+        QVERIFY(servidor.Caminhos.isEmpty());
+        QCOMPARE(Campo(tela.get(), "EdtEndereco")->text(), endereco);
+        Digitar(Campo(tela.get(), "edtCEP"), QStringLiteral("13015-002"));
+        Sair(Campo(tela.get(), "edtCEP"));
+        QCOMPARE(servidor.Caminhos, QList<QByteArray>{"/ws/13015002/json/"});
+        QCOMPARE(Campo(tela.get(), "EdtEndereco")->text(), QStringLiteral("RUA BARAO DE JAGUARA"));
+        QCOMPARE(Campo(tela.get(), "EdtBairro")->text(), QStringLiteral("CENTRO"));
+        QCOMPARE(Campo(tela.get(), "EdtCidade")->text(), QStringLiteral("CAMPINAS"));
+        QVERIFY(g->Vistas.isEmpty());
+        tela->Modo.clear();
     }
 
     void changeAndItsFailure() {

@@ -1,0 +1,35 @@
+#include "UBuscaCep.h"
+
+#include "UClienteController.h"
+#include "UMensagem.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+
+void TBuscaCep::Carregado() {
+    FConsultado = TClienteController::DigitosCep(F.Cep->text());
+}
+
+void TBuscaCep::AoSair() {
+    const QString digitos = TClienteController::DigitosCep(F.Cep->text());
+    if (digitos.isEmpty() || digitos == FConsultado) return;
+
+    TClienteController c;
+    bool falhou = false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        c.PegarCEP(digitos);
+    } catch (const ECep &) {
+        falhou = true;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (falhou) {
+        Mensagem::ErroPadrao(QStringLiteral("Cep inválido."), FJanela);
+        return;
+    }
+    FConsultado = digitos;
+    const std::pair<QLineEdit *, const QString &> campos[] = {
+        {F.Endereco, c.Endereco}, {F.Bairro, c.Bairro}, {F.Cidade, c.Cidade}, {F.Estado, c.UF}};
+    for (const auto &[edit, valor] : campos)
+        if (edit && !valor.isEmpty()) edit->setText(valor);
+}
