@@ -10,6 +10,10 @@ TParametrosConexao TDM::ParametrosDe(const TConfiguracao &configuracao) {
     p.Tls = configuracao.Tls;
     p.TlsCa = configuracao.TlsCa;
     p.TlsVerificar = configuracao.TlsVerificar;
+    // A hung server frees the till within seconds; reports that read much ask for longer
+    // (TLeituraLonga).
+    p.TimeoutLeitura = TDM::TempoLeituraCaixa;
+    p.TimeoutEscrita = TDM::TempoLeituraCaixa;
     // The password stays enciphered here; it is deciphered only while connecting.
     p.Senha = [cifrada = configuracao.SenhaCifrada, chave = configuracao.ArquivoDaChave] {
         TConfiguracao c;

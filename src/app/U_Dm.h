@@ -47,6 +47,9 @@ public:
     TDM &operator=(const TDM &) = delete;
 
     static TParametrosConexao ParametrosDe(const TConfiguracao &configuracao);
+    // Answer time-outs (seconds): the calls a cashier makes, and a report's.
+    static constexpr unsigned TempoLeituraCaixa = 8;
+    static constexpr unsigned TempoLeituraRelatorio = 300;
 
     TConfiguracao Configuracao;
     TConexao Conn;

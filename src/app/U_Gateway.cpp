@@ -9,6 +9,8 @@
 #include <mysqld_error.h>
 #include <sys/mman.h>
 
+#include <ma_pvio.h> // after mysql.h: the transport's time-out setter, for a connection already open
+
 std::atomic<int> TQuery::FVivas{0};
 
 namespace {
@@ -21,9 +23,10 @@ const char *const ModoSql = "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@GLOB
 
 bool ErroDeConexao(unsigned erro) {
     return erro == CR_SERVER_GONE_ERROR || erro == CR_SERVER_LOST || erro == CR_CONN_HOST_ERROR ||
-           erro == CR_CONNECTION_ERROR || erro == CR_SERVER_LOST_EXTENDED || erro == CR_COMMANDS_OUT_OF_SYNC ||
-           erro == ER_CONNECTION_KILLED || erro == ER_SERVER_SHUTDOWN || erro == ER_NET_READ_INTERRUPTED ||
-           erro == ER_NET_WRITE_INTERRUPTED || erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR;
+           erro == CR_CONNECTION_ERROR || erro == CR_SERVER_LOST_EXTENDED ||
+           erro == CR_COMMANDS_OUT_OF_SYNC || erro == ER_CONNECTION_KILLED || erro == ER_SERVER_SHUTDOWN ||
+           erro == ER_NET_READ_INTERRUPTED || erro == ER_NET_WRITE_INTERRUPTED ||
+           erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR;
 }
 
 // The clock time exactly as the value holds it. It does not go through the local time zone: a time
@@ -67,26 +70,32 @@ TTipoCampo TipoDoCampo(const MYSQL_FIELD &f) {
     case MYSQL_TYPE_INT24:
     case MYSQL_TYPE_LONGLONG:
     case MYSQL_TYPE_YEAR:
-    case MYSQL_TYPE_BIT: return TTipoCampo::Inteiro;
+    case MYSQL_TYPE_BIT:
+        return TTipoCampo::Inteiro;
     case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE: return TTipoCampo::Real;
+    case MYSQL_TYPE_DOUBLE:
+        return TTipoCampo::Real;
     case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL: return f.decimals <= 4 ? TTipoCampo::Moeda : TTipoCampo::Real;
+    case MYSQL_TYPE_NEWDECIMAL:
+        return f.decimals <= 4 ? TTipoCampo::Moeda : TTipoCampo::Real;
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_DATETIME:
     case MYSQL_TYPE_TIMESTAMP:
     case MYSQL_TYPE_TIME:
-    case MYSQL_TYPE_NEWDATE: return TTipoCampo::DataHora;
+    case MYSQL_TYPE_NEWDATE:
+        return TTipoCampo::DataHora;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
     case MYSQL_TYPE_BLOB:
     case MYSQL_TYPE_STRING:
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_VARCHAR: return f.charsetnr == 63 && (f.flags & BINARY_FLAG) && f.type != MYSQL_TYPE_STRING
-                                        ? TTipoCampo::Bytes
-                                        : TTipoCampo::Texto;
-    default: return TTipoCampo::Texto;
+    case MYSQL_TYPE_VARCHAR:
+        return f.charsetnr == 63 && (f.flags & BINARY_FLAG) && f.type != MYSQL_TYPE_STRING
+                   ? TTipoCampo::Bytes
+                   : TTipoCampo::Texto;
+    default:
+        return TTipoCampo::Texto;
     }
 }
 
@@ -133,6 +142,7 @@ void TConexao::Configurar(TParametrosConexao parametros) {
     std::lock_guard<std::timed_mutex> trava(FTrava);
     FecharInterno();
     FParametros = std::move(parametros);
+    ++FGeracao;
 }
 
 void TConexao::Conectar() {
@@ -147,8 +157,7 @@ void TConexao::Desconectar() {
 }
 
 bool TConexao::Conectado() const {
-    std::lock_guard<std::timed_mutex> trava(FTrava);
-    return FMysql && !FPerdida;
+    return FConectado; // a state, read without waiting for a call under way
 }
 
 bool TConexao::InTransaction() const {
@@ -156,16 +165,26 @@ bool TConexao::InTransaction() const {
     return FEmTransacao;
 }
 
+void TConexao::MarcarPerdida() {
+    FPerdida = true;
+    FConectado = false;
+}
+
 void TConexao::FecharInterno() {
-    for (auto &[sql, stmt] : FPreparados) mysql_stmt_close(stmt);
+    for (auto &[sql, stmt] : FPreparados)
+        mysql_stmt_close(stmt);
     FPreparados.clear();
     if (FMysql) mysql_close(FMysql);
     FMysql = nullptr;
     FPerdida = false;
+    FConectado = false;
     FEmTransacao = false;
 }
 
 void TConexao::GarantirConexao() {
+    // The server was seen failing from elsewhere (the till's watcher): this link may have died with
+    // it without knowing; one round trip tells before a call is sent on it.
+    if (FSuspeita.exchange(false) && FMysql && !FPerdida && mysql_ping(FMysql) != 0) MarcarPerdida();
     if (FMysql && !FPerdida) return;
     if (FEmTransacao) {
         // The server rolled the transaction back with the old connection; the caller must learn it.
@@ -173,12 +192,14 @@ void TConexao::GarantirConexao() {
         // till's probe included) reconnects and lets the rest of the transaction run on its own.
         FecharInterno();
         FEmTransacao = true;
-        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."), CR_SERVER_LOST, true);
+        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."),
+                          CR_SERVER_LOST, true);
     }
     FecharInterno();
     FMysql = mysql_init(nullptr);
     if (!FMysql) throw EBancoDados(QStringLiteral("Memória insuficiente para a conexão."));
-    const unsigned int tc = FParametros.TimeoutConexao, tl = FParametros.TimeoutLeitura, te = FParametros.TimeoutEscrita;
+    const unsigned int tc = FParametros.TimeoutConexao, tl = FParametros.TimeoutLeitura,
+                       te = FParametros.TimeoutEscrita;
     mysql_optionsv(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &tc);
     mysql_optionsv(FMysql, MYSQL_OPT_READ_TIMEOUT, &tl);
     mysql_optionsv(FMysql, MYSQL_OPT_WRITE_TIMEOUT, &te);
@@ -193,8 +214,10 @@ void TConexao::GarantirConexao() {
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &exigir);
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verificar);
         if (FParametros.TlsVerificar) {
-            if (!tlsCa.isEmpty()) mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
-            else mysql_optionsv(FMysql, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs"); // the system's authorities
+            if (!tlsCa.isEmpty())
+                mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
+            else
+                mysql_optionsv(FMysql, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs"); // the system's authorities
         }
     }
     QString senha;
@@ -209,28 +232,32 @@ void TConexao::GarantirConexao() {
     QByteArray senhaBytes = senha.toUtf8();
     senha.fill(QChar(u'\0'));
     const bool porSocket = !FParametros.Socket.isEmpty();
-    MYSQL *ok = mysql_real_connect(FMysql, porSocket ? "localhost" : host.constData(), usuario.constData(),
-                                   senhaBytes.constData(), banco.constData(), porSocket ? 0 : FParametros.Porta,
-                                   porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
+    MYSQL *ok =
+        mysql_real_connect(FMysql, porSocket ? "localhost" : host.constData(), usuario.constData(),
+                           senhaBytes.constData(), banco.constData(), porSocket ? 0 : FParametros.Porta,
+                           porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
     senhaBytes.fill('\0');
     if (!ok || mysql_real_query(FMysql, ModoSql, std::strlen(ModoSql)) != 0) {
         const unsigned erro = mysql_errno(FMysql);
         QString msg = QString::fromUtf8(mysql_error(FMysql));
         if (FParametros.Tls && erro == CR_SSL_CONNECTION_ERROR)
-            msg = QStringLiteral("Não foi possível abrir a conexão criptografada (TLS) com o servidor do banco de dados "
-                                 "%1: o certificado do servidor não foi aceito ou o servidor não aceita TLS. Confira "
-                                 "a autoridade certificadora configurada (Banco/TlsCa: %2). Detalhe: %3")
+            msg = QStringLiteral(
+                      "Não foi possível abrir a conexão criptografada (TLS) com o servidor do banco de dados "
+                      "%1: o certificado do servidor não foi aceito ou o servidor não aceita TLS. Confira "
+                      "a autoridade certificadora configurada (Banco/TlsCa: %2). Detalhe: %3")
                       .arg(porSocket ? FParametros.Socket : FParametros.Servidor,
-                           FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa, msg);
+                           FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa,
+                           msg);
         FecharInterno();
         throw EBancoDados(msg, erro, true);
     }
+    FConectado = true;
 }
 
 [[noreturn]] void TConexao::FalharConexao() {
     const unsigned erro = mysql_errno(FMysql);
     const QString msg = QString::fromUtf8(mysql_error(FMysql));
-    if (ErroDeConexao(erro)) FPerdida = true;
+    if (ErroDeConexao(erro)) MarcarPerdida();
     throw EBancoDados(msg, erro, ErroDeConexao(erro));
 }
 
@@ -239,14 +266,16 @@ void TConexao::GarantirConexao() {
     const QString msg = QString::fromUtf8(mysql_stmt_error(stmt));
     const bool perdida = ErroDeConexao(erro);
     if (perdida) {
-        FPerdida = true;
+        MarcarPerdida();
     } else {
         // Leave the statement ready for its next use.
-        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0) mysql_stmt_free_result(stmt);
+        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0)
+            mysql_stmt_free_result(stmt);
         mysql_stmt_free_result(stmt);
         mysql_stmt_reset(stmt);
     }
-    throw EBancoDados(msg.isEmpty() ? QStringLiteral("Erro desconhecido do banco de dados.") : msg, erro, perdida);
+    throw EBancoDados(msg.isEmpty() ? QStringLiteral("Erro desconhecido do banco de dados.") : msg, erro,
+                      perdida);
 }
 
 st_mysql_stmt *TConexao::Preparar(const QByteArray &sql) {
@@ -260,7 +289,7 @@ st_mysql_stmt *TConexao::Preparar(const QByteArray &sql) {
         const unsigned erro = mysql_stmt_errno(stmt);
         const QString msg = QString::fromUtf8(mysql_stmt_error(stmt));
         mysql_stmt_close(stmt);
-        if (ErroDeConexao(erro)) FPerdida = true;
+        if (ErroDeConexao(erro)) MarcarPerdida();
         throw EBancoDados(msg, erro, ErroDeConexao(erro));
     }
     if (FPreparados.size() >= 128) { // a bounded cache: the program has about sixty call texts
@@ -276,8 +305,10 @@ void TConexao::ExecutarSemTrava(const QString &sql) {
     const QByteArray texto = sql.toUtf8();
     if (mysql_real_query(FMysql, texto.constData(), texto.size()) != 0) FalharConexao();
     do {
-        if (MYSQL_RES *res = mysql_store_result(FMysql)) mysql_free_result(res);
-        else if (mysql_field_count(FMysql) != 0) FalharConexao();
+        if (MYSQL_RES *res = mysql_store_result(FMysql))
+            mysql_free_result(res);
+        else if (mysql_field_count(FMysql) != 0)
+            FalharConexao();
     } while (mysql_next_result(FMysql) == 0);
     if (mysql_errno(FMysql) != 0) FalharConexao();
 }
@@ -298,6 +329,30 @@ bool TConexao::TentarExecutarDireto(const QString &sql, std::chrono::millisecond
     }
 }
 
+void TConexao::TempoLeitura(unsigned segundos) {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    FParametros.TimeoutLeitura = segundos;
+    // The library reads its time-outs at connecting; an open link takes the new one through its
+    // transport's own setter.
+    if (FMysql && FMysql->net.pvio && FMysql->net.pvio->methods && FMysql->net.pvio->methods->set_timeout)
+        FMysql->net.pvio->methods->set_timeout(FMysql->net.pvio, PVIO_READ_TIMEOUT,
+                                               static_cast<int>(segundos));
+}
+
+unsigned TConexao::TempoLeitura() const {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    return FParametros.TimeoutLeitura;
+}
+
+TLeituraLonga::TLeituraLonga(TConexao &conexao, unsigned segundos)
+    : FConexao(conexao), FAnterior(conexao.TempoLeitura()) {
+    if (segundos > FAnterior) FConexao.TempoLeitura(segundos);
+}
+
+TLeituraLonga::~TLeituraLonga() {
+    if (FConexao.TempoLeitura() != FAnterior) FConexao.TempoLeitura(FAnterior);
+}
+
 void TConexao::StartTransaction() {
     std::lock_guard<std::timed_mutex> trava(FTrava);
     if (FEmTransacao) throw EBancoDados(QStringLiteral("Já existe uma transação em andamento."));
@@ -310,7 +365,8 @@ void TConexao::Commit() {
     if (!FEmTransacao) throw EBancoDados(QStringLiteral("Não há transação em andamento."));
     if (!FMysql || FPerdida) {
         FEmTransacao = false;
-        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."), CR_SERVER_LOST, true);
+        throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."),
+                          CR_SERVER_LOST, true);
     }
     const bool falhou = mysql_commit(FMysql) != 0;
     FEmTransacao = false;
@@ -321,7 +377,8 @@ void TConexao::Rollback() {
     std::lock_guard<std::timed_mutex> trava(FTrava);
     if (!FEmTransacao) return;
     FEmTransacao = false;
-    if (FMysql && !FPerdida && mysql_rollback(FMysql) != 0 && ErroDeConexao(mysql_errno(FMysql))) FPerdida = true;
+    if (FMysql && !FPerdida && mysql_rollback(FMysql) != 0 && ErroDeConexao(mysql_errno(FMysql)))
+        MarcarPerdida();
 }
 
 // --- TParametro ----------------------------------------------------------------------------------
@@ -338,7 +395,9 @@ void TParametro::SetAsFloat(double v) {
     FTipo = TTipoParametro::Real;
     FValor = v;
 }
-void TParametro::SetAsCurrency(double v) { SetAsMoeda(TMoeda::FromDouble(v)); }
+void TParametro::SetAsCurrency(double v) {
+    SetAsMoeda(TMoeda::FromDouble(v));
+}
 void TParametro::SetAsMoeda(TMoeda v) {
     FTipo = TTipoParametro::Moeda;
     FValor = QVariant::fromValue<qlonglong>(v.Raw());
@@ -354,8 +413,12 @@ void TParametro::Clear() {
 
 // --- TQuery --------------------------------------------------------------------------------------
 
-TQuery::TQuery(TConexao &conexao) : FConexao(conexao) { ++FVivas; }
-TQuery::~TQuery() { --FVivas; }
+TQuery::TQuery(TConexao &conexao) : FConexao(conexao) {
+    ++FVivas;
+}
+TQuery::~TQuery() {
+    --FVivas;
+}
 
 void TQuery::SetSQL(const QString &texto) {
     FTexto = texto;
@@ -368,8 +431,10 @@ void TQuery::SetSQL(const QString &texto) {
         const QChar c = texto[i];
         if (!aspas.isNull()) {
             saida += c;
-            if (c == aspas) aspas = QChar();
-            else if (c == u'\\' && i + 1 < texto.size()) saida += texto[++i];
+            if (c == aspas)
+                aspas = QChar();
+            else if (c == u'\\' && i + 1 < texto.size())
+                saida += texto[++i];
             continue;
         }
         if (c == u'\'' || c == u'"' || c == u'`') {
@@ -384,11 +449,13 @@ void TQuery::SetSQL(const QString &texto) {
         }
         if (c == u':' && i + 1 < texto.size() && (texto[i + 1].isLetter() || texto[i + 1] == u'_')) {
             qsizetype fim = i + 1;
-            while (fim < texto.size() && (texto[fim].isLetterOrNumber() || texto[fim] == u'_')) ++fim;
+            while (fim < texto.size() && (texto[fim].isLetterOrNumber() || texto[fim] == u'_'))
+                ++fim;
             const QString nome = texto.mid(i + 1, fim - i - 1);
             int indice = -1;
             for (size_t p = 0; p < FParametros.size(); ++p)
-                if (FParametros[p].Nome().compare(nome, Qt::CaseInsensitive) == 0) indice = static_cast<int>(p);
+                if (FParametros[p].Nome().compare(nome, Qt::CaseInsensitive) == 0)
+                    indice = static_cast<int>(p);
             if (indice < 0) {
                 FParametros.emplace_back(nome);
                 indice = static_cast<int>(FParametros.size()) - 1;
@@ -409,10 +476,16 @@ TParametro &TQuery::ParamByName(const QString &nome) {
     throw EBancoDados(QStringLiteral("Parâmetro '%1' não encontrado.").arg(nome));
 }
 
-void TQuery::ExecSQL() { Executar(false); }
-void TQuery::Open() { Executar(true); }
+void TQuery::ExecSQL() {
+    Executar(false);
+}
+void TQuery::Open() {
+    Executar(true);
+}
 
-void TQuery::CopiarPara(TMemTable &destino) { destino.CarregarDe(FResultado); }
+void TQuery::CopiarPara(TMemTable &destino) {
+    destino.CarregarDe(FResultado);
+}
 
 void TQuery::Executar(bool lerResultado) {
     if (FPreparado.trimmed().isEmpty()) throw EBancoDados(QStringLiteral("Comando SQL vazio."));
@@ -423,7 +496,8 @@ void TQuery::Executar(bool lerResultado) {
     const size_t n = FPosicoes.size();
     if (mysql_stmt_param_count(stmt) != n)
         throw EBancoDados(QStringLiteral("O comando tem %1 parâmetros e o servidor espera %2.")
-                              .arg(n).arg(mysql_stmt_param_count(stmt)));
+                              .arg(n)
+                              .arg(mysql_stmt_param_count(stmt)));
     std::vector<MYSQL_BIND> binds(n);
     std::vector<QByteArray> textos(n);
     std::vector<long long> inteiros(n);
@@ -435,11 +509,14 @@ void TQuery::Executar(bool lerResultado) {
         MYSQL_BIND &b = binds[i];
         std::memset(&b, 0, sizeof b);
         switch (p.Tipo()) {
-        case TTipoParametro::Nulo: b.buffer_type = MYSQL_TYPE_NULL; break;
+        case TTipoParametro::Nulo:
+            b.buffer_type = MYSQL_TYPE_NULL;
+            break;
         case TTipoParametro::Texto:
         case TTipoParametro::Moeda:
-            textos[i] = p.Tipo() == TTipoParametro::Texto ? p.Valor().toString().toUtf8()
-                                                          : TMoeda::FromRaw(p.Valor().toLongLong()).ToDecimalText().toLatin1();
+            textos[i] = p.Tipo() == TTipoParametro::Texto
+                            ? p.Valor().toString().toUtf8()
+                            : TMoeda::FromRaw(p.Valor().toLongLong()).ToDecimalText().toLatin1();
             comprimentos[i] = static_cast<unsigned long>(textos[i].size());
             b.buffer_type = p.Tipo() == TTipoParametro::Texto ? MYSQL_TYPE_STRING : MYSQL_TYPE_NEWDECIMAL;
             b.buffer = textos[i].data();
@@ -471,128 +548,140 @@ void TQuery::Executar(bool lerResultado) {
     std::vector<TColuna> colunas;
     std::vector<QVariant> celulas;
     try {
-    for (;;) {
-        const unsigned campos = mysql_stmt_field_count(stmt);
-        if (campos > 0) {
-            if (!lido) {
-                if (mysql_stmt_store_result(stmt) != 0) FConexao.Falhar(stmt);
-                MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
-                if (!meta) FConexao.Falhar(stmt);
-                MYSQL_FIELD *fields = mysql_fetch_fields(meta);
-                std::vector<TBuffer> buffers(campos);
-                std::vector<MYSQL_BIND> saida(campos);
-                colunas.reserve(campos);
-                for (unsigned c = 0; c < campos; ++c) {
-                    const MYSQL_FIELD &f = fields[c];
-                    TBuffer &buf = buffers[c];
-                    MYSQL_BIND &b = saida[c];
-                    std::memset(&b, 0, sizeof b);
-                    buf.Tipo = TipoDoCampo(f);
-                    buf.Bit = f.type == MYSQL_TYPE_BIT;
-                    buf.SemSinal = (f.flags & UNSIGNED_FLAG) != 0;
-                    colunas.push_back({QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), buf.Tipo,
-                                       buf.Tipo == TTipoCampo::Texto ? static_cast<int>(f.length / 4) : 0});
-                    b.is_null = &buf.Nulo;
-                    b.error = &buf.Erro;
-                    b.length = &buf.Comprimento;
-                    if (buf.Tipo == TTipoCampo::Inteiro && !buf.Bit) {
-                        b.buffer_type = MYSQL_TYPE_LONGLONG;
-                        b.buffer = &buf.Inteiro;
-                        b.is_unsigned = buf.SemSinal;
-                    } else if (buf.Tipo == TTipoCampo::Real && (f.type == MYSQL_TYPE_DOUBLE || f.type == MYSQL_TYPE_FLOAT)) {
-                        b.buffer_type = MYSQL_TYPE_DOUBLE;
-                        b.buffer = &buf.Real;
-                    } else if (buf.Tipo == TTipoCampo::DataHora) {
-                        b.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
-                        b.buffer = &buf.Tempo;
-                    } else {
-                        buf.Bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 64)) + 1);
-                        b.buffer_type = MYSQL_TYPE_STRING;
-                        b.buffer = buf.Bytes.data();
-                        b.buffer_length = static_cast<unsigned long>(buf.Bytes.size());
-                    }
-                }
-                mysql_free_result(meta);
-                if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
-                ReservarCelulas(celulas, static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
-                for (;;) {
-                    const int r = mysql_stmt_fetch(stmt);
-                    if (r == MYSQL_NO_DATA) break;
-                    if (r == 1) FConexao.Falhar(stmt);
+        for (;;) {
+            const unsigned campos = mysql_stmt_field_count(stmt);
+            if (campos > 0) {
+                if (!lido) {
+                    if (mysql_stmt_store_result(stmt) != 0) FConexao.Falhar(stmt);
+                    MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
+                    if (!meta) FConexao.Falhar(stmt);
+                    MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+                    std::vector<TBuffer> buffers(campos);
+                    std::vector<MYSQL_BIND> saida(campos);
+                    colunas.reserve(campos);
                     for (unsigned c = 0; c < campos; ++c) {
+                        const MYSQL_FIELD &f = fields[c];
                         TBuffer &buf = buffers[c];
-                        if (buf.Nulo) {
-                            celulas.emplace_back();
-                            continue;
-                        }
-                        const bool ehTexto = saida[c].buffer_type == MYSQL_TYPE_STRING;
-                        if (ehTexto && buf.Comprimento > static_cast<unsigned long>(buf.Bytes.size())) {
-                            // Longer than the buffer: fetch this column again, whole.
-                            QByteArray inteiro(static_cast<qsizetype>(buf.Comprimento), '\0');
-                            MYSQL_BIND extra;
-                            std::memset(&extra, 0, sizeof extra);
-                            unsigned long len = 0;
-                            extra.buffer_type = MYSQL_TYPE_STRING;
-                            extra.buffer = inteiro.data();
-                            extra.buffer_length = buf.Comprimento;
-                            extra.length = &len;
-                            if (mysql_stmt_fetch_column(stmt, &extra, c, 0) != 0) FConexao.Falhar(stmt);
-                            buf.Comprimento = len;
-                            celulas.emplace_back(buf.Tipo == TTipoCampo::Bytes ? QVariant(inteiro)
-                                                                               : QVariant(QString::fromUtf8(inteiro)));
-                            continue;
-                        }
-                        switch (buf.Tipo) {
-                        case TTipoCampo::Inteiro:
-                            if (buf.Bit) {
-                                long long v = 0;
-                                for (unsigned long k = 0; k < buf.Comprimento; ++k)
-                                    v = (v << 8) | static_cast<unsigned char>(buf.Bytes[static_cast<qsizetype>(k)]);
-                                celulas.emplace_back(QVariant::fromValue<qlonglong>(v));
-                            } else {
-                                celulas.emplace_back(QVariant::fromValue<qlonglong>(buf.Inteiro));
-                            }
-                            break;
-                        case TTipoCampo::Real:
-                            if (ehTexto) {
-                                celulas.emplace_back(QByteArray(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)).toDouble());
-                            } else {
-                                celulas.emplace_back(buf.Real);
-                            }
-                            break;
-                        case TTipoCampo::Moeda: {
-                            TMoeda m;
-                            const char *texto = buf.Bytes.constData();
-                            const auto tamanho = static_cast<qsizetype>(buf.Comprimento);
-                            if (!TMoeda::FromDecimalBytes(texto, tamanho, m))
-                                m = TMoeda::FromDouble(QByteArray(texto, tamanho).toDouble());
-                            celulas.emplace_back(QVariant::fromValue<qlonglong>(m.Raw()));
-                            break;
-                        }
-                        case TTipoCampo::DataHora: celulas.push_back(DeMysqlTime(buf.Tempo)); break;
-                        case TTipoCampo::Bytes:
-                            celulas.emplace_back(QByteArray(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
-                            break;
-                        case TTipoCampo::Texto:
-                            celulas.emplace_back(QString::fromUtf8(buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
-                            break;
+                        MYSQL_BIND &b = saida[c];
+                        std::memset(&b, 0, sizeof b);
+                        buf.Tipo = TipoDoCampo(f);
+                        buf.Bit = f.type == MYSQL_TYPE_BIT;
+                        buf.SemSinal = (f.flags & UNSIGNED_FLAG) != 0;
+                        colunas.push_back(
+                            {QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), buf.Tipo,
+                             buf.Tipo == TTipoCampo::Texto ? static_cast<int>(f.length / 4) : 0});
+                        b.is_null = &buf.Nulo;
+                        b.error = &buf.Erro;
+                        b.length = &buf.Comprimento;
+                        if (buf.Tipo == TTipoCampo::Inteiro && !buf.Bit) {
+                            b.buffer_type = MYSQL_TYPE_LONGLONG;
+                            b.buffer = &buf.Inteiro;
+                            b.is_unsigned = buf.SemSinal;
+                        } else if (buf.Tipo == TTipoCampo::Real &&
+                                   (f.type == MYSQL_TYPE_DOUBLE || f.type == MYSQL_TYPE_FLOAT)) {
+                            b.buffer_type = MYSQL_TYPE_DOUBLE;
+                            b.buffer = &buf.Real;
+                        } else if (buf.Tipo == TTipoCampo::DataHora) {
+                            b.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+                            b.buffer = &buf.Tempo;
+                        } else {
+                            buf.Bytes.resize(
+                                static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 64)) + 1);
+                            b.buffer_type = MYSQL_TYPE_STRING;
+                            b.buffer = buf.Bytes.data();
+                            b.buffer_length = static_cast<unsigned long>(buf.Bytes.size());
                         }
                     }
+                    mysql_free_result(meta);
+                    if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
+                    ReservarCelulas(celulas, static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
+                    for (;;) {
+                        const int r = mysql_stmt_fetch(stmt);
+                        if (r == MYSQL_NO_DATA) break;
+                        if (r == 1) FConexao.Falhar(stmt);
+                        for (unsigned c = 0; c < campos; ++c) {
+                            TBuffer &buf = buffers[c];
+                            if (buf.Nulo) {
+                                celulas.emplace_back();
+                                continue;
+                            }
+                            const bool ehTexto = saida[c].buffer_type == MYSQL_TYPE_STRING;
+                            if (ehTexto && buf.Comprimento > static_cast<unsigned long>(buf.Bytes.size())) {
+                                // Longer than the buffer: fetch this column again, whole.
+                                QByteArray inteiro(static_cast<qsizetype>(buf.Comprimento), '\0');
+                                MYSQL_BIND extra;
+                                std::memset(&extra, 0, sizeof extra);
+                                unsigned long len = 0;
+                                extra.buffer_type = MYSQL_TYPE_STRING;
+                                extra.buffer = inteiro.data();
+                                extra.buffer_length = buf.Comprimento;
+                                extra.length = &len;
+                                if (mysql_stmt_fetch_column(stmt, &extra, c, 0) != 0) FConexao.Falhar(stmt);
+                                buf.Comprimento = len;
+                                celulas.emplace_back(buf.Tipo == TTipoCampo::Bytes
+                                                         ? QVariant(inteiro)
+                                                         : QVariant(QString::fromUtf8(inteiro)));
+                                continue;
+                            }
+                            switch (buf.Tipo) {
+                            case TTipoCampo::Inteiro:
+                                if (buf.Bit) {
+                                    long long v = 0;
+                                    for (unsigned long k = 0; k < buf.Comprimento; ++k)
+                                        v = (v << 8) |
+                                            static_cast<unsigned char>(buf.Bytes[static_cast<qsizetype>(k)]);
+                                    celulas.emplace_back(QVariant::fromValue<qlonglong>(v));
+                                } else {
+                                    celulas.emplace_back(QVariant::fromValue<qlonglong>(buf.Inteiro));
+                                }
+                                break;
+                            case TTipoCampo::Real:
+                                if (ehTexto) {
+                                    celulas.emplace_back(QByteArray(buf.Bytes.constData(),
+                                                                    static_cast<qsizetype>(buf.Comprimento))
+                                                             .toDouble());
+                                } else {
+                                    celulas.emplace_back(buf.Real);
+                                }
+                                break;
+                            case TTipoCampo::Moeda: {
+                                TMoeda m;
+                                const char *texto = buf.Bytes.constData();
+                                const auto tamanho = static_cast<qsizetype>(buf.Comprimento);
+                                if (!TMoeda::FromDecimalBytes(texto, tamanho, m))
+                                    m = TMoeda::FromDouble(QByteArray(texto, tamanho).toDouble());
+                                celulas.emplace_back(QVariant::fromValue<qlonglong>(m.Raw()));
+                                break;
+                            }
+                            case TTipoCampo::DataHora:
+                                celulas.push_back(DeMysqlTime(buf.Tempo));
+                                break;
+                            case TTipoCampo::Bytes:
+                                celulas.emplace_back(QByteArray(buf.Bytes.constData(),
+                                                                static_cast<qsizetype>(buf.Comprimento)));
+                                break;
+                            case TTipoCampo::Texto:
+                                celulas.emplace_back(QString::fromUtf8(
+                                    buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
+                                break;
+                            }
+                        }
+                    }
+                    lido = true;
                 }
-                lido = true;
+                mysql_stmt_free_result(stmt);
             }
-            mysql_stmt_free_result(stmt);
+            const int proximo = mysql_stmt_next_result(stmt);
+            if (proximo == -1) break;
+            if (proximo > 0) FConexao.Falhar(stmt);
         }
-        const int proximo = mysql_stmt_next_result(stmt);
-        if (proximo == -1) break;
-        if (proximo > 0) FConexao.Falhar(stmt);
-    }
     } catch (const EBancoDados &) {
         throw;
     } catch (...) {
         // Stopped part-way (out of memory): drop the rest, so that the statement is ready for its next use.
         mysql_stmt_free_result(stmt);
-        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0) mysql_stmt_free_result(stmt);
+        while (mysql_stmt_more_results(stmt) && mysql_stmt_next_result(stmt) == 0)
+            mysql_stmt_free_result(stmt);
         mysql_stmt_reset(stmt);
         throw;
     }

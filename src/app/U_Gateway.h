@@ -63,7 +63,12 @@ public:
     void Configurar(TParametrosConexao parametros);
     void Conectar(); // EBancoDados when the server cannot be reached or refuses
     void Desconectar();
-    bool Conectado() const;
+    bool Conectado() const; // never waits for a call under way
+    // The settings, for a second session of the same user; Geracao changes with each Configurar.
+    const TParametrosConexao &Parametros() const { return FParametros; }
+    unsigned Geracao() const { return FGeracao; }
+    // The server failed on another session: check this link before the next call (any thread).
+    void MarcarSuspeita() { FSuspeita = true; }
 
     // The one transaction: start, commit, roll back. A connection lost inside a transaction makes
     // Commit fail (the server has rolled the work back), and every call until Commit or Rollback
@@ -77,6 +82,10 @@ public:
     void ExecutarDireto(const QString &sql);
     // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.
     bool TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera);
+
+    // The answer time-out (seconds) of the calls to come, on the open connection too.
+    void TempoLeitura(unsigned segundos);
+    unsigned TempoLeitura() const;
 
     // --- for TQuery ---
     std::unique_lock<std::timed_mutex> Travar() { return std::unique_lock<std::timed_mutex>(FTrava); }
@@ -93,15 +102,33 @@ public:
 private:
     void GarantirConexao();
     void FecharInterno();
+    void MarcarPerdida(); // the link went away: the next call reconnects
     [[noreturn]] void FalharConexao();
     void ExecutarSemTrava(const QString &sql);
 
     TParametrosConexao FParametros;
     st_mysql *FMysql = nullptr;
     bool FPerdida = false;
+    std::atomic<bool> FConectado{false}; // connected and not lost, for readers that must not wait
+    std::atomic<bool> FSuspeita{false};
+    std::atomic<unsigned> FGeracao{0};
     bool FEmTransacao = false;
     std::map<QByteArray, st_mysql_stmt *> FPreparados;
     mutable std::timed_mutex FTrava;
+};
+
+// A longer answer time-out for the calls made while it lives (reports that read much); the
+// connection's own comes back after them.
+class TLeituraLonga {
+public:
+    TLeituraLonga(TConexao &conexao, unsigned segundos);
+    ~TLeituraLonga();
+    TLeituraLonga(const TLeituraLonga &) = delete;
+    TLeituraLonga &operator=(const TLeituraLonga &) = delete;
+
+private:
+    TConexao &FConexao;
+    unsigned FAnterior;
 };
 
 enum class TTipoParametro { Nulo, Texto, Inteiro, Real, Moeda, DataHora };
@@ -159,8 +186,8 @@ private:
     TConexao &FConexao;
     QString FTexto;
     QByteArray FPreparado;
-    std::vector<TParametro> FParametros;    // one per distinct name
-    std::vector<int> FPosicoes;             // parameter index of each '?', in order
+    std::vector<TParametro> FParametros; // one per distinct name
+    std::vector<int> FPosicoes;          // parameter index of each '?', in order
     TMemTable FResultado;
     static std::atomic<int> FVivas;
 };

@@ -100,6 +100,7 @@ TMoeda TCaixaModel::TotalFechamento() const {
 }
 
 bool TCaixaModel::RelFechamento() {
+    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
     const bool ok = Gateway::TentarAbrirEm(
         DM->Conn, DM->CdsMovimentoCaixa,
         QStringLiteral("Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) "),

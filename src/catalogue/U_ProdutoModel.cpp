@@ -178,6 +178,7 @@ bool TProdutoModel::Kardex() {
 }
 
 bool TProdutoModel::RelCurvaABC() {
+    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(DM->Conn, DM->CdsRelCurvaABC, TxtCurvaABC, [this](TQuery &q) {
         Empresa(*this, q);
         P(q, "Dtaini").SetAsDateTime(Dataini);
@@ -186,6 +187,7 @@ bool TProdutoModel::RelCurvaABC() {
 }
 
 bool TProdutoModel::EstoqueAtual() {
+    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(DM->Conn, DM->CdsContagemEstoque, TxtEstoqueAtual,
                                   [this](TQuery &q) { Empresa(*this, q); });
 }

@@ -12,6 +12,7 @@
 #include "UMemTableModel.h"
 #include "UMensagem.h"
 #include "UPedidoVendaController.h"
+#include "USondaConexao.h"
 #include "UTelas.h"
 #include "UTipoPagamento.h"
 #include "UUsuarioController.h"
@@ -202,16 +203,18 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     connect(FRelogio, &QTimer::timeout, this, [this] { ui->JvTimeEdit1->setTime(QTime::currentTime()); });
     FRelogio->start();
     ui->JvTimeEdit1->setTime(QTime::currentTime());
+    // The server is watched from a connection of its own: a busy call of this screen never turns
+    // the light red, and a server that stops answering does within a few seconds.
+    FSonda = new TSondaConexao(DM->Conn, std::chrono::seconds(2), this);
+    connect(FSonda, &TSondaConexao::Verificada, this, &TFrmPedido::AplicarConexao);
     FSondagem = new QTimer(this);
-    FSondagem->setInterval(5000);
+    FSondagem->setInterval(2000);
     connect(FSondagem, &QTimer::timeout, this, &TFrmPedido::SondarConexao);
     FSondagem->start();
 }
 
 TFrmPedido::~TFrmPedido() {
-    FSondagem->stop();
-    // the probe uses the data module: it must have ended before the window goes
-    if (FSonda.joinable()) FSonda.join();
+    FSondagem->stop(); // a check under way ends on its own: closing never waits for it
 }
 
 void TFrmPedido::showEvent(QShowEvent *evento) {
@@ -252,26 +255,7 @@ bool TFrmPedido::Online() const {
 }
 
 void TFrmPedido::SondarConexao() {
-    if (FSondando) {
-        // the previous probe has not answered: the server is not answering either
-        if (FInicioSonda.elapsed() >= 4000) AplicarConexao(false);
-        return;
-    }
-    if (FSonda.joinable()) FSonda.join();
-    FSondando = true;
-    FInicioSonda.start();
-    TConexao *conexao = &DM->Conn;
-    FSonda = std::thread([this, conexao] {
-        const bool ok =
-            conexao->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(3000));
-        QMetaObject::invokeMethod(
-            this,
-            [this, ok] {
-                FSondando = false;
-                AplicarConexao(ok);
-            },
-            Qt::QueuedConnection);
-    });
+    FSonda->Sondar();
 }
 
 void TFrmPedido::AplicarConexao(bool online) {

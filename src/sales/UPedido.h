@@ -20,6 +20,7 @@ namespace Ui {
 class TFrmPedido;
 }
 class TMemTableModel;
+class TSondaConexao;
 class QTimer;
 
 class TFrmPedido : public QDialog {
@@ -91,9 +92,7 @@ private:
     TMemTableModel *FGrade = nullptr;
     QTimer *FRelogio = nullptr;
     QTimer *FSondagem = nullptr;
-    std::thread FSonda;
-    bool FSondando = false;
-    QElapsedTimer FInicioSonda;
+    TSondaConexao *FSonda = nullptr;
     bool FPodeFechar = false;
     bool FInserindo = false;
     QPointer<QWidget> FLastFocusedControl;

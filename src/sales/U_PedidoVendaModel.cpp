@@ -166,6 +166,7 @@ void TPedidoVendaModel::LimparItens() {
 }
 
 bool TPedidoVendaModel::RelVendas() {
+    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(
         DM->Conn, DM->CdsRelVendas,
         QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
@@ -178,6 +179,7 @@ bool TPedidoVendaModel::RelVendas() {
 }
 
 bool TPedidoVendaModel::RelCancelados() {
+    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(
         DM->Conn, DM->CdsRelCancelados,
         QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"), [this](TQuery &q) {

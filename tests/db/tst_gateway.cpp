@@ -2,6 +2,7 @@
 #include "DbFixture.h"
 #include "UDataHora.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -40,8 +41,10 @@ private slots:
         TMemTable t;
         QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("antes"))));
         QCOMPARE(Query0(), 0);
-        const bool ok = Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteErro(:Texto)"),
-                                               [](TQuery &q) { q.ParamByName(QStringLiteral("texto")).SetAsString(QStringLiteral("x")); });
+        const bool ok =
+            Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteErro(:Texto)"), [](TQuery &q) {
+                q.ParamByName(QStringLiteral("texto")).SetAsString(QStringLiteral("x"));
+            });
         QVERIFY(!ok);
         QCOMPARE(Query0(), 0);
         // The table keeps what it had.
@@ -62,19 +65,21 @@ private slots:
     void failuresLeaveTableAsItWas_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("parametro");
-        QTest::newRow("missing procedure") << QStringLiteral("Call SP_NaoExiste (:Nome)") << QStringLiteral("Nome");
+        QTest::newRow("missing procedure")
+            << QStringLiteral("Call SP_NaoExiste (:Nome)") << QStringLiteral("Nome");
         QTest::newRow("wrong parameter name") << TextoEco << QStringLiteral("Nomes");
-        QTest::newRow("too few arguments") << QStringLiteral("Call SP_TesteEco (:Nome)") << QStringLiteral("Nome");
-        QTest::newRow("exec-only procedure opened") << QStringLiteral("Call SP_TesteGravar (:Nome)") << QStringLiteral("Nome");
+        QTest::newRow("too few arguments")
+            << QStringLiteral("Call SP_TesteEco (:Nome)") << QStringLiteral("Nome");
+        QTest::newRow("exec-only procedure opened")
+            << QStringLiteral("Call SP_TesteGravar (:Nome)") << QStringLiteral("Nome");
     }
     void failuresLeaveTableAsItWas() {
         QFETCH(QString, texto);
         QFETCH(QString, parametro);
         TMemTable t;
         QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("intacta"))));
-        QVERIFY(!Gateway::TentarAbrirEm(*Conn, t, texto, [&](TQuery &q) {
-            q.ParamByName(parametro).SetAsString(QStringLiteral("x"));
-        }));
+        QVERIFY(!Gateway::TentarAbrirEm(
+            *Conn, t, texto, [&](TQuery &q) { q.ParamByName(parametro).SetAsString(QStringLiteral("x")); }));
         QCOMPARE(Query0(), 0);
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("intacta"));
@@ -88,7 +93,8 @@ private slots:
         QVERIFY(t.IsEmpty());
         QVERIFY(t.Eof());
         QCOMPARE(t.FieldCount(), 3);
-        QVERIFY(t.TemCampo(QStringLiteral("codigo")) && t.TemCampo(QStringLiteral("NOME")) && t.TemCampo(QStringLiteral("Valor")));
+        QVERIFY(t.TemCampo(QStringLiteral("codigo")) && t.TemCampo(QStringLiteral("NOME")) &&
+                t.TemCampo(QStringLiteral("Valor")));
         QCOMPARE(t.FieldByName(QStringLiteral("Valor")).AsFloat(), 0.0);
         QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QString());
     }
@@ -97,13 +103,18 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<double>("valor");
         QTest::addColumn<QString>("valorTexto");
-        QTest::newRow("money rounded to four decimals") << QStringLiteral("a") << 12.34567 << QStringLiteral("12.3457");
-        QTest::newRow("money tie to even, down") << QStringLiteral("a") << 0.03125 << QStringLiteral("0.0312");
+        QTest::newRow("money rounded to four decimals")
+            << QStringLiteral("a") << 12.34567 << QStringLiteral("12.3457");
+        QTest::newRow("money tie to even, down")
+            << QStringLiteral("a") << 0.03125 << QStringLiteral("0.0312");
         QTest::newRow("money tie to even, up") << QStringLiteral("a") << 0.09375 << QStringLiteral("0.0938");
         QTest::newRow("negative money") << QStringLiteral("a") << -1234.5 << QStringLiteral("-1234.5000");
-        QTest::newRow("quote") << QStringLiteral("O'Brien \"aspas\" \\ barra") << 1.0 << QStringLiteral("1.0000");
-        QTest::newRow("injection") << QStringLiteral("'); DROP TABLE TesteRegistro; --") << 1.0 << QStringLiteral("1.0000");
-        QTest::newRow("placeholder inside text") << QStringLiteral(":Nome :: ?") << 1.0 << QStringLiteral("1.0000");
+        QTest::newRow("quote") << QStringLiteral("O'Brien \"aspas\" \\ barra") << 1.0
+                               << QStringLiteral("1.0000");
+        QTest::newRow("injection") << QStringLiteral("'); DROP TABLE TesteRegistro; --") << 1.0
+                                   << QStringLiteral("1.0000");
+        QTest::newRow("placeholder inside text")
+            << QStringLiteral(":Nome :: ?") << 1.0 << QStringLiteral("1.0000");
         QTest::newRow("accents") << QStringLiteral("Ação Çé ÃÕ € 😀") << 1.0 << QStringLiteral("1.0000");
     }
     void valuesArriveUnchanged() {
@@ -115,14 +126,18 @@ private slots:
         Eco(nome, valor)(q);
         q.Open();
         QCOMPARE(q.FieldByName(QStringLiteral("Nome")).AsString(), nome);
-        QCOMPARE(q.FieldByName(QStringLiteral("Tamanho")).AsInteger(), static_cast<qint64>(nome.toUcs4().size()));
+        QCOMPARE(q.FieldByName(QStringLiteral("Tamanho")).AsInteger(),
+                 static_cast<qint64>(nome.toUcs4().size()));
         QCOMPARE(q.FieldByName(QStringLiteral("ValorTexto")).AsString(), valorTexto);
         QCOMPARE(q.FieldByName(QStringLiteral("Valor")).AsCurrency(), TMoeda::FromDouble(valor));
         QCOMPARE(q.FieldByName(QStringLiteral("Inteiro")).AsInteger(), 7);
         QCOMPARE(q.FieldByName(QStringLiteral("Real")).AsFloat(), 0.1);
         QCOMPARE(q.FieldByName(QStringLiteral("Data")).AsString(), QStringLiteral("15/12/2026 10:30:45"));
-        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                                              "DATABASE() AND table_name = 'TesteRegistro'")).toInt(), 1);
+        QCOMPARE(Escalar(*Adm,
+                         QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                                        "DATABASE() AND table_name = 'TesteRegistro'"))
+                     .toInt(),
+                 1);
     }
 
     void nullsAndUnsetParameters() {
@@ -140,11 +155,14 @@ private slots:
 
     void transactionCommitsAndRollsBack() {
         const auto gravar = [&](const QString &proc, const QString &texto) {
-            return Gateway::TentarExecutar(*Conn, QStringLiteral("Call %1 (:Texto)").arg(proc),
-                                           [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
+            return Gateway::TentarExecutar(
+                *Conn, QStringLiteral("Call %1 (:Texto)").arg(proc),
+                [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
         };
         const auto contar = [&](const QString &texto) {
-            return Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = '%1'").arg(texto)).toInt();
+            return Escalar(*Adm,
+                           QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = '%1'").arg(texto))
+                .toInt();
         };
         Conn->StartTransaction();
         QVERIFY(gravar(QStringLiteral("SP_TesteGravar"), QStringLiteral("desfeito-1")));
@@ -175,12 +193,16 @@ private slots:
 
     void lostConnectionInsideTransactionFailsCommit() {
         Conn->StartTransaction();
-        QVERIFY(Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"),
-                                        [](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(QStringLiteral("perdido")); }));
-        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        QVERIFY(Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"), [](TQuery &q) {
+            q.ParamByName(QStringLiteral("Texto")).SetAsString(QStringLiteral("perdido"));
+        }));
+        Executar(*Adm, QStringLiteral("KILL %1").arg(
+                           Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
         QVERIFY_THROWS_EXCEPTION(EBancoDados, Conn->Commit());
         QVERIFY(!Conn->InTransaction());
-        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'perdido'")).toInt(), 0);
+        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'perdido'"))
+                     .toInt(),
+                 0);
         QVERIFY(Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000)));
     }
 
@@ -188,30 +210,41 @@ private slots:
         // The till's probe meets the lost connection first, twice: that must not reconnect and let the
         // rest of the transaction run outside it (committed on its own while the caller sees a failure).
         const auto gravar = [&](const QString &texto) {
-            return Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"),
-                                           [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
+            return Gateway::TentarExecutar(
+                *Conn, QStringLiteral("Call SP_TesteGravar (:Texto)"),
+                [&](TQuery &q) { q.ParamByName(QStringLiteral("Texto")).SetAsString(texto); });
         };
-        const auto sonda = [&] { return Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000)); };
+        const auto sonda = [&] {
+            return Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(1000));
+        };
         Conn->StartTransaction();
         QVERIFY(gravar(QStringLiteral("antes da queda")));
-        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        Executar(*Adm, QStringLiteral("KILL %1").arg(
+                           Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
         QVERIFY(!sonda());
         QVERIFY(!sonda());
         QVERIFY(!gravar(QStringLiteral("depois da queda")));
         QVERIFY(Conn->InTransaction());
         QVERIFY_THROWS_EXCEPTION(EBancoDados, Conn->Commit());
         QVERIFY(!Conn->InTransaction());
-        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto LIKE '%da queda'")).toInt(), 0);
+        QCOMPARE(
+            Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto LIKE '%da queda'"))
+                .toInt(),
+            0);
         // Once the transaction is over, the next call reconnects.
         QVERIFY(sonda());
         // Rollback ends it the same way.
         Conn->StartTransaction();
-        Executar(*Adm, QStringLiteral("KILL %1").arg(Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
+        Executar(*Adm, QStringLiteral("KILL %1").arg(
+                           Escalar(*Conn, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong()));
         QVERIFY(!sonda());
         QVERIFY(!sonda());
         Conn->Rollback();
         QVERIFY(gravar(QStringLiteral("sem transação")));
-        QCOMPARE(Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'sem transação'")).toInt(), 1);
+        QCOMPARE(
+            Escalar(*Adm, QStringLiteral("SELECT COUNT(*) FROM TesteRegistro WHERE Texto = 'sem transação'"))
+                .toInt(),
+            1);
     }
 
     void dateTimesSkippedByDaylightSavingArriveUnchanged() {
@@ -222,11 +255,14 @@ private slots:
         qputenv("TZ", "America/Sao_Paulo");
         tzset();
         const auto restaurar = qScopeGuard([&] {
-            if (tinha) qputenv("TZ", antes);
-            else qunsetenv("TZ");
+            if (tinha)
+                qputenv("TZ", antes);
+            else
+                qunsetenv("TZ");
             tzset();
         });
-        for (const double data : {DataHora::Encode(2017, 10, 15), DataHora::Encode(2017, 10, 15, 0, 30, 15)}) {
+        for (const double data :
+             {DataHora::Encode(2017, 10, 15), DataHora::Encode(2017, 10, 15, 0, 30, 15)}) {
             TQuery q(*Conn);
             q.SetSQL(TextoEco);
             q.ParamByName(QStringLiteral("Data")).SetAsDateTime(data);
@@ -257,23 +293,76 @@ private slots:
             comecou = true;
             q.Open();
         });
-        while (!comecou) QThread::msleep(5);
+        while (!comecou)
+            QThread::msleep(5);
         QThread::msleep(150);
         QVERIFY(!Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(50)));
         lenta.join();
         QVERIFY(Conn->TentarExecutarDireto(QStringLiteral("SELECT 1"), std::chrono::milliseconds(50)));
     }
 
+    // The state is read while a slow call holds the connection, without waiting for it.
+    void connectedStateNeverWaits() {
+        std::atomic<bool> comecou{false};
+        std::thread lenta([&] {
+            TQuery q(*Conn);
+            q.SetSQL(QStringLiteral("Call SP_TesteDemorar (:Segundos)"));
+            q.ParamByName(QStringLiteral("Segundos")).SetAsFloat(1.5);
+            comecou = true;
+            q.Open();
+        });
+        while (!comecou)
+            QThread::msleep(5);
+        QThread::msleep(150);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(Conn->Conectado());
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        lenta.join();
+    }
+
+    // A short answer time-out ends a call that takes longer; a report's longer one lets it finish,
+    // on the connection already open, and the short one comes back after it.
+    void answerTimeOutShortForTheTillLongerForReports() {
+        TParametrosConexao p = Lumetra(Banco);
+        p.TimeoutLeitura = 1;
+        TConexao c;
+        c.Configurar(p);
+        c.Conectar();
+        const auto demorar = [&] {
+            TQuery q(c);
+            q.SetSQL(QStringLiteral("Call SP_TesteDemorar (:Segundos)"));
+            q.ParamByName(QStringLiteral("Segundos")).SetAsFloat(2.5);
+            q.Open();
+        };
+        try {
+            demorar();
+            QFAIL("a call longer than the time-out ended normally");
+        } catch (const EBancoDados &e) {
+            QVERIFY(e.ConexaoPerdida);
+        }
+        c.Conectar();
+        {
+            const TLeituraLonga longa(c, 10);
+            QCOMPARE(c.TempoLeitura(), 10u);
+            demorar();
+        }
+        QCOMPARE(c.TempoLeitura(), 1u);
+        QVERIFY_THROWS_EXCEPTION(EBancoDados, demorar());
+    }
+
     void largeResultLoadsWhole() {
         TMemTable t;
-        QVERIFY(Gateway::TentarAbrirEm(*Conn, t, QStringLiteral("Call SP_TesteLinhas (:Quantidade)"),
-                                       [](TQuery &q) { q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(5000); }));
+        QVERIFY(Gateway::TentarAbrirEm(
+            *Conn, t, QStringLiteral("Call SP_TesteLinhas (:Quantidade)"),
+            [](TQuery &q) { q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(5000); }));
         QCOMPARE(t.RecordCount(), 5000);
         QCOMPARE(t.RecNo(), 0);
         t.Last();
         QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsInteger(), 5000);
         QCOMPARE(t.FieldByName(QStringLiteral("Valor")).AsCurrency(), TMoeda::FromRaw(61725000));
-        QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("Produto de teste número 5000"));
+        QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(),
+                 QStringLiteral("Produto de teste número 5000"));
     }
 
 private:

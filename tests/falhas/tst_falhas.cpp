@@ -24,8 +24,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 using namespace DbFixture;
@@ -82,9 +84,7 @@ public:
         }
         return false;
     }
-    void Parar() {
-        QProcess::execute(QStringLiteral("bash"), {FScript, QStringLiteral("stop"), Dados()});
-    }
+    void Parar() { QProcess::execute(QStringLiteral("bash"), {FScript, QStringLiteral("stop"), Dados()}); }
 
 private:
     pid_t Pid() const {
@@ -131,7 +131,8 @@ int CaixaMorto(const QString &banco) {
                       [&](TQuery &q) { ParametrosFechamento(q, f.CodPedido, f.TotalPedido.ToDouble()); });
     std::printf("pronto %d\n", f.CodPedido);
     std::fflush(stdout);
-    for (;;) ::pause();
+    for (;;)
+        ::pause();
 }
 
 } // namespace
@@ -153,16 +154,18 @@ class TstFalhas : public QObject {
         }
     }
     QString Venda(int venda) {
-        return Sql(QStringLiteral("SELECT CONCAT(p.Estatus, '/', p.EstoqueBaixado, '/', p.TotalPedido, '/', "
-                                  "(SELECT GROUP_CONCAT(CONCAT(i.CodItem, ':', i.CodBarras) ORDER BY i.CodItem) "
-                                  "FROM ItemPedidoVenda i WHERE i.CodPedido = p.Codigo), '/', "
-                                  "(SELECT COUNT(*) FROM Kardex k WHERE k.Pedido = p.Codigo)) "
-                                  "FROM PedidoVenda p WHERE p.Codigo = %1")
+        return Sql(QStringLiteral(
+                       "SELECT CONCAT(p.Estatus, '/', p.EstoqueBaixado, '/', p.TotalPedido, '/', "
+                       "(SELECT GROUP_CONCAT(CONCAT(i.CodItem, ':', i.CodBarras) ORDER BY i.CodItem) "
+                       "FROM ItemPedidoVenda i WHERE i.CodPedido = p.Codigo), '/', "
+                       "(SELECT COUNT(*) FROM Kardex k WHERE k.Pedido = p.Codigo)) "
+                       "FROM PedidoVenda p WHERE p.Codigo = %1")
                        .arg(venda))
             .toString();
     }
     int Estoque(const QString &barras) {
-        return Sql(QStringLiteral("SELECT Quantidade FROM Produto WHERE CodigoBarras = '%1'").arg(barras)).toInt();
+        return Sql(QStringLiteral("SELECT Quantidade FROM Produto WHERE CodigoBarras = '%1'").arg(barras))
+            .toInt();
     }
     void Reiniciar() {
         const QString erro = Servidor.Iniciar();
@@ -210,10 +213,12 @@ private slots:
         Adm.Conectar();
         // prices without margin, so the totals read plainly
         for (const auto &[barras, preco] : {std::pair{Leite, "4.29"}, {Macarrao, "3.49"}, {Arroz, "19.90"}})
-            DbFixture::Executar(Adm, QStringLiteral("UPDATE Produto SET Custo = %1, Margem = 0, CustoFinal = 0 "
-                                                    "WHERE CodigoBarras = '%2'")
-                                         .arg(QLatin1String(preco), barras));
-        if (Sql(QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND Aberto = 1")).toInt() == 0)
+            DbFixture::Executar(Adm,
+                                QStringLiteral("UPDATE Produto SET Custo = %1, Margem = 0, CustoFinal = 0 "
+                                               "WHERE CodigoBarras = '%2'")
+                                    .arg(QLatin1String(preco), barras));
+        if (Sql(QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND Aberto = 1"))
+                .toInt() == 0)
             AbrirCaixa(2);
     }
     void cleanupTestCase() {
@@ -289,7 +294,8 @@ private slots:
         QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("27,68"));
         PagarDebito(g);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
-        QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/27.6800/1:%1,2:%2,3:%3/3").arg(Leite, Macarrao, Arroz));
+        QCOMPARE(Venda(venda),
+                 QStringLiteral("FECHADO/1/27.6800/1:%1,2:%2,3:%3/3").arg(Leite, Macarrao, Arroz));
     }
 
     // The server hangs (SIGSTOP) in the middle of a sale: the probe that gets no answer turns the
@@ -301,8 +307,8 @@ private slots:
         const int venda = Texto(F.get(), "EdtCodigo").toInt();
         Barras(Leite);
         QVERIFY(Servidor.Sinal(SIGSTOP));
-        // the probe under way when it hung, or the next one, is overdue at the tick after it
-        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Offline"), 11000);
+        // the check under way when it hung, or the next one, gets no answer in time
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Offline"), 5000);
         const int vistas = g->Vistas.size();
         QElapsedTimer t;
         t.start();
@@ -319,6 +325,26 @@ private slots:
         QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/7.7800/1:%1,2:%2/2").arg(Leite, Macarrao));
     }
 
+    // A call of the screens holds the connection far longer than a check waits: the check has a
+    // connection of its own, so the light stays green on a healthy server.
+    void busyCallNeverTurnsTheLightRed() {
+        QCOMPARE(Conecta(), QStringLiteral("Online"));
+        QSignalSpy verificada(F.get(), &TFrmPedido::ConexaoVerificada);
+        std::atomic<bool> soltar{false};
+        std::thread ocupada([&] {
+            auto trava = DM->Conn.Travar();
+            while (!soltar)
+                QThread::msleep(10);
+        });
+        QTest::qWait(6500);
+        soltar = true;
+        ocupada.join();
+        QVERIFY(verificada.size() >= 2);
+        for (const QList<QVariant> &v : verificada)
+            QVERIFY(v.constFirst().toBool());
+        QCOMPARE(Conecta(), QStringLiteral("Online"));
+    }
+
     // The server stops at the moment of F7: closing fails, the sale stays open with its items and
     // nothing written off; after it is back, F7 again closes it and writes it off once.
     void serverStoppedAtPayment() {
@@ -332,7 +358,8 @@ private slots:
         QVERIFY(verificada.wait(7000)); // a probe has just answered: the next one is five seconds away
         Matar();
         PagarDebito(g);
-        QCOMPARE(g->Vistas.last().Texto, QStringLiteral("Não foi possível finalizar a venda. Tente novamente."));
+        QCOMPARE(g->Vistas.last().Texto,
+                 QStringLiteral("Não foi possível finalizar a venda. Tente novamente."));
         QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
         QCOMPARE(Itens(), 2);
         Reiniciar();
@@ -362,7 +389,8 @@ private slots:
         const int vistas = g->Vistas.size();
         PagarDebito(g);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
-        QVERIFY(!g->Textos().mid(vistas).contains(QStringLiteral("Não foi possível finalizar a venda. Tente novamente.")));
+        QVERIFY(!g->Textos().mid(vistas).contains(
+            QStringLiteral("Não foi possível finalizar a venda. Tente novamente.")));
         QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/4.2900/1:%1/1").arg(Leite));
         QCOMPARE(Estoque(Leite), leite - 1);
     }
@@ -466,22 +494,26 @@ private slots:
         Barras(Leite);
         auto permissao = [&](const char *comando) {
             for (const char *h : {"localhost", "%"})
-                DbFixture::Executar(Adm, QStringLiteral("%1 EXECUTE ON PROCEDURE `%2`.`SP_ConsultarItemPedidoVenda` %3 "
-                                                        "'lumetra'@'%4'")
-                                             .arg(QLatin1String(comando), Banco,
-                                                  QLatin1String(qstrcmp(comando, "GRANT") == 0 ? "TO" : "FROM"),
-                                                  QLatin1String(h)));
+                DbFixture::Executar(
+                    Adm, QStringLiteral("%1 EXECUTE ON PROCEDURE `%2`.`SP_ConsultarItemPedidoVenda` %3 "
+                                        "'lumetra'@'%4'")
+                             .arg(QLatin1String(comando), Banco,
+                                  QLatin1String(qstrcmp(comando, "GRANT") == 0 ? "TO" : "FROM"),
+                                  QLatin1String(h)));
         };
         Sql(QStringLiteral("SELECT 1")); // the administrator's link, fresh after the restarts above
         permissao("REVOKE");
         Barras(Macarrao); // stored; the grid still shows one item
         permissao("GRANT");
-        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda)).toInt(), 2);
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+                     .toInt(),
+                 2);
         Barras(Arroz);
         QCOMPARE(Itens(), 3);
         QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("27,68"));
         PagarDebito(g);
-        QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/27.6800/1:%1,2:%2,3:%3/3").arg(Leite, Macarrao, Arroz));
+        QCOMPARE(Venda(venda),
+                 QStringLiteral("FECHADO/1/27.6800/1:%1,2:%2,3:%3/3").arg(Leite, Macarrao, Arroz));
     }
 
     // The till program killed in the middle of a sale, with the payment's closing transaction under
@@ -530,7 +562,8 @@ private slots:
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (argc >= 3 && qstrcmp(argv[1], "--caixa-morto") == 0) return CaixaMorto(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], "--caixa-morto") == 0)
+        return CaixaMorto(QString::fromLocal8Bit(argv[2]));
     TstFalhas t;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&t, argc, argv);
