@@ -41,7 +41,7 @@
 namespace {
 
 // The items grid's title row: two lines high, so that a title of two words ("VALOR UNITÁRIO") wraps
-// and its column need be no wider than its values and its longest word. Its height is worked out
+// and its column need be no wider than its values and the title on two lines. Its height is worked out
 // from the font, not by measuring every title again at each reload of the grid (each item rung up).
 class TCabecalhoItens : public QHeaderView {
 public:
@@ -53,6 +53,17 @@ public:
 
 // Room around a cell's or a title's text.
 constexpr int MargemColuna = 12;
+
+// The narrowest width at which a title fits the two lines of the title row, broken between words.
+int LarguraTitulo(const QFontMetrics &medida, const QString &titulo) {
+    const QStringList palavras = titulo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int largura = medida.horizontalAdvance(titulo);
+    for (qsizetype i = 1; i < palavras.size(); ++i)
+        largura =
+            std::min(largura, std::max(medida.horizontalAdvance(palavras.mid(0, i).join(QLatin1Char(' '))),
+                                       medida.horizontalAdvance(palavras.mid(i).join(QLatin1Char(' ')))));
+    return largura;
+}
 constexpr int ColunaProduto = 2;
 
 // The product's name: on one line when it fits its column, else on two lines in a smaller type, so
@@ -211,7 +222,7 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     ui->JvDBGrid1->verticalHeader()->setVisible(false);
     ui->JvDBGrid1->verticalHeader()->setDefaultSectionSize(34);
     // The product's name takes whatever the other columns leave: they are as wide as their values
-    // and their title's longest word (AjustarColunas, at each reload and when shown).
+    // and their title on two lines (AjustarColunas, at each reload and when shown).
     QHeaderView *cab = ui->JvDBGrid1->horizontalHeader();
     for (int c = 0; c < FGrade->columnCount(); ++c)
         cab->setSectionResizeMode(c, c == ColunaProduto ? QHeaderView::Stretch : QHeaderView::Fixed);
@@ -293,10 +304,8 @@ void TFrmPedido::AjustarColunas() {
     const int linhas = FGrade->rowCount();
     for (int c = 0; c < FGrade->columnCount(); ++c) {
         if (c == ColunaProduto) continue;
-        int largura = 0;
-        const QString titulo = FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        for (const QString &palavra : titulo.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            largura = std::max(largura, titulos.horizontalAdvance(palavra));
+        int largura =
+            LarguraTitulo(titulos, FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
         for (int r = 0; r < linhas; ++r)
             largura = std::max(largura, valores.horizontalAdvance(FGrade->index(r, c).data().toString()));
         if (cab->sectionSize(c) != largura + MargemColuna) cab->resizeSection(c, largura + MargemColuna);

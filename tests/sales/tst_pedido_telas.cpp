@@ -173,6 +173,16 @@ private slots:
         Tecla(Qt::Key_F7); // no sale: ignored
         QVERIFY(g->Vistas.isEmpty());
         Capturar(F.get(), QStringLiteral("tela_pdv_livre"));
+        // every title whole on the title row's two lines, before any item is rung up
+        QTableView *grade = Grade();
+        const QFontMetrics titulos(grade->horizontalHeader()->font());
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            const QString t = grade->model()->headerData(c, Qt::Horizontal).toString();
+            const QRect r =
+                titulos.boundingRect(QRect(0, 0, grade->columnWidth(c) - 4, 1000), Qt::TextWordWrap, t);
+            QVERIFY2(r.height() < 3 * titulos.height() && r.width() <= grade->columnWidth(c) - 4,
+                     qPrintable(t));
+        }
     }
 
     // Factor 6 x quantity 2 x 1,50 = 18,00; the next item without F12 uses quantity 1.
@@ -543,7 +553,7 @@ private slots:
     }
 
     // At 1024 x 768 the product's name has the width the other columns do not need: they are as wide
-    // as their values (and their title's longest word). A name that fits is shown on one line; a longer
+    // as their values and their title (on two lines). A name that fits is shown on one line; a longer
     // one on two lines in a smaller type, whole.
     void productNameTakesTheSpareWidth() {
         TGravadorMensagens g;
