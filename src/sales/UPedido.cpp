@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -64,6 +63,7 @@ int LarguraTitulo(const QFontMetrics &medida, const QString &titulo) {
                                        medida.horizontalAdvance(palavras.mid(i).join(QLatin1Char(' ')))));
     return largura;
 }
+
 constexpr int ColunaProduto = 2;
 
 // The product's name: on one line when it fits its column, else on two lines in a smaller type, so

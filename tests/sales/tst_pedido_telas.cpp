@@ -173,7 +173,9 @@ private slots:
         Tecla(Qt::Key_F7); // no sale: ignored
         QVERIFY(g->Vistas.isEmpty());
         Capturar(F.get(), QStringLiteral("tela_pdv_livre"));
-        // every title whole on the title row's two lines, before any item is rung up
+        // every title whole on the title row's two lines at 1024 x 768, before any item is rung up
+        F->setGeometry(0, 0, 1024, 768);
+        QCoreApplication::processEvents();
         QTableView *grade = Grade();
         const QFontMetrics titulos(grade->horizontalHeader()->font());
         for (int c = 0; c < grade->model()->columnCount(); ++c) {
