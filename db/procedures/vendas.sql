@@ -161,7 +161,8 @@ BEGIN
 END$$
 
 -- Adds an item to an open sale; its total is stored in whole cents (half away from zero), as the
--- till rounds it. Items are numbered 1, 2, 3... within the sale under the lock of
+-- till rounds it. The barcode is stored without blanks around it, as SP_ConsultaProdutoVenda
+-- resolved it, so that the item's packaging is found again. Items are numbered 1, 2, 3... within the sale under the lock of
 -- the sale row, so concurrent inserts never share or skip a number. A deleted item's number is
 -- not handed out again (the counter only grows), and the remaining items keep their numbers.
 CREATE OR REPLACE PROCEDURE SP_InserirItemPedidoVenda(
@@ -191,7 +192,7 @@ BEGIN
    WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigoPedido;
   INSERT INTO ItemPedidoVenda (CodEmpresa, CodPedido, CodItem, Produto, CodBarras, Quantidade, QuantTela,
                                ValorUnitario, Desconto, Total)
-  VALUES (pCodEmpresa, pCodigoPedido, vItem, pProduto, COALESCE(pCodBarras, ''), pQuantidade, pQuantTela,
+  VALUES (pCodEmpresa, pCodigoPedido, vItem, pProduto, TRIM(COALESCE(pCodBarras, '')), pQuantidade, pQuantTela,
           COALESCE(pValorUnitario, 0), COALESCE(pDesconto, 0), ROUND(COALESCE(pTotal, 0), 2));
   UPDATE PedidoVenda SET UltimoItem = vItem WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigoPedido;
   IF vTx THEN COMMIT; END IF;

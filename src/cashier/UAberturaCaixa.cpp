@@ -85,9 +85,17 @@ void TFrmAberturaCaixa::Confirmar() {
         return;
     }
     c.CaixaModel->CodFunc = CodFuncEscolhido ? CodFunc : OperadorDoUsuario();
-    if (c.AbrirCaixa()) {
-        Mensagem::Mostrar(QStringLiteral("O caixa está aberto."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
-        accept();
+    if (!c.AbrirCaixa()) {
+        // The screen stays with its values, so that "Confirmar" can be pressed again; the operator is
+        // told why (a register already open, in the database's words).
+        const QString &recusa = c.CaixaModel->MensagemErro;
+        Mensagem::Mostrar(
+            recusa.isEmpty() ? QStringLiteral("Não foi possível abrir o caixa. Tente novamente.") : recusa,
+            QStringLiteral("Vareko"), TIcone::Aviso, this);
+        ui->EdtValorInicial->setFocus();
+        return;
     }
+    Mensagem::Mostrar(QStringLiteral("O caixa está aberto."), QStringLiteral("Vareko"), TIcone::Informacao,
+                      this);
+    accept();
 }

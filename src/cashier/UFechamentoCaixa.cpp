@@ -204,9 +204,16 @@ void TFrmFechamentoCaixa::FecharCaixa() {
     m.ValorFinal = m.TotalFechamento();
     ui->lblValorInicial->setText(Simples(FValorInicial));
     ui->EdtTotalDinheiro->setText(Dinheiro(m.ValorFinal));
-    if (c.FecharCaixa()) {
-        Mensagem::Mostrar(QStringLiteral("Caixa Fechado com Sucesso."), QStringLiteral("PDV"),
-                          TIcone::Informacao, this);
-        accept();
+    if (!c.FecharCaixa()) {
+        // Nothing was stored and the screen stays as it is, so that the closing can be tried again;
+        // the operator is told why (a register already closed, in the database's words).
+        const QString &recusa = c.CaixaModel->MensagemErro;
+        Mensagem::Mostrar(
+            recusa.isEmpty() ? QStringLiteral("Não foi possível fechar o caixa. Tente novamente.") : recusa,
+            QStringLiteral("Vareko"), TIcone::Aviso, this);
+        return;
     }
+    Mensagem::Mostrar(QStringLiteral("Caixa Fechado com Sucesso."), QStringLiteral("PDV"), TIcone::Informacao,
+                      this);
+    accept();
 }

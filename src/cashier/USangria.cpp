@@ -85,10 +85,12 @@ void TFrmSangria::Salvar() {
         return;
     }
     if (!c.inserir()) {
-        // A refusal of the database (more than the cash in the drawer, a closed register) is told;
-        // nothing was stored and the entry stays open.
-        if (!m.MensagemErro.isEmpty())
-            Mensagem::Mostrar(m.MensagemErro, QStringLiteral("Vareko"), TIcone::Aviso, this);
+        // Nothing was stored and the entry stays open; the operator is told why (more than the cash
+        // in the drawer, a closed register: the database's words).
+        Mensagem::Mostrar(m.MensagemErro.isEmpty()
+                              ? QStringLiteral("Não foi possível efetuar a sangria. Tente novamente.")
+                              : m.MensagemErro,
+                          QStringLiteral("Vareko"), TIcone::Aviso, this);
         return;
     }
     ui->PnCadastro->setEnabled(false);

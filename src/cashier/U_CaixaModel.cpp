@@ -1,12 +1,28 @@
 #include "U_CaixaModel.h"
 
 #include "U_Dm.h"
+#include "U_Gateway.h"
 
 namespace {
 
 void Empresa(TQuery &q, const TCaixaModel &m) {
     q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(m.CodEmpresa);
     q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(m.CodCnpj);
+}
+
+constexpr unsigned RecusaDoBanco = 1644; // ER_SIGNAL_EXCEPTION: a procedure's own refusal
+
+// Gateway::TentarExecutar keeping the procedure's refusal in `recusa`.
+bool TentarExecutar(QString &recusa, const QString &texto, const Gateway::TParametrizar &parametros) {
+    recusa.clear();
+    try {
+        Gateway::Executar(DM->Conn, texto, parametros);
+        return true;
+    } catch (const EBancoDados &e) {
+        if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
@@ -62,8 +78,9 @@ bool TCaixaModel::EstatusCaixa() {
 }
 
 bool TCaixaModel::AbrirCaixa() {
-    return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+    return TentarExecutar(
+        MensagemErro,
+        QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CaixaId);
             q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(CodFunc);
@@ -73,8 +90,8 @@ bool TCaixaModel::AbrirCaixa() {
 }
 
 bool TCaixaModel::FecharCaixa() {
-    return Gateway::TentarExecutar(
-        DM->Conn,
+    return TentarExecutar(
+        MensagemErro,
         QStringLiteral(
             "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,"
             ":Sangria,:Caixa,:CodEmpresa,:CodCnpj,:Cheque) "),

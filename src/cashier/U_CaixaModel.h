@@ -29,6 +29,11 @@ public:
     TMoeda Sangria;
     bool Fechamento = false; // the register lookup lists only open registers
 
+    // The database's refusal of the last AbrirCaixa or FecharCaixa (a register already open or
+    // already closed, an amount refused...), in its own words; empty after success or any other
+    // failure.
+    QString MensagemErro;
+
     // The closing total, the one formula shared with SP_FechamentoCaixa and the closing report:
     //   ValorInicial + Dinheiro + Debito + Credito + Pix + Cheque + Outros - Sangria - Troco
     // (the opening float and every means once; Saida is not part of it).

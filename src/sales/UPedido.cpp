@@ -18,33 +18,116 @@
 #include "UUsuarioController.h"
 #include "U_Dm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
+#include <QToolTip>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace {
 
-// The items grid's title row: its height is measured once. A plain header measures every title again
-// at each reload of the grid, that is at each item rung up.
+// The items grid's title row: two lines high, so that a title of two words ("VALOR UNITÁRIO") wraps
+// and its column need be no wider than its values and the title on two lines. Its height is worked out
+// from the font, not by measuring every title again at each reload of the grid (each item rung up).
 class TCabecalhoItens : public QHeaderView {
 public:
-    explicit TCabecalhoItens(QWidget *pai) : QHeaderView(Qt::Horizontal, pai) {}
-    QSize sizeHint() const override {
-        if (FAltura < 0) FAltura = QHeaderView::sizeHint().height();
-        return {length(), FAltura};
+    explicit TCabecalhoItens(QWidget *pai) : QHeaderView(Qt::Horizontal, pai) {
+        setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     }
+    QSize sizeHint() const override { return {length(), 2 * fontMetrics().lineSpacing() + 12}; }
+};
 
-private:
-    mutable int FAltura = -1;
+// Room around a cell's or a title's text.
+constexpr int MargemColuna = 12;
+
+// The narrowest width at which a title fits the two lines of the title row, broken between words.
+int LarguraTitulo(const QFontMetrics &medida, const QString &titulo) {
+    const QStringList palavras = titulo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int largura = medida.horizontalAdvance(titulo);
+    for (qsizetype i = 1; i < palavras.size(); ++i)
+        largura =
+            std::min(largura, std::max(medida.horizontalAdvance(palavras.mid(0, i).join(QLatin1Char(' '))),
+                                       medida.horizontalAdvance(palavras.mid(i).join(QLatin1Char(' ')))));
+    return largura;
+}
+
+constexpr int ColunaProduto = 2;
+
+// The product's name: on one line when it fits its column, else on two lines in a smaller type, so
+// that a long name is read whole within the row's height; what still does not fit ends in "…", and
+// the cell's tooltip holds the whole name.
+class TNomeProduto : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static QFont Menor(QFont fonte) {
+        fonte.setPointSizeF(fonte.pointSizeF() * 0.8);
+        return fonte;
+    }
+    void paint(QPainter *p, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override {
+        QStyleOptionViewItem opt = opcao;
+        initStyleOption(&opt, indice);
+        const QWidget *grade = opt.widget;
+        QStyle *estilo = grade ? grade->style() : QApplication::style();
+        const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1;
+        const QRect area =
+            estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, grade).adjusted(margem, 0, -margem, 0);
+        if (opt.fontMetrics.horizontalAdvance(opt.text) <= area.width()) {
+            QStyledItemDelegate::paint(p, opcao, indice);
+            return;
+        }
+        const QString nome = opt.text;
+        opt.text.clear();
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, p, grade); // the cell without its text
+        const QFont fonte = Menor(opt.font);
+        const QFontMetrics medida(fonte);
+        // the first line breaks between words where it can
+        QTextLayout layout(nome, fonte);
+        QTextOption quebra;
+        quebra.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(quebra);
+        layout.beginLayout();
+        QTextLine primeira = layout.createLine();
+        primeira.setLineWidth(area.width());
+        const int corte = primeira.textStart() + primeira.textLength();
+        layout.endLayout();
+        const int altura = medida.lineSpacing();
+        const int linhas = corte < nome.size() ? 2 : 1;
+        const int topo = area.top() + (area.height() - linhas * altura) / 2;
+        p->save();
+        p->setFont(fonte);
+        const QPalette::ColorGroup grupo =
+            opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        p->setPen(opt.palette.color(grupo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+        p->drawText(QRect(area.left(), topo, area.width(), altura), Qt::AlignLeft | Qt::AlignVCenter,
+                    nome.left(corte).trimmed());
+        if (linhas == 2)
+            p->drawText(QRect(area.left(), topo + altura, area.width(), altura),
+                        Qt::AlignLeft | Qt::AlignVCenter,
+                        medida.elidedText(nome.mid(corte).trimmed(), Qt::ElideRight, area.width()));
+        p->restore();
+    }
+    bool helpEvent(QHelpEvent *evento, QAbstractItemView *vista, const QStyleOptionViewItem &opcao,
+                   const QModelIndex &indice) override {
+        if (evento->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(evento, vista, opcao, indice);
+        QToolTip::showText(evento->globalPos(), indice.data().toString(), vista);
+        return true;
+    }
 };
 
 // The sum of a money column over every row of the items grid (the column looked up once).
@@ -98,6 +181,7 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
         "QLabel#DBImage1 { background: white; border: 1px solid #b0bec5; border-radius: 6px; }"
         "QTableView { font-size: 12pt; background: white; alternate-background-color: #f1f8e9; "
         "  selection-background-color: #1565c0; selection-color: white; }"
+        "QHeaderView { font-size: 9pt; font-weight: bold; }"
         "QHeaderView::section { background: #263238; color: white; font-size: 9pt; font-weight: bold; "
         "padding: 4px 2px; border: none; }"
         "QPushButton { background: #263238; color: white; font-size: 14pt; font-weight: bold; border: none; "
@@ -138,30 +222,15 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     ui->JvDBGrid1->setModel(FGrade);
     ui->JvDBGrid1->verticalHeader()->setVisible(false);
     ui->JvDBGrid1->verticalHeader()->setDefaultSectionSize(34);
-    // Columns start at their title's width (the product's takes the rest) and widen for a value that
-    // does not fit, looking only at the item just rung up: measuring every row at each item, as a
-    // header sized to its contents does, took longer than the item's database calls.
+    // The product's name takes whatever the other columns leave: they are as wide as their values
+    // and their title on two lines (AjustarColunas, at each reload and when shown).
     QHeaderView *cab = ui->JvDBGrid1->horizontalHeader();
-    for (int c = 0; c < FGrade->columnCount(); ++c) {
-        const QString t = FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        cab->setSectionResizeMode(c, QHeaderView::Fixed);
-        cab->resizeSection(c, cab->fontMetrics().horizontalAdvance(t) + 16);
-    }
-    cab->setSectionResizeMode(2, QHeaderView::Stretch);
-    auto medidos =
-        std::make_shared<std::vector<qsizetype>>(FGrade->columnCount(), 0); // longest text measured
-    connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this, cab, medidos] {
-        const int linhas = FGrade->rowCount();
-        if (linhas == 0) return;
-        for (int c = 0; c < FGrade->columnCount() && c < static_cast<int>(medidos->size()); ++c) {
-            if (c == 2) continue;
-            const QString t = FGrade->index(linhas - 1, c).data().toString();
-            qsizetype &maior = (*medidos)[static_cast<size_t>(c)];
-            if (t.size() <= maior) continue;
-            maior = t.size();
-            const int largura = QFontMetrics(ui->JvDBGrid1->font()).horizontalAdvance(t) + 16;
-            if (largura > cab->sectionSize(c)) cab->resizeSection(c, largura);
-        }
+    for (int c = 0; c < FGrade->columnCount(); ++c)
+        cab->setSectionResizeMode(c, c == ColunaProduto ? QHeaderView::Stretch : QHeaderView::Fixed);
+    ui->JvDBGrid1->setTextElideMode(Qt::ElideRight);
+    ui->JvDBGrid1->setItemDelegateForColumn(ColunaProduto, new TNomeProduto(ui->JvDBGrid1));
+    connect(FGrade, &QAbstractItemModel::modelReset, ui->JvDBGrid1, [this] {
+        AjustarColunas();
         ui->JvDBGrid1->scrollToBottom();
     });
 
@@ -194,9 +263,10 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     connect(ui->BtnFinalizar, &QPushButton::clicked, this, &TFrmPedido::Finalizar);
     connect(ui->BtnMultiplicador, &QPushButton::clicked, this, &TFrmPedido::Multiplicador);
     connect(ui->BtnInserirItem, &QPushButton::clicked, this, &TFrmPedido::InserirItem);
-    // Leaving the barcode field rings the item up once the focus has moved (the entry puts the focus
-    // back into the field).
-    Controles::AoSair(ui->EdtCodBarras, [this] { QTimer::singleShot(0, this, &TFrmPedido::InserirItem); });
+    // Only Enter in the barcode field (the scanner ends each code with it) rings the item up: the
+    // field losing the focus, to a click on the grid say, never does.
+    TEnterComoTab::AceitaEnter(ui->EdtCodBarras);
+    ui->EdtCodBarras->installEventFilter(this);
 
     FRelogio = new QTimer(this);
     FRelogio->setInterval(1000);
@@ -223,12 +293,40 @@ void TFrmPedido::showEvent(QShowEvent *evento) {
     Limpar();
     ui->lblNomeCaixa->setText(DM->Sessao.FieldByName(QStringLiteral("NomeCaixa")).AsString());
     PosicionarNomeCaixa();
+    AjustarColunas();
     ui->PnPesquisar->setFocus();
+}
+
+void TFrmPedido::AjustarColunas() {
+    QTableView *grade = ui->JvDBGrid1;
+    QHeaderView *cab = grade->horizontalHeader();
+    grade->ensurePolished();
+    cab->ensurePolished();
+    const QFontMetrics valores(grade->font());
+    const QFontMetrics titulos(cab->font());
+    const int linhas = FGrade->rowCount();
+    for (int c = 0; c < FGrade->columnCount(); ++c) {
+        if (c == ColunaProduto) continue;
+        int largura =
+            LarguraTitulo(titulos, FGrade->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int r = 0; r < linhas; ++r)
+            largura = std::max(largura, valores.horizontalAdvance(FGrade->index(r, c).data().toString()));
+        if (cab->sectionSize(c) != largura + MargemColuna) cab->resizeSection(c, largura + MargemColuna);
+    }
 }
 
 void TFrmPedido::reject() {}
 
 bool TFrmPedido::eventFilter(QObject *alvo, QEvent *evento) {
+    if (alvo == ui->EdtCodBarras && evento->type() == QEvent::KeyPress) {
+        auto *tecla = static_cast<QKeyEvent *>(evento);
+        if ((tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+            !(tecla->modifiers() & ~Qt::KeypadModifier)) {
+            // a key held down rings nothing more: each item takes a press of its own
+            if (!tecla->isAutoRepeat()) InserirItem();
+            return true;
+        }
+    }
     if (alvo == ui->PnPesquisar && (evento->type() == QEvent::Resize || evento->type() == QEvent::Show))
         PosicionarNomeCaixa();
     return QDialog::eventFilter(alvo, evento);
@@ -268,8 +366,30 @@ void TFrmPedido::AplicarConexao(bool online) {
 }
 
 void TFrmPedido::SemConexao() {
-    Mensagem::Mostrar(TextoSemConexao, QStringLiteral("Vareko"), TIcone::Nenhum, this);
-    setFocus();
+    Avisar(TextoSemConexao, QStringLiteral("Vareko"), TIcone::Nenhum);
+}
+
+void TFrmPedido::Avisar(const QString &texto, const QString &titulo, TIcone icone) {
+    Mensagem::Mostrar(texto, titulo, icone, this);
+    FocarCodBarras();
+}
+
+void TFrmPedido::FocarCodBarras() {
+    if (!ui->EdtCodBarras->isEnabled()) {
+        setFocus();
+        return;
+    }
+    ui->EdtCodBarras->setFocus();
+    ui->EdtCodBarras->selectAll();
+}
+
+void TFrmPedido::Recusa(const QString &padrao, const QString &doBanco, bool caixaFechado) {
+    if (caixaFechado)
+        Avisar(QStringLiteral("O caixa foi fechado. Abra o caixa para continuar vendendo."),
+               QStringLiteral("Vareko"), TIcone::Aviso);
+    else
+        Avisar(padrao + QLatin1Char(' ') + (doBanco.isEmpty() ? QStringLiteral("Tente novamente.") : doBanco),
+               QStringLiteral("Vareko"), TIcone::Erro);
 }
 
 // --- screen state --------------------------------------------------------------------------------
@@ -328,8 +448,7 @@ void TFrmPedido::NovaVenda() {
     }
     if (!CapaPedido()) {
         VoltarLivre();
-        Mensagem::Mostrar(QStringLiteral("Não foi possível iniciar a venda. Tente novamente."),
-                          QStringLiteral("Vareko"), TIcone::Erro, this);
+        Recusa(QStringLiteral("Não foi possível iniciar a venda."), FRecusaInicio, FInicioCaixaFechado);
         return;
     }
     ui->BtnIncluir->setEnabled(false);
@@ -352,6 +471,8 @@ bool TFrmPedido::CapaPedido() {
     m.Caixa = Caixa;
     // Only the sale this till has just started, never the last open sale of another till.
     CodPedido = c.IniciarVenda();
+    FRecusaInicio = m.MensagemErro;
+    FInicioCaixaFechado = m.CaixaFechado();
     if (CodPedido == 0) return false;
     ui->EdtCodigo->setText(QString::number(CodPedido));
     return true;
@@ -373,20 +494,24 @@ void TFrmPedido::InserirItem() {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
         DataPedido = pedidos.FieldByName(QStringLiteral("Data")).AsDateTime();
-        if (ui->EdtCodBarras->text().isEmpty())
+        // A code read or typed with blanks around it is the code without them, for the look-up and
+        // for the item alike.
+        auto lido = [this] {
+            const QString codigo = ui->EdtCodBarras->text().trimmed();
+            if (codigo != ui->EdtCodBarras->text()) ui->EdtCodBarras->setText(codigo);
+            return codigo;
+        };
+        if (lido().isEmpty())
             Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
                 tela.setProperty("Entrada", false);
                 tela.setProperty("ConsultaPreco", false);
             });
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
-        m.CodBarras = ui->EdtCodBarras->text();
+        m.CodBarras = lido();
         if (!c.ConsultaProdutoVenda()) {
-            Mensagem::Mostrar(QStringLiteral("Produto não encontrado."), QStringLiteral("Vareko"),
-                              TIcone::Aviso, this);
-            ui->EdtCodBarras->setFocus();
-            ui->EdtCodBarras->selectAll();
             Quantidade = 0;
+            Avisar(QStringLiteral("Produto não encontrado."), QStringLiteral("Vareko"), TIcone::Aviso);
             return;
         }
         Produto = m.CodPro;
@@ -396,11 +521,9 @@ void TFrmPedido::InserirItem() {
         // is refused rather than wrapped round.
         const std::int64_t unidades = std::int64_t(m.Fator) * Quantidade;
         if (unidades > std::numeric_limits<int>::max()) {
-            Mensagem::Mostrar(QStringLiteral("Quantidade acima do limite para esta embalagem."),
-                              QStringLiteral("Vareko"), TIcone::Aviso, this);
             Quantidade = 0;
-            ui->EdtCodBarras->setFocus();
-            ui->EdtCodBarras->selectAll();
+            Avisar(QStringLiteral("Quantidade acima do limite para esta embalagem."),
+                   QStringLiteral("Vareko"), TIcone::Aviso);
             return;
         }
         // The line shows the price of one package in whole cents, so that quantity x unit price is the
@@ -423,8 +546,7 @@ void TFrmPedido::InserirItem() {
         if (!c.InserirItem()) {
             if (ConexaoPerdida()) return;
             // The customer must not leave with an item that was never rung up.
-            Mensagem::Mostrar(QStringLiteral("Não foi possível incluir o item. Tente novamente."),
-                              QStringLiteral("Vareko"), TIcone::Erro, this);
+            Recusa(QStringLiteral("Não foi possível incluir o item."), m.MensagemErro, m.CaixaFechado());
         } else if (c.ConsultaItem()) {
             // The total of every item the grid now shows: an item stored while the previous reload
             // failed (the connection dropped in between) is counted as soon as the grid shows it.
@@ -434,11 +556,11 @@ void TFrmPedido::InserirItem() {
         MostrarTotal();
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
         Quantidade = 0;
-        ui->EdtCodBarras->setFocus();
-        ui->EdtCodBarras->selectAll();
+        FocarCodBarras();
     } catch (const std::exception &e) {
         Quantidade = 0;
         if (!ConexaoPerdida()) Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
+        FocarCodBarras();
     }
 }
 
@@ -453,6 +575,8 @@ bool TFrmPedido::ConexaoPerdida() {
 }
 
 void TFrmPedido::Multiplicador() {
+    // whatever the answer, the cashier goes on scanning
+    const auto foco = qScopeGuard([this] { FocarCodBarras(); });
     QString resposta;
     if (!Mensagem::Entrada(QStringLiteral("Informe o Quantidade."), QStringLiteral("Quantidade:"), resposta,
                            false, this))
@@ -460,8 +584,8 @@ void TFrmPedido::Multiplicador() {
     try {
         const int q = Conversao::StrToInt(resposta);
         if (q < 1 || q > QuantidadeMaxima) {
-            Mensagem::Mostrar(QStringLiteral("Informe uma quantidade de 1 a 9.999."),
-                              QStringLiteral("Vareko"), TIcone::Aviso, this);
+            Avisar(QStringLiteral("Informe uma quantidade de 1 a 9.999."), QStringLiteral("Vareko"),
+                   TIcone::Aviso);
             return;
         }
         Quantidade = q;
@@ -491,9 +615,10 @@ bool TFrmPedido::Permissao() {
 // --- F4, F3 ----------------------------------------------------------------------------------------
 
 void TFrmPedido::ExcluirItem() {
+    // whatever the answer, the cashier goes on scanning
+    const auto foco = qScopeGuard([this] { FocarCodBarras(); });
     if (TPedidoVendaController::VerificaItens()) {
-        Mensagem::Mostrar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"),
-                          TIcone::Informacao, this);
+        Avisar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"), TIcone::Informacao);
         return;
     }
     bool cancelado = true;
@@ -518,8 +643,8 @@ void TFrmPedido::ExcluirItem() {
     m.MotivoCancelamento = MotivoCancelamento;
     m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
     if (!c.ExcluirItem())
-        Mensagem::Mostrar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item),
-                          QStringLiteral("VAREKO"), TIcone::Aviso, this);
+        Avisar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item), QStringLiteral("VAREKO"),
+               TIcone::Aviso);
     c.ConsultaItem();
     TotalDesconto = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Desconto")).ToDouble();
     TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
@@ -528,9 +653,10 @@ void TFrmPedido::ExcluirItem() {
 }
 
 void TFrmPedido::CancelarVenda() {
+    // whatever the answer, the cashier goes on scanning
+    const auto foco = qScopeGuard([this] { FocarCodBarras(); });
     if (TPedidoVendaController::VerificaItens()) {
-        Mensagem::Mostrar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"),
-                          TIcone::Informacao, this);
+        Avisar(QStringLiteral("Não há Itens para cancelar!"), QStringLiteral("VAREKO"), TIcone::Informacao);
         return;
     }
     bool cancelado = true;
@@ -547,8 +673,8 @@ void TFrmPedido::CancelarVenda() {
     m.Gerente = CodGerente;
     if (!c.Excluir()) {
         // The sale is still open in the database: the till keeps it so that F3 can be pressed again.
-        Mensagem::Mostrar(QStringLiteral("Não foi possível cancelar a venda. Tente novamente."),
-                          QStringLiteral("Vareko"), TIcone::Erro, this);
+        Avisar(QStringLiteral("Não foi possível cancelar a venda. Tente novamente."),
+               QStringLiteral("Vareko"), TIcone::Erro);
         return;
     }
     DM->CdsPedidoVenda.Carregar(DM->CdsPedidoVenda.Colunas(), {});
@@ -559,11 +685,12 @@ void TFrmPedido::CancelarVenda() {
 // --- F5, F6, F10 -----------------------------------------------------------------------------------
 
 void TFrmPedido::Sangria() {
+    // whatever the answer, the cashier goes on scanning
+    const auto foco = qScopeGuard([this] { FocarCodBarras(); });
     bool cancelado = true;
     if (!Autorizar(cancelado)) return;
     if (ui->PnPesquisar->text() != CaixaLivre) {
-        Mensagem::Mostrar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"),
-                          TIcone::Aviso, this);
+        Avisar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"), TIcone::Aviso);
         return;
     }
     if (cancelado) return;
@@ -576,8 +703,7 @@ void TFrmPedido::ConsultaPreco() {
 
 void TFrmPedido::Finalizar() {
     if (ui->PnPesquisar->text() != CaixaLivre) {
-        Mensagem::Mostrar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"),
-                          TIcone::Aviso, this);
+        Avisar(QStringLiteral("A venda está em Andamento."), QStringLiteral("Vareko"), TIcone::Aviso);
         return;
     }
     FPodeFechar = true;
@@ -634,20 +760,22 @@ void TFrmPedido::Pagamento() {
     // A failed close whose commit nevertheless reached the server (the link dropped before the
     // answer) left the sale closed and written off: F7 again would be refused for ever, so the till
     // goes on as after the close.
-    if (!c.Alterar() && !c.FechadaAssimMesmo()) {
-        // The customer has paid but the sale is still open: keep it, with its items, for another F7.
-        Mensagem::Mostrar(QStringLiteral("Não foi possível finalizar a venda. Tente novamente."),
-                          QStringLiteral("Vareko"), TIcone::Erro, this);
-        ui->EdtCodBarras->setFocus();
-        return;
+    if (!c.Alterar()) {
+        const QString recusa = m.MensagemErro;
+        const bool caixaFechado = m.CaixaFechado();
+        if (!c.FechadaAssimMesmo()) {
+            // The customer has paid but the sale is still open: keep it, with its items, for another
+            // F7 (once the register is open again, when it was closed meanwhile).
+            Recusa(QStringLiteral("Não foi possível finalizar a venda."), recusa, caixaFechado);
+            return;
+        }
     }
     c.BaixaEstoque();
     if (ImprimirCumpo) {
         try {
             Cupom();
         } catch (const std::exception &) {
-            Mensagem::Mostrar(QStringLiteral("Erro ao gerar o Cupom!"), QStringLiteral("Vareko"),
-                              TIcone::Nenhum, this);
+            Avisar(QStringLiteral("Erro ao gerar o Cupom!"), QStringLiteral("Vareko"), TIcone::Nenhum);
         }
     }
     try {

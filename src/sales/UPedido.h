@@ -7,6 +7,7 @@
 // Every five seconds a worker thread probes the connection ("SELECT 1"); the result comes back to the
 // window through a queued call. Only one probe runs at a time; one that has not answered by the next
 // tick shows "Offline".
+#include "UMensagem.h"
 #include "UMoeda.h"
 
 #include <QDialog>
@@ -65,7 +66,7 @@ public:
     void Pagamento();     // F7
     void Finalizar();     // F10
     void Multiplicador(); // F12
-    void InserirItem();   // leaving the barcode field
+    void InserirItem();   // Enter (or the scanner's Enter) in the barcode field
 
     // The connection probe (run by the five-second timer) and its result.
     void SondarConexao();
@@ -84,6 +85,13 @@ private:
     bool Autorizar(bool &cancelado); // runs the supervisor dialog, then Permissao
     void AplicarConexao(bool online);
     void SemConexao();
+    // A message of the till; the focus then goes back to the barcode field.
+    void Avisar(const QString &texto, const QString &titulo, TIcone icone);
+    void FocarCodBarras(); // the barcode field, its text selected; the screen while it is disabled
+    // A refusal of a sale operation: the register closed meanwhile, else `padrao` followed by the
+    // database's own words (`doBanco`), or by "Tente novamente." when the database gave none.
+    void Recusa(const QString &padrao, const QString &doBanco, bool caixaFechado);
+    void AjustarColunas(); // the items grid: the other columns to their contents, the rest to the name
     bool ConexaoPerdida(); // after a failed call: true (and "Offline", the message) when the link is gone
     void VoltarLivre();
     void MostrarTotal();
@@ -95,5 +103,7 @@ private:
     TSondaConexao *FSonda = nullptr;
     bool FPodeFechar = false;
     bool FInserindo = false;
+    QString FRecusaInicio;            // the database's refusal of the last CapaPedido
+    bool FInicioCaixaFechado = false; // ... because the register was closed
     QPointer<QWidget> FLastFocusedControl;
 };

@@ -2,6 +2,9 @@
 
 #include "UDataHora.h"
 #include "U_Dm.h"
+#include "U_Gateway.h"
+
+#include <functional>
 
 namespace {
 
@@ -10,27 +13,51 @@ void Empresa(TQuery &q, int codEmpresa, const QString &cnpj) {
     q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(cnpj);
 }
 
+constexpr unsigned RecusaDoBanco = 1644; // ER_SIGNAL_EXCEPTION: a procedure's own refusal
+// The text with which the procedures refuse to book onto a register that has no open shift.
+const QString TextoCaixaFechado = QStringLiteral("O caixa está fechado.");
+
+// Runs `chamada`; false on any error, the procedure's refusal kept in `recusa`.
+bool Tentar(QString &recusa, const std::function<void()> &chamada) {
+    recusa.clear();
+    try {
+        chamada();
+        return true;
+    } catch (const EBancoDados &e) {
+        if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
+bool TPedidoVendaModel::CaixaFechado() const {
+    return MensagemErro == TextoCaixaFechado;
+}
+
 bool TPedidoVendaModel::Inserir() {
-    return Gateway::TentarExecutar(
-        DM->Conn,
-        QStringLiteral(
-            "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,"
-            ":CodEmpresa,:CodCnpj) "),
-        [this](TQuery &q) {
-            q.ParamByName(QStringLiteral("Data")).SetAsDateTime(DataHora::Agora());
-            q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
-            q.ParamByName(QStringLiteral("Cliente")).SetAsInteger(Cliente);
-            q.ParamByName(QStringLiteral("TotalDesconto")).SetAsCurrency(TotalDesconto);
-            q.ParamByName(QStringLiteral("TotalPedido")).SetAsCurrency(TotalPedido);
-            q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(Caixa);
-            Empresa(q, CodEmpresa, CodCnpj);
-        });
+    return Tentar(MensagemErro, [this] {
+        Gateway::Executar(
+            DM->Conn,
+            QStringLiteral(
+                "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,"
+                ":CodEmpresa,:CodCnpj) "),
+            [this](TQuery &q) {
+                q.ParamByName(QStringLiteral("Data")).SetAsDateTime(DataHora::Agora());
+                q.ParamByName(QStringLiteral("Vendedor")).SetAsInteger(Vendedor);
+                q.ParamByName(QStringLiteral("Cliente")).SetAsInteger(Cliente);
+                q.ParamByName(QStringLiteral("TotalDesconto")).SetAsCurrency(TotalDesconto);
+                q.ParamByName(QStringLiteral("TotalPedido")).SetAsCurrency(TotalPedido);
+                q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(Caixa);
+                Empresa(q, CodEmpresa, CodCnpj);
+            });
+    });
 }
 
 bool TPedidoVendaModel::Alterar() {
     TConexao &conexao = DM->Conn;
+    MensagemErro.clear();
     try {
         conexao.StartTransaction();
         Gateway::Executar(
@@ -56,10 +83,12 @@ bool TPedidoVendaModel::Alterar() {
             });
         conexao.Commit();
         return true;
+    } catch (const EBancoDados &e) {
+        if (e.Codigo == RecusaDoBanco) MensagemErro = e.Mensagem();
     } catch (...) {
-        conexao.Rollback();
-        return false;
     }
+    conexao.Rollback();
+    return false;
 }
 
 bool TPedidoVendaModel::Excluir() {
@@ -77,12 +106,11 @@ bool TPedidoVendaModel::Excluir() {
 }
 
 bool TPedidoVendaModel::InserirItem() {
-    return Gateway::TentarExecutar(
-        DM->Conn,
-        QStringLiteral(
-            "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,"
-            ":Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)"),
-        [this](TQuery &q) {
+    const QString texto = QStringLiteral(
+        "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,"
+        ":Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)");
+    return Tentar(MensagemErro, [this, &texto] {
+        Gateway::Executar(DM->Conn, texto, [this](TQuery &q) {
             q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(CodPedido);
             q.ParamByName(QStringLiteral("Produto")).SetAsInteger(Produto);
             q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(Quantidade);
@@ -91,8 +119,9 @@ bool TPedidoVendaModel::InserirItem() {
             q.ParamByName(QStringLiteral("Desconto")).SetAsMoeda(Desconto);
             q.ParamByName(QStringLiteral("Total")).SetAsMoeda(Total);
             Empresa(q, CodEmpresa, CodCnpj);
-            q.ParamByName(QStringLiteral("CodBarras")).SetAsString(CodBarras);
+            q.ParamByName(QStringLiteral("CodBarras")).SetAsString(CodBarras.trimmed());
         });
+    });
 }
 
 bool TPedidoVendaModel::ExcluirItem() {
@@ -141,7 +170,7 @@ bool TPedidoVendaModel::ConsultarItem() {
 bool TPedidoVendaModel::ConsultaProdutoVenda() {
     TQuery q(DM->Conn);
     q.SetSQL(QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"));
-    q.ParamByName(QStringLiteral("Codbarras")).SetAsString(CodBarras);
+    q.ParamByName(QStringLiteral("Codbarras")).SetAsString(CodBarras.trimmed());
     Empresa(q, CodEmpresa, CodCnpj);
     q.Open();
     CodPro = static_cast<int>(q.FieldByName(QStringLiteral("Codigo")).AsInteger());

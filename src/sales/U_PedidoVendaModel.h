@@ -43,6 +43,12 @@ public:
     int Fator = 0;
     int QuantTela = 0;
 
+    // The database's refusal of the last Inserir, InserirItem or Alterar (a closed register, a change
+    // larger than the cash...), in its own words; empty after success or any other failure.
+    QString MensagemErro;
+    // The last refusal was the register being closed (by another till or the manager).
+    bool CaixaFechado() const;
+
     bool Inserir();
     bool Alterar(); // in a transaction: rolled back when the procedure fails
     bool Excluir();
@@ -54,6 +60,7 @@ public:
     bool VendaEmAberto(bool &aberta);
     bool ConsultarItem();        // DM->CdsItemPedido
     bool ConsultaProdutoVenda(); // true when the barcode was found; errors not caught
+    // (CodBarras is looked up and stored without leading or trailing blanks)
     bool BaixaEstoque();
     void LimparItens();   // empties DM->CdsItemPedido; errors not caught
     bool RelVendas();     // DM->CdsRelVendas

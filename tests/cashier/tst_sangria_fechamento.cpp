@@ -336,6 +336,37 @@ private slots:
         QVERIFY(tela.isVisible());
     }
 
+    // A register closed meanwhile (by another till): the withdrawal and the closing are refused in the
+    // database's words, store nothing and stay open.
+    void closedMeanwhileRefusals() {
+        Executar(Adm, QStringLiteral("UPDATE MovimentoCaixa SET DataFechamento = NOW() WHERE CaixaID = 1 AND "
+                                     "DataFechamento IS NULL"));
+        const auto contar = [this] { return Sql(QStringLiteral("SELECT COUNT(*) FROM Sangria")).toInt(); };
+        const int sangrias = contar();
+        TGravadorMensagens g;
+        TFrmSangria sangria;
+        sangria.show();
+        Clicar(sangria, "btnNovo");
+        Digitar(sangria, "EdtOperador", QStringLiteral("2"));
+        Digitar(sangria, "EdtMotivo", QStringLiteral("DEPOSITO"));
+        Digitar(sangria, "EdtValor", QStringLiteral("1,00"));
+        g->Respostas = {true};
+        Clicar(sangria, "BtnSalvar");
+        QCOMPARE(g->Textos().last(), QStringLiteral("O caixa está fechado."));
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        QCOMPARE(contar(), sangrias);
+        QVERIFY(sangria.isVisible());
+
+        TFrmFechamentoCaixa fechamento; // NCaixa still 1 from the last visit
+        fechamento.show();
+        Digitar(fechamento, "EdtCaixa", QStringLiteral("CAIXA 01"));
+        g->Respostas = {true};
+        Clicar(fechamento, "BtnFecharCaixa");
+        QCOMPARE(g->Textos().last(), QStringLiteral("O caixa já está fechado."));
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        QVERIFY(fechamento.isVisible());
+    }
+
     // A whole shift - cash with change, debit, credit, Pix, cheque, other, two withdrawals - closed with
     // one cash shortage: the screen's total, the stored row and the closing report say the same to
     // the cent, booked and counted side by side.

@@ -108,6 +108,9 @@ private slots:
         QTest::newRow("no register") << ""
                                      << "100"
                                      << "Caixa não encontrado.";
+        QTest::newRow("negative amount") << "CAIXA 01"
+                                         << "-5"
+                                         << "Valor inicial inválido.";
         QTest::newRow("not a number") << "CAIXA 01"
                                       << "cem"
                                       << "'cem' não é um valor numérico válido";
@@ -164,6 +167,21 @@ private slots:
                                     "WHERE m.CaixaID = 1 AND m.Aberto = 1"))
                      .toInt(),
                  1);
+    }
+
+    // Opening a register that is open already is refused in the database's words; the screen stays
+    // with its values, the register with its opening amount.
+    void openingAnOpenRegisterSaysSo() {
+        TGravadorMensagens g;
+        TFrmAberturaCaixa tela;
+        tela.show();
+        QTest::keyClicks(Controle(tela, "EdtValorInicial"), QStringLiteral("80"));
+        Clicar(tela, "BtnConfirmar");
+        QCOMPARE(g->Textos(), QStringList{QStringLiteral("O caixa já está aberto.")});
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        QVERIFY(tela.isVisible());
+        QCOMPARE(Controle(tela, "EdtValorInicial")->text(), QStringLiteral("80"));
+        QCOMPARE(ValorInicial(1), 150.5);
     }
 
     void zeroOpeningByChosenOperatorCountsAsClosed() {

@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -70,7 +73,30 @@ class TstPedidoTelas : public QObject {
         QCoreApplication::processEvents();
     }
     int Itens() { return DM->CdsItemPedido.RecordCount(); }
+    QWidget *Foco() { return F->focusWidget(); } // the till's, active or not
+    QTableView *Grade() { return Filho<QTableView>(F.get(), "JvDBGrid1"); }
+    // A click on the items grid, on its first row, as with the mouse: the grid takes the focus.
+    void ClicarGrade() {
+        Ativar(F.get());
+        QTableView *grade = Grade();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                          grade->visualRect(grade->model()->index(0, 2)).center());
+        QCoreApplication::processEvents();
+    }
+    void FecharCaixa2() {
+        DbFixture::Executar(Adm, QStringLiteral("UPDATE MovimentoCaixa SET DataFechamento = NOW() WHERE "
+                                                "CaixaID = 2 AND DataFechamento IS NULL"));
+    }
+    const QString CaixaFoiFechado =
+        QStringLiteral("O caixa foi fechado. Abra o caixa para continuar vendendo.");
     void AbrirCaixa2() { AbrirCaixa(2); }
+    // Register 2 open again if a test left it closed.
+    void GarantirCaixa2() {
+        if (Sql(QStringLiteral(
+                    "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
+                .toInt() == 0)
+            AbrirCaixa2();
+    }
     // Pays the sale through the payment screen by debit (F5), answering the receipt question.
     void PagarDebito(TGravadorMensagens &g, bool cupom) {
         g->Respostas.push_back(cupom);
@@ -86,10 +112,7 @@ private slots:
         Adm.Configurar(Admin(QStringLiteral("vareko_t_pedido_telas")));
         Adm.Conectar();
         try {
-            if (Sql(QStringLiteral(
-                        "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
-                    .toInt() == 0)
-                AbrirCaixa2();
+            GarantirCaixa2();
             // a pack of 6 at 1,50 a unit
             DbFixture::Executar(Adm, QStringLiteral("UPDATE Produto SET Custo = 1.50, Margem = 0, CustoFinal "
                                                     "= 0 WHERE CodigoBarras = '7891000100073'"));
@@ -150,6 +173,18 @@ private slots:
         Tecla(Qt::Key_F7); // no sale: ignored
         QVERIFY(g->Vistas.isEmpty());
         Capturar(F.get(), QStringLiteral("tela_pdv_livre"));
+        // every title whole on the title row's two lines at 1024 x 768, before any item is rung up
+        F->setGeometry(0, 0, 1024, 768);
+        QCoreApplication::processEvents();
+        QTableView *grade = Grade();
+        const QFontMetrics titulos(grade->horizontalHeader()->font());
+        for (int c = 0; c < grade->model()->columnCount(); ++c) {
+            const QString t = grade->model()->headerData(c, Qt::Horizontal).toString();
+            const QRect r =
+                titulos.boundingRect(QRect(0, 0, grade->columnWidth(c) - 4, 1000), Qt::TextWordWrap, t);
+            QVERIFY2(r.height() < 3 * titulos.height() && r.width() <= grade->columnWidth(c) - 4,
+                     qPrintable(t));
+        }
     }
 
     // Factor 6 x quantity 2 x 1,50 = 18,00; the next item without F12 uses quantity 1.
@@ -381,6 +416,202 @@ private slots:
         QVERIFY(!g->Textos().contains(QStringLiteral("Deseja Imprimir o Cupom ?")));
     }
 
+    // Only Enter in the barcode field rings an item up: a click on the grid, Tab, or Enter held down
+    // (the key repeating) ring nothing more.
+    void onlyEnterRingsUp() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(QStringLiteral("7891000100066"));
+        QCOMPARE(Itens(), 1);
+        ClicarGrade();
+        QCOMPARE(Foco(), Grade());
+        Edit(F.get(), "EdtCodBarras")->setFocus();
+        QTest::keyClick(Edit(F.get(), "EdtCodBarras"), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QVERIFY(Foco() != Edit(F.get(), "EdtCodBarras"));
+        QKeyEvent repetida(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(Edit(F.get(), "EdtCodBarras"), &repetida);
+        QCoreApplication::processEvents();
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+                     .toInt(),
+                 1);
+        // Enter, and the keypad's Enter, ring the code in the field up again
+        Edit(F.get(), "EdtCodBarras")->setFocus();
+        Enter();
+        QTest::keyClick(Edit(F.get(), "EdtCodBarras"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(Itens(), 3);
+        ClicarGrade();
+        QCOMPARE(Itens(), 3);
+        QCOMPARE(Sql(QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = %1").arg(venda))
+                     .toInt(),
+                 3);
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
+    // Blanks around a scanned code are dropped: the item is stored under the code its packaging has,
+    // so the grid shows the packaging's unit; the procedure stores it trimmed whoever calls it.
+    void blanksAroundTheBarcodeDropped() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(QStringLiteral("  7891000300006 "));
+        QCOMPARE(Itens(), 1);
+        QCOMPARE(Edit(F.get(), "EdtCodBarras")->text(), QStringLiteral("7891000300006"));
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Codigo")).AsString(),
+                 QStringLiteral("7891000300006"));
+        QCOMPARE(DM->CdsItemPedido.FieldByName(QStringLiteral("Unidade")).AsString(), QStringLiteral("PC"));
+        QCOMPARE(Texto(F.get(), "EdtTotalPedido"), QStringLiteral("9,00"));
+        Gateway::Executar(
+            Adm,
+            QStringLiteral("Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,"
+                           ":ValorUnitario,:Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)"),
+            [venda](TQuery &q) {
+                q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(venda);
+                q.ParamByName(QStringLiteral("Produto"))
+                    .SetAsInteger(DM->CdsItemPedido.FieldByName(QStringLiteral("CodProduto")).AsInteger());
+                q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(6);
+                q.ParamByName(QStringLiteral("QuantTela")).SetAsInteger(1);
+                q.ParamByName(QStringLiteral("ValorUnitario")).SetAsFloat(9);
+                q.ParamByName(QStringLiteral("Desconto")).SetAsFloat(0);
+                q.ParamByName(QStringLiteral("Total")).SetAsFloat(9);
+                q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(Empresa1);
+                q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(Cnpj1));
+                q.ParamByName(QStringLiteral("CodBarras")).SetAsString(QStringLiteral(" 7891000300006  "));
+            });
+        QCOMPARE(Sql(QStringLiteral("SELECT GROUP_CONCAT(CONCAT('[', CodBarras, ']') ORDER BY CodItem) FROM "
+                                    "ItemPedidoVenda WHERE CodPedido = %1")
+                         .arg(venda))
+                     .toString(),
+                 QStringLiteral("[7891000300006],[7891000300006]"));
+        QVERIFY(g->Vistas.isEmpty());
+    }
+
+    // Every refusal says why; the focus is back in the barcode field after it (or on the screen when
+    // the field is locked, the till free).
+    void refusalsSayWhyAndFocusReturns() {
+        TGravadorMensagens g;
+        QLineEdit *barras = Edit(F.get(), "EdtCodBarras");
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(QStringLiteral("7891000100066"));
+        struct TCaso {
+            const char *Nome;
+            std::function<void()> Acao;
+            QString Texto;
+        };
+        const TCaso casos[] = {
+            {"F10 during a sale", [this] { Tecla(Qt::Key_F10); },
+             QStringLiteral("A venda está em Andamento.")},
+            {"F12 out of range",
+             [this, &g] {
+                 g->Entradas = {QStringLiteral("0")};
+                 Tecla(Qt::Key_F12);
+             },
+             QStringLiteral("Informe uma quantidade de 1 a 9.999.")},
+            {"unknown barcode", [this] { Barras(QStringLiteral("0000000000000")); },
+             QStringLiteral("Produto não encontrado.")},
+            {"the sale cancelled meanwhile",
+             [this, venda] {
+                 DbFixture::Executar(
+                     Adm, QStringLiteral("UPDATE PedidoVenda SET Estatus = 'CANCELADO' WHERE Codigo = %1")
+                              .arg(venda));
+                 Barras(QStringLiteral("7891000100066"));
+                 DbFixture::Executar(
+                     Adm, QStringLiteral("UPDATE PedidoVenda SET Estatus = 'ABERTO' WHERE Codigo = %1")
+                              .arg(venda));
+             },
+             QStringLiteral("Não foi possível incluir o item. A venda não está em aberto.")},
+        };
+        for (const TCaso &caso : casos) {
+            ClicarGrade();
+            QCOMPARE(Foco(), Grade());
+            caso.Acao();
+            QVERIFY2(!g->Vistas.isEmpty(), caso.Nome);
+            QCOMPARE(g->Vistas.last().Texto, caso.Texto);
+            QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Vareko"));
+            QVERIFY2(Foco() == barras, caso.Nome);
+            QCOMPARE(Itens(), 1);
+        }
+        // F7 and F2 on a register closed meanwhile (by the manager, another till)
+        FecharCaixa2();
+        const auto reabrir = qScopeGuard([this] { GarantirCaixa2(); });
+        PagarDebito(g, false);
+        QCOMPARE(g->Vistas.last().Texto, CaixaFoiFechado);
+        QCOMPARE(Foco(), barras);
+        Supervisor(QStringLiteral("gerente"), TSessaoTeste::SenhaDemo(QStringLiteral("gerente")),
+                   QStringLiteral("caixa fechado"));
+        g->Respostas = {true};
+        Tecla(Qt::Key_F3);
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        Tecla(Qt::Key_F2);
+        QCOMPARE(g->Vistas.last().Texto, CaixaFoiFechado);
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QVERIFY(!barras->isEnabled());
+        QCOMPARE(Foco(), static_cast<QWidget *>(F.get()));
+    }
+
+    // At 1024 x 768 the product's name has the width the other columns do not need: they are as wide
+    // as their values and their title (on two lines). A name that fits is shown on one line; a longer
+    // one on two lines in a smaller type, whole.
+    void productNameTakesTheSpareWidth() {
+        TGravadorMensagens g;
+        F->setGeometry(0, 0, 1024, 768);
+        QCoreApplication::processEvents();
+        Tecla(Qt::Key_F2);
+        // LEITE UHT INTEGRAL 1L, CAFE TORRADO E MOIDO TRADICIONAL 500G, PAPEL HIGIENICO FOLHA DUPLA 4
+        // ROLOS, a pack of MACARRAO ESPAGUETE 500G, then 120 x AGUA MINERAL SEM GAS 500ML
+        for (const char *codigo : {"7891000100066", "7891000100042", "7891000100103", "7891000300006"})
+            Barras(QString::fromLatin1(codigo));
+        g->Entradas = {QStringLiteral("120")};
+        Tecla(Qt::Key_F12);
+        Barras(QStringLiteral("7891000100110"));
+        QCOMPARE(Itens(), 5);
+        QCoreApplication::processEvents();
+        Capturar(F.get(), QStringLiteral("tela_pdv_nomes_longos"));
+        QTableView *grade = Grade();
+        const QFontMetrics valores(grade->font());
+        const QFontMetrics titulos(grade->horizontalHeader()->font());
+        auto *m = grade->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (c == 2) continue;
+            int precisa = 0;
+            for (const QString &p : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char(' ')))
+                precisa = std::max(precisa, titulos.horizontalAdvance(p));
+            for (int r = 0; r < m->rowCount(); ++r)
+                precisa = std::max(precisa, valores.horizontalAdvance(m->index(r, c).data().toString()));
+            const QString titulo = m->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(grade->columnWidth(c) >= precisa && grade->columnWidth(c) <= precisa + 16,
+                     qPrintable(titulo));
+            QVERIFY2(grade->columnWidth(2) > grade->columnWidth(c), qPrintable(titulo));
+        }
+        // nothing beyond the grid's width: no scrolling sideways
+        QVERIFY(grade->horizontalHeader()->length() <= grade->viewport()->width());
+        // every name whole: on one line, or on two in a type a fifth smaller within the row's height
+        const int largura = grade->columnWidth(2) - 8;
+        QFont menor = grade->font();
+        menor.setPointSizeF(menor.pointSizeF() * 0.8);
+        const QFontMetrics pequena(menor);
+        int umaLinha = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString nome = m->index(r, 2).data().toString();
+            if (valores.horizontalAdvance(nome) <= largura) {
+                ++umaLinha;
+                continue;
+            }
+            const QRect duas = pequena.boundingRect(QRect(0, 0, largura, 1000), Qt::TextWordWrap, nome);
+            QVERIFY2(duas.height() <= grade->rowHeight(r), // two lines, not three
+                     qPrintable(QStringLiteral("%1: %2 high, row %3")
+                                    .arg(nome)
+                                    .arg(duas.height())
+                                    .arg(grade->rowHeight(r))));
+        }
+        QVERIFY(umaLinha >= 1); // LEITE UHT INTEGRAL 1L
+    }
+
     // Closing fails (the register was closed meanwhile): the sale stays in progress with its items
     // and F7 can be pressed again once the register is open.
     void failedCloseKeepsTheSale() {
@@ -388,15 +619,14 @@ private slots:
         Tecla(Qt::Key_F2);
         const int venda = Texto(F.get(), "EdtCodigo").toInt();
         Barras(QStringLiteral("7891000100066"));
-        DbFixture::Executar(Adm, QStringLiteral("UPDATE MovimentoCaixa SET DataFechamento = NOW() WHERE "
-                                                "CaixaID = 2 AND DataFechamento IS NULL"));
+        FecharCaixa2();
         PagarDebito(g, false);
-        QCOMPARE(g->Vistas.last().Texto,
-                 QStringLiteral("Não foi possível finalizar a venda. Tente novamente."));
+        QCOMPARE(g->Vistas.last().Texto, CaixaFoiFechado);
         QCOMPARE(g->Vistas.last().Titulo, QStringLiteral("Vareko"));
-        QCOMPARE(g->Vistas.last().Icone, TIcone::Erro);
+        QCOMPARE(g->Vistas.last().Icone, TIcone::Aviso);
         QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
         QCOMPARE(Itens(), 1);
+        QCOMPARE(Foco(), Edit(F.get(), "EdtCodBarras"));
         QCOMPARE(
             Sql(QStringLiteral("SELECT Estatus FROM PedidoVenda WHERE Codigo = %1").arg(venda)).toString(),
             QStringLiteral("ABERTO"));
@@ -565,6 +795,7 @@ private slots:
         Tecla(Qt::Key_F2);
         QCOMPARE(g->Vistas.last().Texto,
                  QStringLiteral("Sem conexão com a Internet. Operação não realizada."));
+        QCOMPARE(Foco(), Edit(F.get(), "EdtCodBarras"));
         QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
         QVERIFY(Filho(F.get(), "BtnIncluir")->isEnabled()); // started without connection: F2 again
         QVERIFY(!Filho(F.get(), "BtnPagamento")->isEnabled());
