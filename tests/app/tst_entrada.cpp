@@ -566,9 +566,9 @@ private slots:
         const int senha = usuarios->findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength();
         QCOMPARE(senha, tela.findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength());
         QCOMPARE(senha, supervisor->findChild<QLineEdit *>(QStringLiteral("EdtSenha"))->maxLength());
-        const auto entrar = [&](const QString &usuario, const QString &senha, const QString &onde) {
+        const auto entrar = [&](const QString &usuario, const QString &segredo, const QString &onde) {
             Digitar(tela.findChild<QLineEdit *>(QStringLiteral("EdtUsuario")), usuario);
-            Digitar(tela.findChild<QLineEdit *>(QStringLiteral("EdtSenha")), senha);
+            Digitar(tela.findChild<QLineEdit *>(QStringLiteral("EdtSenha")), segredo);
             tela.findChild<QAbstractButton *>(QStringLiteral("BtnAcesso"))->click();
             SemErroDeServidor(*g, QStringLiteral("login <- ") + onde);
             QVERIFY(tela.isVisible());
