@@ -214,6 +214,23 @@ void Clicar(QWidget &tela, const QString &nome) {
 
 } // namespace
 
+// A valid CNPJ not used before in this run (the suppliers' sweep saves many).
+QString CnpjNovo() {
+    static int serie = 0;
+    QString d =
+        QStringLiteral("%1").arg(12345600 + ++serie, 8, 10, QLatin1Char('0')) + QStringLiteral("0001");
+    for (int pesos : {5, 6}) {
+        int soma = 0, peso = pesos;
+        for (const QChar c : d) {
+            soma += c.digitValue() * peso;
+            peso = peso == 2 ? 9 : peso - 1;
+        }
+        const int resto = soma % 11;
+        d += QString::number(resto < 2 ? 0 : 11 - resto);
+    }
+    return d;
+}
+
 class TstEntrada : public QObject {
     Q_OBJECT
     std::unique_ptr<TSessaoTeste> Sessao;
@@ -500,13 +517,18 @@ private slots:
             escrever("EdtCusto", QStringLiteral("2,5"));
         } else if (tela == u"TFrmFornecedores") {
             escrever("EdtNome", QStringLiteral("fornecedor %1").arg(hostil));
-            escrever("EdtCnpj", QStringLiteral("11.222.333/0001-81"));
+            escrever("EdtCnpj", CnpjNovo()); // one CNPJ names one supplier
         } else if (tela == u"TFrmVendedor") {
             escrever("EdtDataAdmissao", QStringLiteral("01022024"));
         } else if (tela == u"TFrmCaixa") {
             escrever("EdtNome", QStringLiteral("caixa %1").arg(hostil));
         } else if (tela == u"TFrmContasPagar") {
             escrever("EdtDescricao", QStringLiteral("conta %1").arg(hostil));
+            escrever("EdtVencimento", QStringLiteral("10012027"));
+            escrever("EdtValorPagar", QStringLiteral("10"));
+        } else if (tela == u"TFrmContasReceber") {
+            escrever("EdtVencimento", QStringLiteral("10012027"));
+            escrever("EdtValorReceber", QStringLiteral("10"));
         } else if (tela == u"TFrmUsuario") {
             // the same text as the password; the users the sweep left leave the names free
             Executar(Adm, QStringLiteral("UPDATE Usuario SET Ativo = 0 WHERE Codigo > 2"));
