@@ -1,5 +1,7 @@
 #include "USondaConexao.h"
 
+#include "URegistro.h"
+
 #include <QMetaObject>
 #include <condition_variable>
 #include <mutex>
@@ -24,6 +26,7 @@ TSondaConexao::TSondaConexao(TConexao &principal, std::chrono::seconds resposta,
       F(std::make_shared<TEstado>()) {
     F->Dono = this;
     F->Principal = &principal;
+    F->Conexao.Registrar = false; // its changes are told once, as the light changes
     std::thread([estado = F] {
         for (;;) {
             {
@@ -85,6 +88,10 @@ void TSondaConexao::Sondar() {
 }
 
 void TSondaConexao::Aplicar(bool online) {
+    if (online != FOnline)
+        Registro::Escrever(QStringLiteral("conexão"),
+                           online ? QStringLiteral("o servidor voltou a responder (Online)")
+                                  : QStringLiteral("o servidor não responde (Offline)"));
     FOnline = online;
     emit Verificada(online);
 }

@@ -1,7 +1,9 @@
 #include "U_Gateway.h"
 
 #include "UDataHora.h"
+#include "URegistro.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 #include <errmsg.h>
@@ -165,7 +167,14 @@ bool TConexao::InTransaction() const {
     return FEmTransacao;
 }
 
+QString TConexao::Destino() const {
+    if (!FParametros.Socket.isEmpty()) return FParametros.Socket;
+    return QStringLiteral("%1:%2").arg(FParametros.Servidor).arg(FParametros.Porta);
+}
+
 void TConexao::MarcarPerdida() {
+    if (Registrar && !FPerdida)
+        Registro::Escrever(QStringLiteral("conexão"), QStringLiteral("perdida com ") + Destino());
     FPerdida = true;
     FConectado = false;
 }
@@ -249,9 +258,13 @@ void TConexao::GarantirConexao() {
                            FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa,
                            msg);
         FecharInterno();
+        if (Registrar)
+            Registro::Escrever(QStringLiteral("conexão"),
+                               QStringLiteral("falhou com %1 (%2): %3").arg(Destino()).arg(erro).arg(msg));
         throw EBancoDados(msg, erro, true);
     }
     FConectado = true;
+    if (Registrar) Registro::Escrever(QStringLiteral("conexão"), QStringLiteral("aberta com ") + Destino());
 }
 
 [[noreturn]] void TConexao::FalharConexao() {
@@ -355,14 +368,14 @@ TLeituraLonga::~TLeituraLonga() {
 
 void TConexao::StartTransaction() {
     std::lock_guard<std::timed_mutex> trava(FTrava);
-    if (FEmTransacao) throw EBancoDados(QStringLiteral("Já existe uma transação em andamento."));
+    if (FEmTransacao) throw EFalhaPrograma(QStringLiteral("Já existe uma transação em andamento."));
     ExecutarSemTrava(QStringLiteral("START TRANSACTION"));
     FEmTransacao = true;
 }
 
 void TConexao::Commit() {
     std::lock_guard<std::timed_mutex> trava(FTrava);
-    if (!FEmTransacao) throw EBancoDados(QStringLiteral("Não há transação em andamento."));
+    if (!FEmTransacao) throw EFalhaPrograma(QStringLiteral("Não há transação em andamento."));
     if (!FMysql || FPerdida) {
         FEmTransacao = false;
         throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."),
@@ -473,7 +486,7 @@ void TQuery::SetSQL(const QString &texto) {
 TParametro &TQuery::ParamByName(const QString &nome) {
     for (TParametro &p : FParametros)
         if (p.Nome().compare(nome, Qt::CaseInsensitive) == 0) return p;
-    throw EBancoDados(QStringLiteral("Parâmetro '%1' não encontrado.").arg(nome));
+    throw EFalhaPrograma(QStringLiteral("Parâmetro '%1' não encontrado.").arg(nome));
 }
 
 void TQuery::ExecSQL() {
@@ -488,16 +501,16 @@ void TQuery::CopiarPara(TMemTable &destino) {
 }
 
 void TQuery::Executar(bool lerResultado) {
-    if (FPreparado.trimmed().isEmpty()) throw EBancoDados(QStringLiteral("Comando SQL vazio."));
+    if (FPreparado.trimmed().isEmpty()) throw EFalhaPrograma(QStringLiteral("Comando SQL vazio."));
     auto trava = FConexao.Travar();
     MYSQL_STMT *stmt = FConexao.Preparar(FPreparado);
 
     // Parameters, in placeholder order.
     const size_t n = FPosicoes.size();
     if (mysql_stmt_param_count(stmt) != n)
-        throw EBancoDados(QStringLiteral("O comando tem %1 parâmetros e o servidor espera %2.")
-                              .arg(n)
-                              .arg(mysql_stmt_param_count(stmt)));
+        throw EFalhaPrograma(QStringLiteral("O comando tem %1 parâmetros e o servidor espera %2.")
+                                 .arg(n)
+                                 .arg(mysql_stmt_param_count(stmt)));
     std::vector<MYSQL_BIND> binds(n);
     std::vector<QByteArray> textos(n);
     std::vector<long long> inteiros(n);
@@ -687,7 +700,7 @@ void TQuery::Executar(bool lerResultado) {
     }
     mysql_stmt_free_result(stmt);
     if (!lido) {
-        throw EBancoDados(QStringLiteral("O comando não retornou um conjunto de resultados."));
+        throw EFalhaPrograma(QStringLiteral("O comando não retornou um conjunto de resultados."));
     }
     if (lerResultado) FResultado.Carregar(std::move(colunas), std::move(celulas));
 }
@@ -711,23 +724,62 @@ void AbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto, const 
     q.CopiarPara(destino);
 }
 
-bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) noexcept {
+namespace {
+
+thread_local TFalha UltimaFalhaDaLinha;
+
+// Runs a call; a failure of the server is kept and logged, a fault of the program logged and raised.
+bool Tentar(const QString &texto, const std::function<void()> &chamada) {
+    UltimaFalhaDaLinha = TFalha();
     try {
-        Executar(conexao, texto, parametros);
+        chamada();
         return true;
-    } catch (...) {
+    } catch (const EFalhaPrograma &e) {
+        Registro::Escrever(QStringLiteral("falha do programa"),
+                           NomeDaChamada(texto) + QStringLiteral(": ") + e.Mensagem());
+        throw;
+    } catch (const EBancoDados &e) {
+        TFalha &f = UltimaFalhaDaLinha;
+        f.Tipo = e.ConexaoPerdida                  ? TTipoFalha::ConexaoPerdida
+                 : e.Codigo == ER_SIGNAL_EXCEPTION ? TTipoFalha::Recusa
+                                                   : TTipoFalha::Servidor;
+        f.Codigo = e.Codigo;
+        f.Mensagem = e.Mensagem();
+        f.Chamada = NomeDaChamada(texto);
+        // a procedure's own refusal is the program's words; other texts may quote a value
+        const QString dito = f.Tipo == TTipoFalha::Recusa ? f.Mensagem : Registro::SemValores(f.Mensagem);
+        Registro::Escrever(f.Tipo == TTipoFalha::ConexaoPerdida ? QStringLiteral("conexão perdida")
+                           : f.Tipo == TTipoFalha::Recusa       ? QStringLiteral("recusada")
+                                                                : QStringLiteral("erro do servidor"),
+                           QStringLiteral("%1 (%2): %3").arg(f.Chamada).arg(f.Codigo).arg(dito));
         return false;
+    } catch (const std::exception &e) {
+        Registro::Escrever(QStringLiteral("falha do programa"),
+                           NomeDaChamada(texto) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        throw;
     }
 }
 
+} // namespace
+
+QString NomeDaChamada(const QString &texto) {
+    static const QRegularExpression chamada(QStringLiteral("^\\s*call\\s+(\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = chamada.match(texto);
+    return m.hasMatch() ? m.captured(1) : texto.simplified().left(40);
+}
+
+const TFalha &UltimaFalha() {
+    return UltimaFalhaDaLinha;
+}
+
+bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) {
+    return Tentar(texto, [&] { Executar(conexao, texto, parametros); });
+}
+
 bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
-                   const TParametrizar &parametros) noexcept {
-    try {
-        AbrirEm(conexao, destino, texto, parametros);
-        return true;
-    } catch (...) {
-        return false;
-    }
+                   const TParametrizar &parametros) {
+    return Tentar(texto, [&] { AbrirEm(conexao, destino, texto, parametros); });
 }
 
 } // namespace Gateway

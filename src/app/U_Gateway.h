@@ -35,6 +35,22 @@ public:
     QString Mensagem() const { return QString::fromStdString(what()); }
 };
 
+// A fault of the program in using the gateway (an unknown parameter name, a call without a result
+// read as a data set, a transaction misused): never a state of the server, so never swallowed.
+class EFalhaPrograma : public EBancoDados {
+public:
+    using EBancoDados::EBancoDados;
+};
+
+// What a caught call ran into.
+enum class TTipoFalha { Nenhuma, ConexaoPerdida, Recusa, Servidor };
+struct TFalha {
+    TTipoFalha Tipo = TTipoFalha::Nenhuma;
+    unsigned Codigo = 0;
+    QString Mensagem; // the server's or the procedure's text
+    QString Chamada;  // the procedure called
+};
+
 struct TParametrosConexao {
     QString Servidor = QStringLiteral("localhost");
     unsigned Porta = 3306;
@@ -61,6 +77,10 @@ public:
     TConexao &operator=(const TConexao &) = delete;
 
     void Configurar(TParametrosConexao parametros);
+    // Changes of this connection go to the program's log (a watcher's second session keeps quiet).
+    bool Registrar = true;
+    // The server as the settings name it: "host:port" or the socket's path.
+    QString Destino() const;
     void Conectar(); // EBancoDados when the server cannot be reached or refuses
     void Desconectar();
     bool Conectado() const; // never waits for a call under way
@@ -197,8 +217,14 @@ namespace Gateway {
 using TParametrizar = std::function<void(TQuery &)>;
 void Executar(TConexao &conexao, const QString &texto, const TParametrizar &parametros);
 void AbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto, const TParametrizar &parametros);
-// The caught forms: false on any error, the memory table left as it was.
-bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) noexcept;
+// The caught forms: false when the server failed or refused, the memory table left as it was; what
+// was caught is kept (UltimaFalha) and logged. A fault of the program (EFalhaPrograma, or any other
+// exception) is logged and raised.
+bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros);
 bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
-                   const TParametrizar &parametros) noexcept;
+                   const TParametrizar &parametros);
+// What the last caught call of this thread ran into (Tipo Nenhuma after a success).
+const TFalha &UltimaFalha();
+// The procedure a call text calls ("Call SP_X (:A)" -> "SP_X").
+QString NomeDaChamada(const QString &texto);
 } // namespace Gateway

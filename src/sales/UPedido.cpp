@@ -642,10 +642,21 @@ void TFrmPedido::ExcluirItem() {
     m.Gerente = CodGerente;
     m.MotivoCancelamento = MotivoCancelamento;
     m.CodPedido = static_cast<int>(DM->CdsPedidoVenda.FieldByName(QStringLiteral("Codigo")).AsInteger());
-    if (!c.ExcluirItem())
-        Avisar(QStringLiteral("Item %1 não encontrado nesta venda.").arg(item), QStringLiteral("VAREKO"),
-               TIcone::Aviso);
-    c.ConsultaItem();
+    if (!c.ExcluirItem()) {
+        // a lost link is told as at item entry (light red, the connection message), nothing changed
+        if (ConexaoPerdida()) return;
+        // another refusal than the item's absence is told in the procedure's words
+        const TFalha &falha = Gateway::UltimaFalha();
+        const bool outra = falha.Tipo == TTipoFalha::Recusa && falha.Mensagem != u"Item não encontrado.";
+        Avisar(outra ? falha.Mensagem : QStringLiteral("Item %1 não encontrado nesta venda.").arg(item),
+               QStringLiteral("VAREKO"), TIcone::Aviso);
+    }
+    if (!c.ConsultaItem()) {
+        if (!ConexaoPerdida())
+            Avisar(QStringLiteral("Não foi possível recarregar os itens da venda. Tente novamente."),
+                   QStringLiteral("Vareko"), TIcone::Erro);
+        return;
+    }
     TotalDesconto = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Desconto")).ToDouble();
     TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
     MostrarTotal();
@@ -770,7 +781,18 @@ void TFrmPedido::Pagamento() {
             return;
         }
     }
-    c.BaixaEstoque();
+    if (!c.BaixaEstoque()) {
+        // The close writes the stock off itself; this call only makes sure, and never twice. The
+        // sale is paid and closed either way: a lost link turns the light red, anything else is told.
+        if (DM->Conn.Conectado())
+            Avisar(
+                QStringLiteral("A venda foi finalizada, mas a baixa do estoque não foi confirmada. Avise o "
+                               "gerente. Detalhe: %1")
+                    .arg(Gateway::UltimaFalha().Mensagem),
+                QStringLiteral("Vareko"), TIcone::Aviso);
+        else
+            AplicarConexao(false);
+    }
     if (ImprimirCumpo) {
         try {
             Cupom();

@@ -1,9 +1,13 @@
 // The stored-procedure gateway against the real server.
 #include "DbFixture.h"
 #include "UDataHora.h"
+#include "URegistro.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -65,21 +69,30 @@ private slots:
     void failuresLeaveTableAsItWas_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("parametro");
+        QTest::addColumn<bool>("doPrograma"); // a fault of the program: raised, not swallowed
         QTest::newRow("missing procedure")
-            << QStringLiteral("Call SP_NaoExiste (:Nome)") << QStringLiteral("Nome");
-        QTest::newRow("wrong parameter name") << TextoEco << QStringLiteral("Nomes");
+            << QStringLiteral("Call SP_NaoExiste (:Nome)") << QStringLiteral("Nome") << false;
+        QTest::newRow("wrong parameter name") << TextoEco << QStringLiteral("Nomes") << true;
         QTest::newRow("too few arguments")
-            << QStringLiteral("Call SP_TesteEco (:Nome)") << QStringLiteral("Nome");
+            << QStringLiteral("Call SP_TesteEco (:Nome)") << QStringLiteral("Nome") << false;
         QTest::newRow("exec-only procedure opened")
-            << QStringLiteral("Call SP_TesteGravar (:Nome)") << QStringLiteral("Nome");
+            << QStringLiteral("Call SP_TesteGravar (:Nome)") << QStringLiteral("Nome") << true;
     }
     void failuresLeaveTableAsItWas() {
         QFETCH(QString, texto);
         QFETCH(QString, parametro);
         TMemTable t;
         QVERIFY(Gateway::TentarAbrirEm(*Conn, t, TextoEco, Eco(QStringLiteral("intacta"))));
-        QVERIFY(!Gateway::TentarAbrirEm(
-            *Conn, t, texto, [&](TQuery &q) { q.ParamByName(parametro).SetAsString(QStringLiteral("x")); }));
+        QFETCH(bool, doPrograma);
+        const auto tentar = [&] {
+            return Gateway::TentarAbrirEm(*Conn, t, texto, [&](TQuery &q) {
+                q.ParamByName(parametro).SetAsString(QStringLiteral("x"));
+            });
+        };
+        if (doPrograma)
+            QVERIFY_THROWS_EXCEPTION(EFalhaPrograma, tentar());
+        else
+            QVERIFY(!tentar());
         QCOMPARE(Query0(), 0);
         QCOMPARE(t.RecordCount(), 1);
         QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("intacta"));
@@ -349,6 +362,64 @@ private slots:
         }
         QCOMPARE(c.TempoLeitura(), 1u);
         QVERIFY_THROWS_EXCEPTION(EBancoDados, demorar());
+    }
+
+    // The caught calls keep what they ran into and log it without the values sent; a fault of the
+    // program is raised, not swallowed.
+    void caughtCallsKeepAndLogWhatFailed() {
+        QTemporaryDir pasta;
+        const QString log = pasta.filePath(QStringLiteral("vareko.log"));
+        Registro::Redirecionar(log);
+        const auto volta = qScopeGuard([] { Registro::Redirecionar(QString()); });
+        const auto senha = [](TQuery &q) {
+            q.ParamByName(QStringLiteral("Texto")).SetAsString(QStringLiteral("SENHA-SECRETA"));
+        };
+        QVERIFY(!Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_TesteErro(:Texto)"), senha));
+        QCOMPARE(Gateway::UltimaFalha().Tipo, TTipoFalha::Recusa);
+        QCOMPARE(Gateway::UltimaFalha().Mensagem, QStringLiteral("Falha de teste."));
+        QCOMPARE(Gateway::UltimaFalha().Chamada, QStringLiteral("SP_TesteErro"));
+        QVERIFY(!Gateway::TentarExecutar(*Conn, QStringLiteral("Call SP_NaoExiste(:Texto)"), senha));
+        QCOMPARE(Gateway::UltimaFalha().Tipo, TTipoFalha::Servidor);
+        QVERIFY_THROWS_EXCEPTION(
+            EFalhaPrograma, Gateway::TentarExecutar(*Conn, TextoEco, [](TQuery &q) {
+                q.ParamByName(QStringLiteral("NomeErrado")).SetAsString(QStringLiteral("x"));
+            }));
+        {
+            TConexao perdida;
+            TParametrosConexao p = Lumetra(Banco);
+            p.Socket = QStringLiteral("/nonexistent/mysqld.sock");
+            perdida.Configurar(p);
+            QVERIFY(!Gateway::TentarExecutar(perdida, TextoEco, Eco(QStringLiteral("SENHA-SECRETA"))));
+            QCOMPARE(Gateway::UltimaFalha().Tipo, TTipoFalha::ConexaoPerdida);
+        }
+        QVERIFY(Gateway::TentarExecutar(*Conn, TextoEco, Eco(QStringLiteral("ok"))));
+        QCOMPARE(Gateway::UltimaFalha().Tipo, TTipoFalha::Nenhuma);
+        QFile arquivo(log);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(arquivo.readAll());
+        for (const char *esperado : {"[recusada]", "SP_TesteErro", "Falha de teste.", "[erro do servidor]",
+                                     "SP_NaoExiste", "[falha do programa]", "NomeErrado", "[conexão perdida]",
+                                     "SP_TesteEco", "/nonexistent/mysqld.sock"})
+            QVERIFY2(texto.contains(QString::fromUtf8(esperado)), esperado);
+        QVERIFY2(!texto.contains(QStringLiteral("SENHA-SECRETA")), qPrintable(texto));
+        QCOMPARE(QFileInfo(log).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(Registro::SemValores(QStringLiteral("Duplicate entry 'segredo' for key 'x'")),
+                 QStringLiteral("Duplicate entry '…' for key '…'"));
+    }
+
+    // At its size limit the log starts again, the full one kept once.
+    void logRotatesBySize() {
+        QTemporaryDir pasta;
+        const QString log = pasta.filePath(QStringLiteral("vareko.log"));
+        Registro::Redirecionar(log);
+        const auto volta = qScopeGuard([] { Registro::Redirecionar(QString()); });
+        const QString linha(1000, u'x');
+        for (int i = 0; i < 2200; ++i)
+            Registro::Escrever(QStringLiteral("teste"), linha);
+        QVERIFY(QFileInfo(log).size() < Registro::TamanhoMaximo);
+        QVERIFY(QFileInfo(log + QStringLiteral(".1")).size() >= Registro::TamanhoMaximo);
+        QVERIFY(!QFileInfo::exists(log + QStringLiteral(".2")));
     }
 
     void largeResultLoadsWhole() {

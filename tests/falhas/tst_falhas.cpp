@@ -345,6 +345,33 @@ private slots:
         QCOMPARE(Conecta(), QStringLiteral("Online"));
     }
 
+    // The link drops between the manager's consent and the deletion at F4: told as at item entry
+    // (light red, the connection message), nothing changed; the item is still there afterwards.
+    void lostLinkAtF4() {
+        TGravadorMensagens g;
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(Leite);
+        Barras(Macarrao);
+        g->Entradas = {QStringLiteral("1")};
+        NoModal([this](QDialog *d) {
+            Edit(d, "EdtUsuario")->setText(QStringLiteral("gerente"));
+            Edit(d, "EdtSenha")->setText(TSessaoTeste::SenhaDemo(QStringLiteral("gerente")));
+            Edit(d, "EdtMotivo")->setText(QStringLiteral("errado"));
+            Filho<QPushButton>(d, "BtnAcesso")->click();
+            Matar();
+            if (d->isVisible()) d->close();
+        });
+        const int vistas = g->Vistas.size();
+        Tecla(Qt::Key_F4);
+        QCOMPARE(g->Textos().mid(vistas).filter(SemConexao).size(), 1);
+        QCOMPARE(g->Vistas.last().Texto, SemConexao); // after the item number was asked
+        QCOMPARE(Conecta(), QStringLiteral("Offline"));
+        QCOMPARE(Itens(), 2);
+        Reiniciar();
+        QCOMPARE(Venda(venda), QStringLiteral("ABERTO/0/0.0000/1:%1,2:%2/0").arg(Leite, Macarrao));
+    }
+
     // The server stops at the moment of F7: closing fails, the sale stays open with its items and
     // nothing written off; after it is back, F7 again closes it and writes it off once.
     void serverStoppedAtPayment() {
