@@ -20,6 +20,7 @@ TFrmAguardaServidor::TFrmAguardaServidor(const QString &mensagem, std::function<
     connect(FRelogio, &QTimer::timeout, this, &TFrmAguardaServidor::Tique);
     FRelogio->start(100);
     MostrarContagem();
+    adjustSize();
 }
 
 // An attempt under way is waited for (at most the connection's time-out) before the window goes.
@@ -32,7 +33,9 @@ QString TFrmAguardaServidor::Mensagem() const {
 }
 
 void TFrmAguardaServidor::MostrarContagem() {
-    ui->LblEstado->setText(QStringLiteral("Nova tentativa em %1 s…").arg((FRestante + 9) / 10));
+    ui->LblEstado->setText(
+        QStringLiteral("Nova tentativa em %1 s… O programa abre assim que o servidor responder.")
+            .arg((FRestante + 9) / 10));
 }
 
 void TFrmAguardaServidor::Tique() {
