@@ -13,6 +13,8 @@ TFrmAguardaServidor::TFrmAguardaServidor(const QString &mensagem, std::function<
       FRelogio(new QTimer(this)), FIntervalo(std::max(1, segundosEntreTentativas)),
       FRestante(FIntervalo * 10) {
     ui->setupUi(this);
+    // Closing it once the server answers is no reason for the program to end before its login opens.
+    setAttribute(Qt::WA_QuitOnClose, false);
     ui->LblMensagem->setText(mensagem);
     // Esc gives up (QDialog's reject); Enter must not, so the button is not a default one.
     ui->BtnSair->setAutoDefault(false);

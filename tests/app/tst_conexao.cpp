@@ -181,6 +181,9 @@ private slots:
         QVERIFY(viu);
         QVERIFY(DM && DM->Conn.Conectado());
         QVERIFY(g->Vistas.isEmpty());
+        // Its window closing left no request to end the program: the login's event loop runs on.
+        QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(7); });
+        QCOMPARE(QCoreApplication::exec(), 7);
     }
 
     // The installation check prints the same words and fails.
