@@ -1,9 +1,12 @@
 #include "UInicio.h"
 
+#include "UAguardaServidor.h"
+#include "UErrosConexao.h"
 #include "UEstilo.h"
 #include "UIdioma.h"
 #include "UImpressora.h"
 #include "UMensagem.h"
+#include "URegistro.h"
 #include "U_Dm.h"
 
 #include <QApplication>
@@ -17,7 +20,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao) {
+bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfiguracao,
+             const std::function<TParametrosConexao(const TConfiguracao &)> &parametrosDe,
+             int segundosEntreTentativas) {
     // Whatever the machine's language; without Qt's translations the program still starts.
     Idioma::AplicarPortugues(app);
     AplicarEstiloTabletLight(app);
@@ -25,8 +30,36 @@ bool Iniciar(QApplication &app, const std::function<TConfiguracao()> &lerConfigu
     QApplication::setApplicationDisplayName(QStringLiteral("Vareko"));
     try {
         const TConfiguracao configuracao = lerConfiguracao();
-        DM = new TDM(configuracao);
-        return true;
+        const TParametrosConexao parametros =
+            parametrosDe ? parametrosDe(configuracao) : TDM::ParametrosDe(configuracao);
+        for (;;) {
+            try {
+                DM = new TDM(configuracao, parametros);
+                return true;
+            } catch (const EBancoDados &e) {
+                delete DM;
+                DM = nullptr;
+                if (!ErrosConexao::ServidorIndisponivel(e.Codigo, e.Mensagem())) throw;
+                // Down or not answering: it may be starting with the store's machines. Wait for it in
+                // a separate connection, so that the window keeps answering meanwhile.
+                TFrmAguardaServidor espera(
+                    e.Mensagem(),
+                    [parametros] {
+                        try {
+                            TConexao c;
+                            c.Configurar(parametros);
+                            c.Conectar();
+                            return TTentativaConexao{};
+                        } catch (const EBancoDados &f) {
+                            return TTentativaConexao{f.Codigo ? f.Codigo : 1u, f.Mensagem()};
+                        } catch (const std::exception &f) {
+                            return TTentativaConexao{1u, QString::fromUtf8(f.what())};
+                        }
+                    },
+                    segundosEntreTentativas);
+                if (espera.exec() != QDialog::Accepted) return false;
+            }
+        }
     } catch (const std::exception &e) {
         delete DM;
         DM = nullptr;
@@ -135,7 +168,8 @@ int ExecutarFerramenta(int argc, char **argv) {
         if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
         if (opcao == "--verificar") {
             // What the start does before any window: the settings, the connection as the program's user
-            // and the installation's company.
+            // and the installation's company. Where the program logs what went wrong, first.
+            std::cout << "Registro do programa: " << Registro::Caminho().toStdString() << std::endl;
             const TConfiguracao configuracao = TConfiguracao::Carregar();
             TConexao conexao;
             conexao.Configurar(TDM::ParametrosDe(configuracao));

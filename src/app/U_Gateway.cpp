@@ -1,6 +1,7 @@
 #include "U_Gateway.h"
 
 #include "UDataHora.h"
+#include "UErrosConexao.h"
 #include "URegistro.h"
 
 #include <QRegularExpression>
@@ -248,15 +249,8 @@ void TConexao::GarantirConexao() {
     senhaBytes.fill('\0');
     if (!ok || mysql_real_query(FMysql, ModoSql, std::strlen(ModoSql)) != 0) {
         const unsigned erro = mysql_errno(FMysql);
-        QString msg = QString::fromUtf8(mysql_error(FMysql));
-        if (FParametros.Tls && erro == CR_SSL_CONNECTION_ERROR)
-            msg = QStringLiteral(
-                      "Não foi possível abrir a conexão criptografada (TLS) com o servidor do banco de dados "
-                      "%1: o certificado do servidor não foi aceito ou o servidor não aceita TLS. Confira "
-                      "a autoridade certificadora configurada (Banco/TlsCa: %2). Detalhe: %3")
-                      .arg(porSocket ? FParametros.Socket : FParametros.Servidor,
-                           FParametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : FParametros.TlsCa,
-                           msg);
+        // In Portuguese, naming the server and what to do; the library's text kept as a detail.
+        const QString msg = ErrosConexao::Mensagem(erro, QString::fromUtf8(mysql_error(FMysql)), FParametros);
         FecharInterno();
         if (Registrar)
             Registro::Escrever(QStringLiteral("conexão"),

@@ -1,6 +1,7 @@
-// Start-up: the style and title are set before anything else, and an unreachable server or a bad
-// settings file ends the program with the standard error box and no window.
+// Start-up: the style and title are set before anything else, a bad settings file ends the program
+// with the standard error box and no window, and an unreachable server is waited for.
 #include "TesteMensagens.h"
+#include "TesteModal.h"
 #include "UInicio.h"
 #include "URegistroTelas.h"
 #include "UTelas.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStyle>
@@ -19,16 +21,31 @@
 class TstInicio : public QObject {
     Q_OBJECT
 private slots:
-    void unreachableServerShowsErrorAndNoWindow() {
+    // A server that is not there is waited for: a window says so (naming the socket) and tries again;
+    // Esc, like its "Sair" button, gives up and the program ends without any other box or window.
+    void unreachableServerIsWaitedForUntilGivenUp() {
         TGravadorMensagens g;
         TConfiguracao c;
         c.Socket = QStringLiteral("/nonexistent/mysqld.sock");
         c.CodigoEmpresa = QStringLiteral("1");
-        QVERIFY(!Iniciar(*qApp, [&] { return c; }));
+        QString vista;
+        QuandoModal([&](QDialog &d) {
+            vista = d.findChild<QLabel *>(QStringLiteral("LblMensagem"))->text();
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        const auto parametros = [](const TConfiguracao &configuracao) {
+            TParametrosConexao p = TDM::ParametrosDe(configuracao);
+            p.Senha = [] { return QStringLiteral("senha"); };
+            return p;
+        };
+        QVERIFY(!Iniciar(
+            *qApp, [&] { return c; }, parametros, 1));
+        QVERIFY2(vista.contains(QStringLiteral("/nonexistent/mysqld.sock")) &&
+                     vista.contains(QStringLiteral("confira se o servidor está ligado")),
+                 qPrintable(vista));
         QCOMPARE(DM, nullptr);
-        QCOMPARE(g->Vistas.size(), 1);
-        QCOMPARE(g->Vistas[0].Titulo, QStringLiteral("Vareko"));
-        QCOMPARE(g->Vistas[0].Icone, TIcone::Erro);
+        QVERIFY(g->Vistas.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
         QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Vareko"));
         QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));

@@ -4,6 +4,8 @@
 #       certificate it signs (for 127.0.0.1 and localhost), a second authority that signed nothing
 #       (PASTA/outra-ca.pem), starts the server and creates user "lumetra" (password SENHA,
 #       REQUIRE SSL) with database "lumetra"
+#   servidor-tls.sh start PASTA PORTA SENHA ENDERECOS   the same, listening on ENDERECOS (a comma list of
+#       loopback addresses; default 127.0.0.1)
 #   servidor-tls.sh stop PASTA
 set -euo pipefail
 cmd=$1; pasta=$2
@@ -19,7 +21,7 @@ if [[ $cmd == stop ]]; then
   exit 0
 fi
 
-porta=$3; senha=$4
+porta=$3; senha=$4; enderecos=${5:-127.0.0.1}
 mkdir -p "$pasta/data" "$pasta/tmp"
 cd "$pasta"
 ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
@@ -33,7 +35,7 @@ openssl x509 -req -in servidor.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out
 mariadb-install-db --no-defaults --user="$me" --datadir="$pasta/data" --auth-root-authentication-method=socket \
   --skip-test-db >"$pasta/install.log" 2>&1 || { cat "$pasta/install.log" >&2; exit 1; }
 /usr/sbin/mariadbd --no-defaults --user="$me" --datadir="$pasta/data" --tmpdir="$pasta/tmp" --socket="$sock" \
-  --pid-file="$pidf" --port="$porta" --bind-address=127.0.0.1 --skip-name-resolve \
+  --pid-file="$pidf" --port="$porta" --bind-address="$enderecos" --skip-name-resolve \
   --ssl-ca="$pasta/ca.pem" --ssl-cert="$pasta/servidor.pem" --ssl-key="$pasta/servidor.key" \
   --innodb-buffer-pool-size=32M --log-error="$pasta/error.log" >/dev/null 2>&1 &
 for _ in $(seq 1 300); do

@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<bool>("tls");
         QTest::addColumn<QString>("ca");
         QTest::addColumn<QString>("esperado");
-        const QString tls = QStringLiteral("conexão criptografada (TLS)");
+        const QString tls = QStringLiteral("autoridade certificadora configurada");
         QTest::newRow("another authority") << true << QStringLiteral("outra-ca.pem") << tls;
         // Verified by default: the system's authorities do not know the store's own.
         QTest::newRow("system authorities") << true << QString() << tls;

@@ -38,6 +38,7 @@ impressa() { sed -n "s/^  $1 *\/ \([a-z0-9]*\)$/\1/p" "$tmp/saida"; }
 # The installation works: the program connects with its settings, and the printed passwords log in.
 conferir() {
   "$bin" --verificar >"$tmp/verificar" 2>&1 || { cat "$tmp/verificar" >&2; falha "$1: o programa não conecta"; }
+  grep -q "^Registro do programa: /.*/vareko/vareko.log\$" "$tmp/verificar" || falha "$1: --verificar não diz onde fica o registro"
   local u s
   for u in gerente caixa; do
     s=$(impressa $u)
