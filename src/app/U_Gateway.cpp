@@ -427,7 +427,12 @@ TQuery::~TQuery() {
     --FVivas;
 }
 
+namespace {
+thread_local QString UltimoTextoDaLinha; // the last call text set on this thread, for the log
+} // namespace
+
 void TQuery::SetSQL(const QString &texto) {
+    UltimoTextoDaLinha = texto;
     FTexto = texto;
     FParametros.clear();
     FPosicoes.clear();
@@ -722,6 +727,28 @@ namespace {
 
 thread_local TFalha UltimaFalhaDaLinha;
 
+// Keeps and logs a failure of the server; false.
+void Guardar(const EBancoDados &e, const QString &texto) {
+    TFalha &f = UltimaFalhaDaLinha;
+    f.Tipo = e.ConexaoPerdida                  ? TTipoFalha::ConexaoPerdida
+             : e.Codigo == ER_SIGNAL_EXCEPTION ? TTipoFalha::Recusa
+                                               : TTipoFalha::Servidor;
+    f.Codigo = e.Codigo;
+    f.Mensagem = e.Mensagem();
+    f.Chamada = Gateway::NomeDaChamada(texto);
+    // a procedure's own refusal is the program's words; other texts may quote a value
+    const QString dito = f.Tipo == TTipoFalha::Recusa ? f.Mensagem : Registro::SemValores(f.Mensagem);
+    Registro::Escrever(f.Tipo == TTipoFalha::ConexaoPerdida ? QStringLiteral("conexão perdida")
+                       : f.Tipo == TTipoFalha::Recusa       ? QStringLiteral("recusada")
+                                                            : QStringLiteral("erro do servidor"),
+                       QStringLiteral("%1 (%2): %3").arg(f.Chamada).arg(f.Codigo).arg(dito));
+}
+
+void GuardarDoPrograma(const QString &mensagem, const QString &texto) {
+    Registro::Escrever(QStringLiteral("falha do programa"),
+                       Gateway::NomeDaChamada(texto) + QStringLiteral(": ") + mensagem);
+}
+
 // Runs a call; a failure of the server is kept and logged, a fault of the program logged and raised.
 bool Tentar(const QString &texto, const std::function<void()> &chamada) {
     UltimaFalhaDaLinha = TFalha();
@@ -729,27 +756,13 @@ bool Tentar(const QString &texto, const std::function<void()> &chamada) {
         chamada();
         return true;
     } catch (const EFalhaPrograma &e) {
-        Registro::Escrever(QStringLiteral("falha do programa"),
-                           NomeDaChamada(texto) + QStringLiteral(": ") + e.Mensagem());
+        GuardarDoPrograma(e.Mensagem(), texto);
         throw;
     } catch (const EBancoDados &e) {
-        TFalha &f = UltimaFalhaDaLinha;
-        f.Tipo = e.ConexaoPerdida                  ? TTipoFalha::ConexaoPerdida
-                 : e.Codigo == ER_SIGNAL_EXCEPTION ? TTipoFalha::Recusa
-                                                   : TTipoFalha::Servidor;
-        f.Codigo = e.Codigo;
-        f.Mensagem = e.Mensagem();
-        f.Chamada = NomeDaChamada(texto);
-        // a procedure's own refusal is the program's words; other texts may quote a value
-        const QString dito = f.Tipo == TTipoFalha::Recusa ? f.Mensagem : Registro::SemValores(f.Mensagem);
-        Registro::Escrever(f.Tipo == TTipoFalha::ConexaoPerdida ? QStringLiteral("conexão perdida")
-                           : f.Tipo == TTipoFalha::Recusa       ? QStringLiteral("recusada")
-                                                                : QStringLiteral("erro do servidor"),
-                           QStringLiteral("%1 (%2): %3").arg(f.Chamada).arg(f.Codigo).arg(dito));
+        Guardar(e, texto);
         return false;
     } catch (const std::exception &e) {
-        Registro::Escrever(QStringLiteral("falha do programa"),
-                           NomeDaChamada(texto) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        GuardarDoPrograma(QString::fromUtf8(e.what()), texto);
         throw;
     }
 }
@@ -765,6 +778,16 @@ QString NomeDaChamada(const QString &texto) {
 
 const TFalha &UltimaFalha() {
     return UltimaFalhaDaLinha;
+}
+
+void RegistrarFalha(const std::exception *erro, const QString &chamada) {
+    const QString texto = chamada.isEmpty() ? UltimoTextoDaLinha : chamada;
+    if (const auto *banco = dynamic_cast<const EBancoDados *>(erro);
+        banco && !dynamic_cast<const EFalhaPrograma *>(erro))
+        Guardar(*banco, texto);
+    else
+        GuardarDoPrograma(erro ? QString::fromUtf8(erro->what()) : QStringLiteral("erro desconhecido"),
+                          texto);
 }
 
 bool TentarExecutar(TConexao &conexao, const QString &texto, const TParametrizar &parametros) {

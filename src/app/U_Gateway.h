@@ -225,6 +225,10 @@ bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
                    const TParametrizar &parametros);
 // What the last caught call of this thread ran into (Tipo Nenhuma after a success).
 const TFalha &UltimaFalha();
+// Logs what a model's own catch caught, as the caught forms do; `chamada` is the call text or the
+// procedure's name (empty: the last call text set on this thread); `erro` null for an exception that
+// is not a std::exception.
+void RegistrarFalha(const std::exception *erro, const QString &chamada = QString());
 // The procedure a call text calls ("Call SP_X (:A)" -> "SP_X").
 QString NomeDaChamada(const QString &texto);
 } // namespace Gateway

@@ -20,7 +20,11 @@ bool TentarExecutar(QString &recusa, const QString &texto, const Gateway::TParam
         return true;
     } catch (const EBancoDados &e) {
         if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
+        Gateway::RegistrarFalha(&e);
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
     }
     return false;
 }
@@ -156,7 +160,11 @@ bool TCaixaModel::ResumoFinanceiro() {
         Sangria = sangria;
         Cheque = cheque;
         return true;
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
+        return false;
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
         return false;
     }
 }
@@ -170,7 +178,11 @@ bool TCaixaModel::ConsultaValorInicial() {
         q.Open();
         ValorInicial = q.FieldByName(QStringLiteral("ValorInicial")).AsCurrency(); // 0 when no row came back
         return true;
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
+        return false;
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
         return false;
     }
 }

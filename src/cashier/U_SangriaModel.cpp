@@ -26,7 +26,11 @@ bool TSangriaModel::Inserir() {
         return true;
     } catch (const EBancoDados &e) {
         if (e.Codigo == RecusaDoBanco) MensagemErro = e.Mensagem();
+        Gateway::RegistrarFalha(&e);
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
     }
     return false;
 }

@@ -683,6 +683,7 @@ void TFrmPedido::CancelarVenda() {
     m.MotivoCancelamento = MotivoCancelamento;
     m.Gerente = CodGerente;
     if (!c.Excluir()) {
+        if (ConexaoPerdida()) return; // told as at item entry; the sale is kept
         // The sale is still open in the database: the till keeps it so that F3 can be pressed again.
         Avisar(QStringLiteral("Não foi possível cancelar a venda. Tente novamente."),
                QStringLiteral("Vareko"), TIcone::Erro);

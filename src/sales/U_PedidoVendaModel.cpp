@@ -25,7 +25,11 @@ bool Tentar(QString &recusa, const std::function<void()> &chamada) {
         return true;
     } catch (const EBancoDados &e) {
         if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
+        Gateway::RegistrarFalha(&e);
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
     }
     return false;
 }
@@ -85,7 +89,11 @@ bool TPedidoVendaModel::Alterar() {
         return true;
     } catch (const EBancoDados &e) {
         if (e.Codigo == RecusaDoBanco) MensagemErro = e.Mensagem();
+        Gateway::RegistrarFalha(&e);
+    } catch (const std::exception &e) {
+        Gateway::RegistrarFalha(&e);
     } catch (...) {
+        Gateway::RegistrarFalha(nullptr);
     }
     conexao.Rollback();
     return false;

@@ -325,6 +325,33 @@ private slots:
         QCOMPARE(Venda(venda), QStringLiteral("FECHADO/1/7.7800/1:%1,2:%2/2").arg(Leite, Macarrao));
     }
 
+    // The server hangs just before an item is rung up, before any check has seen it: the call gives
+    // up within the cashier's answer time-out, the till is free again within ten seconds with the
+    // connection message, and the item is not in the sale.
+    void hungServerFreesTheTillWithinTenSeconds() {
+        TGravadorMensagens g;
+        // the program's connection has the cashier's answer time-out (this test's was made with the
+        // library's default)
+        QVERIFY(TDM::ParametrosDe(DM->Configuracao).TimeoutLeitura == TDM::TempoLeituraCaixa);
+        DM->Conn.TempoLeitura(TDM::TempoLeituraCaixa);
+        const auto volta = qScopeGuard([] { DM->Conn.TempoLeitura(TParametrosConexao().TimeoutLeitura); });
+        Tecla(Qt::Key_F2);
+        const int venda = Texto(F.get(), "EdtCodigo").toInt();
+        Barras(Leite);
+        QSignalSpy verificada(F.get(), &TFrmPedido::ConexaoVerificada);
+        QVERIFY(verificada.wait(5000)); // a check has just answered: the next is two seconds away
+        QVERIFY(Servidor.Sinal(SIGSTOP));
+        QElapsedTimer t;
+        t.start();
+        Barras(Macarrao);
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(g->Vistas.last().Texto, SemConexao);
+        QCOMPARE(Itens(), 1);
+        QVERIFY(Servidor.Sinal(SIGCONT));
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 12000);
+        QCOMPARE(Venda(venda), QStringLiteral("ABERTO/0/0.0000/1:%1/0").arg(Leite));
+    }
+
     // A call of the screens holds the connection far longer than a check waits: the check has a
     // connection of its own, so the light stays green on a healthy server.
     void busyCallNeverTurnsTheLightRed() {
