@@ -780,6 +780,22 @@ const TFalha &UltimaFalha() {
     return UltimaFalhaDaLinha;
 }
 
+bool TentarGuardandoRecusa(QString &recusa, const std::function<void()> &chamada) {
+    recusa.clear();
+    try {
+        chamada();
+        return true;
+    } catch (const EBancoDados &e) {
+        if (e.Codigo == ER_SIGNAL_EXCEPTION) recusa = e.Mensagem();
+        RegistrarFalha(&e);
+    } catch (const std::exception &e) {
+        RegistrarFalha(&e);
+    } catch (...) {
+        RegistrarFalha(nullptr);
+    }
+    return false;
+}
+
 void RegistrarFalha(const std::exception *erro, const QString &chamada) {
     const QString texto = chamada.isEmpty() ? UltimoTextoDaLinha : chamada;
     if (const auto *banco = dynamic_cast<const EBancoDados *>(erro);

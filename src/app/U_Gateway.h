@@ -225,6 +225,9 @@ bool TentarAbrirEm(TConexao &conexao, TMemTable &destino, const QString &texto,
                    const TParametrizar &parametros);
 // What the last caught call of this thread ran into (Tipo Nenhuma after a success).
 const TFalha &UltimaFalha();
+// For models that run several steps as one: runs `chamada`; false on any error, with a procedure's
+// own refusal kept in `recusa` (emptied first) and what was caught logged.
+bool TentarGuardandoRecusa(QString &recusa, const std::function<void()> &chamada);
 // Logs what a model's own catch caught, as the caught forms do; `chamada` is the call text or the
 // procedure's name (empty: the last call text set on this thread); `erro` null for an exception that
 // is not a std::exception.

@@ -10,23 +10,9 @@ void Empresa(TQuery &q, const TCaixaModel &m) {
     q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(m.CodCnpj);
 }
 
-constexpr unsigned RecusaDoBanco = 1644; // ER_SIGNAL_EXCEPTION: a procedure's own refusal
-
 // Gateway::TentarExecutar keeping the procedure's refusal in `recusa`.
 bool TentarExecutar(QString &recusa, const QString &texto, const Gateway::TParametrizar &parametros) {
-    recusa.clear();
-    try {
-        Gateway::Executar(DM->Conn, texto, parametros);
-        return true;
-    } catch (const EBancoDados &e) {
-        if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
-        Gateway::RegistrarFalha(&e);
-    } catch (const std::exception &e) {
-        Gateway::RegistrarFalha(&e);
-    } catch (...) {
-        Gateway::RegistrarFalha(nullptr);
-    }
-    return false;
+    return Gateway::TentarGuardandoRecusa(recusa, [&] { Gateway::Executar(DM->Conn, texto, parametros); });
 }
 
 } // namespace

@@ -3,13 +3,8 @@
 #include "U_Dm.h"
 #include "U_Gateway.h"
 
-namespace {
-constexpr unsigned RecusaDoBanco = 1644; // ER_SIGNAL_EXCEPTION: a procedure's own refusal
-}
-
 bool TSangriaModel::Inserir() {
-    MensagemErro.clear();
-    try {
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [this] {
         Gateway::Executar(
             DM->Conn,
             QStringLiteral(
@@ -23,14 +18,5 @@ bool TSangriaModel::Inserir() {
                 q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
                 q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(CodCnpj);
             });
-        return true;
-    } catch (const EBancoDados &e) {
-        if (e.Codigo == RecusaDoBanco) MensagemErro = e.Mensagem();
-        Gateway::RegistrarFalha(&e);
-    } catch (const std::exception &e) {
-        Gateway::RegistrarFalha(&e);
-    } catch (...) {
-        Gateway::RegistrarFalha(nullptr);
-    }
-    return false;
+    });
 }

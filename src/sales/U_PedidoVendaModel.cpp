@@ -13,26 +13,8 @@ void Empresa(TQuery &q, int codEmpresa, const QString &cnpj) {
     q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(cnpj);
 }
 
-constexpr unsigned RecusaDoBanco = 1644; // ER_SIGNAL_EXCEPTION: a procedure's own refusal
 // The text with which the procedures refuse to book onto a register that has no open shift.
 const QString TextoCaixaFechado = QStringLiteral("O caixa está fechado.");
-
-// Runs `chamada`; false on any error, the procedure's refusal kept in `recusa`.
-bool Tentar(QString &recusa, const std::function<void()> &chamada) {
-    recusa.clear();
-    try {
-        chamada();
-        return true;
-    } catch (const EBancoDados &e) {
-        if (e.Codigo == RecusaDoBanco) recusa = e.Mensagem();
-        Gateway::RegistrarFalha(&e);
-    } catch (const std::exception &e) {
-        Gateway::RegistrarFalha(&e);
-    } catch (...) {
-        Gateway::RegistrarFalha(nullptr);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -41,7 +23,7 @@ bool TPedidoVendaModel::CaixaFechado() const {
 }
 
 bool TPedidoVendaModel::Inserir() {
-    return Tentar(MensagemErro, [this] {
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [this] {
         Gateway::Executar(
             DM->Conn,
             QStringLiteral(
@@ -61,8 +43,7 @@ bool TPedidoVendaModel::Inserir() {
 
 bool TPedidoVendaModel::Alterar() {
     TConexao &conexao = DM->Conn;
-    MensagemErro.clear();
-    try {
+    const bool ok = Gateway::TentarGuardandoRecusa(MensagemErro, [&] {
         conexao.StartTransaction();
         Gateway::Executar(
             conexao,
@@ -86,17 +67,9 @@ bool TPedidoVendaModel::Alterar() {
                 Empresa(q, CodEmpresa, CodCnpj);
             });
         conexao.Commit();
-        return true;
-    } catch (const EBancoDados &e) {
-        if (e.Codigo == RecusaDoBanco) MensagemErro = e.Mensagem();
-        Gateway::RegistrarFalha(&e);
-    } catch (const std::exception &e) {
-        Gateway::RegistrarFalha(&e);
-    } catch (...) {
-        Gateway::RegistrarFalha(nullptr);
-    }
-    conexao.Rollback();
-    return false;
+    });
+    if (!ok) conexao.Rollback();
+    return ok;
 }
 
 bool TPedidoVendaModel::Excluir() {
@@ -117,7 +90,7 @@ bool TPedidoVendaModel::InserirItem() {
     const QString texto = QStringLiteral(
         "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,"
         ":Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)");
-    return Tentar(MensagemErro, [this, &texto] {
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [this, &texto] {
         Gateway::Executar(DM->Conn, texto, [this](TQuery &q) {
             q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(CodPedido);
             q.ParamByName(QStringLiteral("Produto")).SetAsInteger(Produto);
