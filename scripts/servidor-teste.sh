@@ -18,4 +18,6 @@ servidor_teste() {
   export VAREKO_TESTE_SENHA="$(rnd 24)"
   export VAREKO_TESTE_PREFIXO="$(rnd 28)"
   export VAREKO_TESTE_SENHA_GERENTE="gerente-$1" VAREKO_TESTE_SENHA_CAIXA="caixa-$1"
+  # The machine's own till-wide settings (an installed package) never reach the tests.
+  export VAREKO_CONFIG_SISTEMA="$servidor_tmp/sistema/vareko.conf"
 }

@@ -120,4 +120,24 @@ QString Mensagem(unsigned erro, const QString &textoBiblioteca, const TParametro
     return texto;
 }
 
+TDescricaoLigacao DescreverLigacao(const TConexao::TLigacao &ligacao, const TParametrosConexao &parametros) {
+    if (ligacao.Cifra.isEmpty()) {
+        if (!parametros.Socket.isEmpty())
+            return {QStringLiteral("sem criptografia (soquete local desta máquina, fora da rede)"), false};
+        return {QStringLiteral("sem criptografia: senhas e vendas passam em claro pela rede; ligue a "
+                               "criptografia (vareko --configurar Banco/Tls=sim Banco/TlsCa=ARQUIVO)"),
+                true};
+    }
+    // The connection was opened with the check on: the certificate and the name were verified.
+    if (parametros.Tls && parametros.TlsVerificar)
+        return {QStringLiteral("criptografada e verificada (%1, autoridade: %2)")
+                    .arg(ligacao.Cifra,
+                         parametros.TlsCa.isEmpty() ? QStringLiteral("as do sistema") : parametros.TlsCa),
+                false};
+    return {QStringLiteral("criptografada sem verificação (%1): não se confere quem responde; ligue a "
+                           "verificação (vareko --configurar Banco/TlsVerificar=sim Banco/TlsCa=ARQUIVO)")
+                .arg(ligacao.Cifra),
+            true};
+}
+
 } // namespace ErrosConexao

@@ -28,4 +28,12 @@ QString Destino(const TParametrosConexao &parametros);
 // The Portuguese message for a failed connection.
 QString Mensagem(unsigned erro, const QString &textoBiblioteca, const TParametrosConexao &parametros);
 
+// What the link to the server is, as "vareko --verificar" tells it: "criptografada e verificada",
+// "criptografada sem verificação" or "sem criptografia", with what to do when it is a warning.
+struct TDescricaoLigacao {
+    QString Texto;
+    bool Aviso = false;
+};
+TDescricaoLigacao DescreverLigacao(const TConexao::TLigacao &ligacao, const TParametrosConexao &parametros);
+
 } // namespace ErrosConexao

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTextStream>
 #include <cstdio>
+#include <grp.h>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -78,13 +79,21 @@ namespace {
 void Ajuda() {
     std::cout
         << "uso: vareko                      abre o programa\n"
-           "     vareko --gravar-senha        lê a senha do banco na entrada padrão e a grava cifrada\n"
-           "     vareko --configurar CHAVE=VALOR ...  grava configurações da instalação\n"
+           "     vareko --gravar-senha [--sistema]   lê a senha do banco na entrada padrão e a grava "
+           "cifrada\n"
+           "     vareko --configurar [--sistema] CHAVE=VALOR ...  confere e grava configurações da "
+           "instalação\n"
            "     vareko --testar-impressora [DESTINO]  imprime um cupom de teste na impressora configurada\n"
-           "     vareko --verificar           confere a instalação: conecta ao banco e lê a empresa\n"
+           "     vareko --verificar           confere a instalação: a ligação com o banco e a empresa\n"
+           "--sistema grava as configurações desta máquina, para todos os usuários (como administrador,\n"
+           "com sudo; os operadores precisam estar no grupo "
+        << TConfiguracao::GrupoSistema().toStdString()
+        << "); as do usuário valem sobre elas, configuração por configuração.\n"
            "configurações: "
         << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString()
-        << "\narquivo: " << TConfiguracao::Arquivo().toStdString() << "\n";
+        << "\nvalores sim/não: " << TConfiguracao::ValoresSimNao().toStdString()
+        << "\narquivo do usuário: " << TConfiguracao::Arquivo().toStdString()
+        << "\narquivo desta máquina: " << TConfiguracao::ArquivoSistema().toStdString() << "\n";
 }
 
 std::string LerSenha() {
@@ -113,8 +122,7 @@ std::string LerSenha() {
 // A short receipt that shows whether the printer takes the bytes and prints the accents of its code page.
 int TestarImpressora(int argc, char **argv) {
     TImpressora impressora;
-    const QString arquivo = TConfiguracao::Arquivo();
-    if (QFileInfo::exists(arquivo)) {
+    for (const QString &arquivo : TConfiguracao::ArquivosEmUso()) { // the user's last: it wins
         QSettings s(arquivo, QSettings::IniFormat);
         impressora.Porta =
             s.value(QStringLiteral("Impressora/Dispositivo"), impressora.Porta).toString().trimmed();
@@ -150,6 +158,126 @@ int TestarImpressora(int argc, char **argv) {
 
 } // namespace
 
+namespace {
+
+// "--sistema" among the arguments from `primeiro` on: the machine's settings file instead of the user's.
+bool TirarSistema(int argc, char **argv, int primeiro, QStringList &resto) {
+    bool sistema = false;
+    for (int i = primeiro; i < argc; ++i) {
+        if (std::string(argv[i]) == "--sistema")
+            sistema = true;
+        else
+            resto << QString::fromLocal8Bit(argv[i]);
+    }
+    return sistema;
+}
+
+void AvisarGrupo(bool sistema) {
+    if (!sistema) return;
+    const QByteArray grupo = TConfiguracao::GrupoSistema().toLatin1();
+    if (!::getgrnam(grupo.constData()))
+        std::cerr << "aviso: o grupo " << grupo.constData()
+                  << " não existe nesta máquina (ele vem com o pacote); os operadores não poderão ler "
+                  << TConfiguracao::ArquivoSistema().toStdString() << "\n";
+}
+
+int GravarSenha(int argc, char **argv) {
+    QStringList resto;
+    const bool sistema = TirarSistema(argc, argv, 2, resto);
+    if (!resto.isEmpty()) {
+        std::cerr << "--gravar-senha não recebe argumentos além de --sistema: " << resto.first().toStdString()
+                  << "\n";
+        return 2;
+    }
+    const QString arquivo = sistema ? TConfiguracao::ArquivoSistema() : TConfiguracao::Arquivo();
+    std::string senha = LerSenha();
+    TConfiguracao::GravarSenha(arquivo, QString::fromStdString(senha));
+    std::fill(senha.begin(), senha.end(), '\0');
+    std::cout << "Senha gravada (cifrada) em " << arquivo.toStdString() << "\n";
+    AvisarGrupo(sistema);
+    return 0;
+}
+
+int Configurar(int argc, char **argv) {
+    QStringList resto;
+    const bool sistema = TirarSistema(argc, argv, 2, resto);
+    const QString arquivo = sistema ? TConfiguracao::ArquivoSistema() : TConfiguracao::Arquivo();
+    if (resto.isEmpty()) {
+        std::cerr << "nada a gravar: use vareko --configurar [--sistema] CHAVE=VALOR ...\n";
+        return 2;
+    }
+    QList<QPair<QString, QString>> pares;
+    for (const QString &par : resto) {
+        const qsizetype igual = par.indexOf(u'=');
+        if (igual <= 0) {
+            std::cerr << "esperado CHAVE=VALOR: " << par.toStdString() << "\nNada foi gravado.\n";
+            return 2;
+        }
+        pares.append({par.left(igual), par.mid(igual + 1)});
+    }
+    try {
+        TConfiguracao::GravarValidadas(arquivo, pares);
+    } catch (const EConfiguracao &e) {
+        const std::string recusas = e.what();
+        std::cerr << "Valores recusados:\n"
+                  << recusas << "\nNada foi gravado em " << arquivo.toStdString() << ".\n";
+        if (recusas.find("configuração desconhecida") != std::string::npos)
+            std::cerr << "Configurações: "
+                      << TConfiguracao::ChavesConhecidas().join(QStringLiteral(", ")).toStdString() << "\n";
+        return 2;
+    }
+    std::cout << "Gravado em " << arquivo.toStdString() << ":\n";
+    for (const auto &[chave, valor] : pares) {
+        QString v = valor;
+        TConfiguracao::Validar(chave, v);
+        // the hash prefix is a secret of the installation: not echoed to the terminal
+        if (chave == u"Seguranca/PrefixoSenha") v = QStringLiteral("(%1 caracteres)").arg(v.size());
+        std::cout << "  " << chave.toStdString() << "=" << v.toStdString() << "\n";
+    }
+    AvisarGrupo(sistema);
+    return 0;
+}
+
+// What the start does before any window: the settings, the connection as the program's user, what the
+// link is and the installation's company. Where the program logs what went wrong, first.
+int Verificar() {
+    std::cout << "Registro do programa: " << Registro::Caminho().toStdString() << std::endl;
+    const QStringList arquivos = TConfiguracao::ArquivosEmUso();
+    if (!arquivos.isEmpty())
+        std::cout << "Configurações: " << arquivos.join(QStringLiteral(", ")).toStdString() << std::endl;
+    const TConfiguracao configuracao = TConfiguracao::Carregar();
+    TConexao conexao;
+    const TParametrosConexao parametros = TDM::ParametrosDe(configuracao);
+    conexao.Configurar(parametros);
+    const TConexao::TLigacao ligacao = conexao.Ligacao();
+    const ErrosConexao::TDescricaoLigacao descricao = ErrosConexao::DescreverLigacao(ligacao, parametros);
+    std::cout << "Servidor: " << conexao.Destino().toStdString() << " (versão "
+              << ligacao.VersaoServidor.toStdString() << ")\n"
+              << "Ligação: " << descricao.Texto.toStdString() << "\n";
+    if (descricao.Aviso) std::cerr << "aviso: ligação com o banco " << descricao.Texto.toStdString() << "\n";
+    TMemTable empresa;
+    Gateway::AbrirEm(
+        conexao, empresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
+        [&](TQuery &q) {
+            q.ParamByName(QStringLiteral("CodigoEmpresa")).SetAsInteger(configuracao.CodigoEmpresa.toInt());
+            q.ParamByName(QStringLiteral("Cnpj")).SetAsString(configuracao.Cnpj);
+            q.ParamByName(QStringLiteral("Estatus")).SetAsString(QStringLiteral("ATIVO"));
+        });
+    if (empresa.IsEmpty()) {
+        std::cerr << "A empresa " << configuracao.CodigoEmpresa.toStdString() << " / "
+                  << configuracao.Cnpj.toStdString() << " não está ativa no banco de dados.\n";
+        return 1;
+    }
+    const std::string razao = empresa.FieldByName(QStringLiteral("RazaoSocial")).AsString().toStdString();
+    std::cout << "Empresa: " << configuracao.CodigoEmpresa.toStdString() << " - " << razao << " ("
+              << configuracao.Cnpj.toStdString() << ")\n"
+              << "Instalação em ordem" << (descricao.Aviso ? ", com o aviso acima" : "") << ": empresa "
+              << razao << "\n";
+    return 0;
+}
+
+} // namespace
+
 int ExecutarFerramenta(int argc, char **argv) {
     if (argc < 2) return -1;
     const std::string opcao = argv[1];
@@ -158,51 +286,10 @@ int ExecutarFerramenta(int argc, char **argv) {
             Ajuda();
             return 0;
         }
-        if (opcao == "--gravar-senha") {
-            std::string senha = LerSenha();
-            TConfiguracao::GravarSenha(TConfiguracao::Arquivo(), QString::fromStdString(senha));
-            std::fill(senha.begin(), senha.end(), '\0');
-            std::cout << "Senha gravada (cifrada) em " << TConfiguracao::Arquivo().toStdString() << "\n";
-            return 0;
-        }
+        if (opcao == "--gravar-senha") return GravarSenha(argc, argv);
         if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
-        if (opcao == "--verificar") {
-            // What the start does before any window: the settings, the connection as the program's user
-            // and the installation's company. Where the program logs what went wrong, first.
-            std::cout << "Registro do programa: " << Registro::Caminho().toStdString() << std::endl;
-            const TConfiguracao configuracao = TConfiguracao::Carregar();
-            TConexao conexao;
-            conexao.Configurar(TDM::ParametrosDe(configuracao));
-            TMemTable empresa;
-            Gateway::AbrirEm(
-                conexao, empresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
-                [&](TQuery &q) {
-                    q.ParamByName(QStringLiteral("CodigoEmpresa"))
-                        .SetAsInteger(configuracao.CodigoEmpresa.toInt());
-                    q.ParamByName(QStringLiteral("Cnpj")).SetAsString(configuracao.Cnpj);
-                    q.ParamByName(QStringLiteral("Estatus")).SetAsString(QStringLiteral("ATIVO"));
-                });
-            if (empresa.IsEmpty()) {
-                std::cerr << "A empresa " << configuracao.CodigoEmpresa.toStdString() << " / "
-                          << configuracao.Cnpj.toStdString() << " não está ativa no banco de dados.\n";
-                return 1;
-            }
-            std::cout << "Instalação em ordem: empresa "
-                      << empresa.FieldByName(QStringLiteral("RazaoSocial")).AsString().toStdString() << "\n";
-            return 0;
-        }
-        if (opcao == "--configurar") {
-            for (int i = 2; i < argc; ++i) {
-                const QString par = QString::fromLocal8Bit(argv[i]);
-                const qsizetype igual = par.indexOf(u'=');
-                if (igual <= 0) {
-                    std::cerr << "esperado CHAVE=VALOR: " << argv[i] << "\n";
-                    return 2;
-                }
-                TConfiguracao::Gravar(TConfiguracao::Arquivo(), par.left(igual), par.mid(igual + 1));
-            }
-            return 0;
-        }
+        if (opcao == "--verificar") return Verificar();
+        if (opcao == "--configurar") return Configurar(argc, argv);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return 1;

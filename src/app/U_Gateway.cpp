@@ -173,6 +173,13 @@ QString TConexao::Destino() const {
     return QStringLiteral("%1:%2").arg(FParametros.Servidor).arg(FParametros.Porta);
 }
 
+TConexao::TLigacao TConexao::Ligacao() {
+    const auto trava = Travar();
+    GarantirConexao();
+    const char *cifra = mysql_get_ssl_cipher(FMysql);
+    return {QString::fromUtf8(mysql_get_server_info(FMysql)), cifra ? QString::fromLatin1(cifra) : QString()};
+}
+
 void TConexao::MarcarPerdida() {
     if (Registrar && !FPerdida)
         Registro::Escrever(QStringLiteral("conexão"), QStringLiteral("perdida com ") + Destino());

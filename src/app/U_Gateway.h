@@ -98,6 +98,14 @@ public:
     void Rollback(); // never throws
     bool InTransaction() const;
 
+    // What the open link is (connecting first when needed): the server's version and the TLS cipher
+    // (empty when the link is not encrypted).
+    struct TLigacao {
+        QString VersaoServidor;
+        QString Cifra;
+    };
+    TLigacao Ligacao();
+
     // A direct statement without parameters or result (the till's "SELECT 1" probe reads and drops it).
     void ExecutarDireto(const QString &sql);
     // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.

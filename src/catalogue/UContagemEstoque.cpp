@@ -6,6 +6,7 @@
 #include "UEnterComoTab.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UPastas.h"
 #include "UProdutoController.h"
 #include "U_Dm.h"
 
@@ -167,11 +168,15 @@ bool TFrmContagemEstoque::Exportar(const QString &arquivo, QString *erro) {
 }
 
 void TFrmContagemEstoque::ExportarPlanilha() {
+    // In the user's documents folder, said in the message: the working folder of an installed
+    // program is the package's, which nobody may write.
+    const QString arquivo = QDir(Pastas::Documentos()).filePath(QStringLiteral("Contagem.csv"));
     QString erro;
-    if (Exportar(QDir::current().filePath(QStringLiteral("Contagem.csv")), &erro))
-        Mensagem::Mostrar(QStringLiteral("Planilha importada com sucesso!"), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
+    if (Exportar(arquivo, &erro))
+        Mensagem::Mostrar(QStringLiteral("Planilha importada com sucesso!\nArquivo: ") +
+                              QDir::toNativeSeparators(arquivo),
+                          QStringLiteral("Vareko"), TIcone::Informacao, this);
     else
-        Mensagem::Mostrar(QStringLiteral("Não foi possível gravar a planilha: ") + erro,
+        Mensagem::Mostrar(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(arquivo, erro),
                           QStringLiteral("Vareko"), TIcone::Aviso, this);
 }

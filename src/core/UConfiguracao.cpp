@@ -1,16 +1,23 @@
 #include "UConfiguracao.h"
 
+#include "UCnpj.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <functional>
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +35,11 @@ struct TCipherCtx {
 // Replaces `arquivo` with `conteudo` so that a crash, a power cut or a full disk leaves either the old
 // file or the whole new one, never a cut one: written to a temporary file beside it (owner-only), every
 // write, the flush, the sync to disk and the close checked, then renamed over it.
+// The till's settings folder: its files are shared with the operators' group, read-only to them.
+bool DaPastaDoSistema(const QString &arquivo) {
+    return QFileInfo(arquivo).absolutePath() == QFileInfo(TConfiguracao::ArquivoSistema()).absolutePath();
+}
+
 void GravarAtomico(const QString &arquivo, const std::function<void(const QString &temporario)> &escrever) {
     const QFileInfo info(arquivo);
     QDir().mkpath(info.absolutePath());
@@ -51,7 +63,16 @@ void GravarAtomico(const QString &arquivo, const std::function<void(const QStrin
     const QByteArray nome = QFile::encodeName(temporario);
     const int fd = ::open(nome.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) throw falhar();
-    const bool sincronizado = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
+    const bool compartilhado = DaPastaDoSistema(arquivo);
+    if (compartilhado) {
+        // Only an administrator writes there; without the group (package not installed) the file
+        // keeps its owner's, and `vareko --configurar --sistema` says so.
+        const QByteArray grupo = TConfiguracao::GrupoSistema().toLatin1();
+        if (const group *g = ::getgrnam(grupo.constData()))
+            (void)::fchown(fd, static_cast<uid_t>(-1), g->gr_gid);
+    }
+    const mode_t modo = compartilhado ? (S_IRUSR | S_IWUSR | S_IRGRP) : (S_IRUSR | S_IWUSR);
+    const bool sincronizado = ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !sincronizado) throw falhar();
     if (::rename(nome.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         throw falhar();
@@ -136,21 +157,66 @@ QByteArray LerChave(const QString &arquivoChave, bool criar) {
     return chave;
 }
 
-QString Exigir(const QSettings &s, const QString &chave, const QString &arquivo) {
-    const QString valor = s.value(chave).toString().trimmed();
-    if (valor.isEmpty())
-        throw EConfiguracao(QStringLiteral("A configuração \"%1\" não está preenchida em %2.").arg(chave, arquivo));
+// The settings of several files, the later file winning setting by setting; where each came from.
+class TValores {
+public:
+    explicit TValores(const QStringList &arquivos) : FArquivos(arquivos) {
+        for (const QString &arquivo : arquivos) {
+            const QSettings s(arquivo, QSettings::IniFormat);
+            if (s.status() != QSettings::NoError)
+                throw EConfiguracao(
+                    QStringLiteral("O arquivo de configuração %1 está mal formado.").arg(arquivo));
+            for (const QString &chave : s.allKeys())
+                FValores.insert(chave, {s.value(chave).toString(), arquivo});
+        }
+    }
+    QString Valor(const QString &chave, const QString &padrao = QString()) const {
+        return FValores.contains(chave) ? FValores[chave].first.trimmed() : padrao;
+    }
+    QString Bruto(const QString &chave) const { return FValores.value(chave).first; }
+    // The file the setting came from; the user's (the last) when none holds it.
+    QString Origem(const QString &chave) const {
+        return FValores.contains(chave) ? FValores[chave].second : FArquivos.last();
+    }
+    // "em A" or "em A nem em B": where a missing setting was looked for.
+    QString Onde() const { return QStringLiteral("em ") + FArquivos.join(QStringLiteral(" nem em ")); }
+    bool DoSistema() const { return FArquivos.size() == 1 && DaPastaDoSistema(FArquivos.first()); }
+
+private:
+    QStringList FArquivos;
+    QMap<QString, std::pair<QString, QString>> FValores;
+};
+
+QString Exigir(const TValores &v, const QString &chave) {
+    const QString valor = v.Valor(chave);
+    if (valor.isEmpty()) {
+        const QString sudo = v.DoSistema() ? QStringLiteral("sudo ") : QString();
+        const QString sistema = v.DoSistema() ? QStringLiteral(" --sistema") : QString();
+        const QString comando =
+            chave == QString::fromLatin1(ChaveSenha)
+                ? QStringLiteral("grave a senha do banco com: %1vareko --gravar-senha%2").arg(sudo, sistema)
+                : QStringLiteral("grave-a com: %1vareko --configurar%2 %3=VALOR").arg(sudo, sistema, chave);
+        throw EConfiguracao(QStringLiteral("A configuração \"%1\" não está preenchida %2; %3.")
+                                .arg(chave, v.Onde(), comando));
+    }
     return valor;
 }
 
-// A yes/no setting: "sim"/"não" (also 1/0, true/false, on/off); `padrao` when absent.
-bool SimNao(const QSettings &s, const QString &chave, bool padrao, const QString &arquivo) {
-    const QString valor = s.value(chave).toString().trimmed().toLower();
+// A yes/no setting; `padrao` when absent.
+bool SimNao(const TValores &v, const QString &chave, bool padrao) {
+    const QString valor = v.Valor(chave);
     if (valor.isEmpty()) return padrao;
-    if (valor == u"sim" || valor == u"1" || valor == u"true" || valor == u"on") return true;
-    if (valor == u"não" || valor == u"nao" || valor == u"0" || valor == u"false" || valor == u"off") return false;
-    throw EConfiguracao(QStringLiteral("A configuração \"%1\" de %2 deve ser \"sim\" ou \"não\": '%3'.")
-                            .arg(chave, arquivo, s.value(chave).toString()));
+    if (const std::optional<bool> lido = TConfiguracao::LerSimNao(valor)) return *lido;
+    throw EConfiguracao(QStringLiteral("A configuração \"%1\" de %2 deve ser %3: '%4'.")
+                            .arg(chave, v.Origem(chave), TConfiguracao::ValoresSimNao(), v.Bruto(chave)));
+}
+
+bool NomeOuEndereco(const QString &valor) {
+    if (QHostAddress().setAddress(valor)) return true;
+    static const QRegularExpression nome(
+        QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?(\\.[A-Za-z0-9_]([A-Za-"
+                       "z0-9_-]{0,61}[A-Za-z0-9_])?)*\\.?$"));
+    return nome.match(valor).hasMatch();
 }
 
 } // namespace
@@ -162,83 +228,241 @@ QString TConfiguracao::Arquivo() {
     return pasta + QStringLiteral("/Vareko/vareko.conf");
 }
 
+QString TConfiguracao::ArquivoSistema() {
+    const QString env = qEnvironmentVariable("VAREKO_CONFIG_SISTEMA");
+    return env.isEmpty() ? QStringLiteral("/etc/vareko/vareko.conf") : env;
+}
+
 QString TConfiguracao::ArquivoChave() {
     const QFileInfo info(Arquivo());
     return info.absolutePath() + QStringLiteral("/vareko.chave");
 }
 
-QStringList TConfiguracao::ChavesConhecidas() {
-    return {QStringLiteral("Banco/Servidor"),        QStringLiteral("Banco/Socket"),
-            QStringLiteral("Banco/Tls"),             QStringLiteral("Banco/TlsCa"),
-            QStringLiteral("Banco/TlsVerificar"),
-            QStringLiteral("Empresa/Codigo"),        QStringLiteral("Empresa/Cnpj"),
-            QStringLiteral("Seguranca/PrefixoSenha"), QStringLiteral("Servicos/HostAtualizacao"),
-            QStringLiteral("Servicos/BaseCep"),      QStringLiteral("Servicos/TimeoutSegundos"),
-            QStringLiteral("Impressora/Dispositivo"),
-            QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("Local/PastaServidor")};
+QStringList TConfiguracao::ArquivosEmUso() {
+    QStringList arquivos;
+    for (const QString &arquivo : {ArquivoSistema(), Arquivo()})
+        if (QFileInfo::exists(arquivo) && !arquivos.contains(arquivo)) arquivos << arquivo;
+    return arquivos;
 }
 
-TConfiguracao TConfiguracao::Carregar() { return Carregar(Arquivo()); }
+QStringList TConfiguracao::ChavesConhecidas() {
+    return {QStringLiteral("Banco/Servidor"),
+            QStringLiteral("Banco/Socket"),
+            QStringLiteral("Banco/Tls"),
+            QStringLiteral("Banco/TlsCa"),
+            QStringLiteral("Banco/TlsVerificar"),
+            QStringLiteral("Empresa/Codigo"),
+            QStringLiteral("Empresa/Cnpj"),
+            QStringLiteral("Seguranca/PrefixoSenha"),
+            QStringLiteral("Servicos/HostAtualizacao"),
+            QStringLiteral("Servicos/BaseCep"),
+            QStringLiteral("Servicos/TimeoutSegundos"),
+            QStringLiteral("Impressora/Dispositivo"),
+            QStringLiteral("Impressora/PaginaCodigo"),
+            QStringLiteral("Local/PastaServidor")};
+}
+
+std::optional<bool> TConfiguracao::LerSimNao(const QString &valor) {
+    const QString v = valor.trimmed().toLower();
+    for (const char *sim : {"sim", "s", "yes", "y", "true", "1", "on"})
+        if (v == QLatin1String(sim)) return true;
+    for (const char *nao : {"não", "nao", "n", "no", "false", "0", "off"})
+        if (v == QString::fromUtf8(nao)) return false;
+    return std::nullopt;
+}
+
+QString TConfiguracao::ValoresSimNao() {
+    return QStringLiteral("\"sim\" ou \"não\" (aceitos também: s/n, yes/no, true/false, 1/0, on/off)");
+}
+
+QString TConfiguracao::Validar(const QString &chave, QString &valor) {
+    valor = valor.trimmed();
+    if (!ChavesConhecidas().contains(chave)) return QStringLiteral("configuração desconhecida");
+    const auto caminhoAbsoluto = [&](bool obrigatorio) -> QString {
+        if (valor.isEmpty()) return obrigatorio ? QStringLiteral("não pode ficar vazia") : QString();
+        if (!QDir::isAbsolutePath(valor))
+            return QStringLiteral("deve ser um caminho completo (começando por /)");
+        valor = QDir::cleanPath(valor);
+        return QString();
+    };
+    if (chave == u"Banco/Servidor") {
+        if (valor.isEmpty()) return QStringLiteral("não pode ficar vazia");
+        return NomeOuEndereco(valor) ? QString()
+                                     : QStringLiteral("deve ser o nome ou o endereço do servidor");
+    }
+    if (chave == u"Servicos/HostAtualizacao") {
+        if (valor.isEmpty() || NomeOuEndereco(valor)) return QString();
+        return QStringLiteral("deve ser o nome ou o endereço do serviço");
+    }
+    if (chave == u"Banco/Socket" || chave == u"Local/PastaServidor") return caminhoAbsoluto(false);
+    if (chave == u"Banco/Tls" || chave == u"Banco/TlsVerificar") {
+        const std::optional<bool> lido = LerSimNao(valor);
+        if (!lido) return QStringLiteral("deve ser ") + ValoresSimNao();
+        valor = *lido ? QStringLiteral("sim") : QStringLiteral("não");
+        return QString();
+    }
+    if (chave == u"Banco/TlsCa") {
+        if (valor.isEmpty()) return QString(); // the system's authorities
+        const QFileInfo ca(valor);
+        if (!ca.isFile() || !ca.isReadable())
+            return QStringLiteral("o arquivo da autoridade não existe ou não pode ser lido");
+        valor = ca.absoluteFilePath();
+        return QString();
+    }
+    if (chave == u"Empresa/Codigo") {
+        bool ok = false;
+        const int codigo = valor.toInt(&ok);
+        if (!ok || codigo < 1) return QStringLiteral("deve ser um número inteiro maior que zero");
+        valor = QString::number(codigo);
+        return QString();
+    }
+    if (chave == u"Empresa/Cnpj")
+        return Cnpj::Valido(valor) ? QString()
+                                   : QStringLiteral("não é um CNPJ válido (dígitos verificadores)");
+    if (chave == u"Seguranca/PrefixoSenha")
+        return valor.size() == 28 ? QString() : QStringLiteral("deve ter 28 caracteres");
+    if (chave == u"Servicos/BaseCep") {
+        const QUrl url(valor, QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
+            return QString();
+        return QStringLiteral("deve ser um endereço http:// ou https://");
+    }
+    if (chave == u"Servicos/TimeoutSegundos") {
+        bool ok = false;
+        const int segundos = valor.toInt(&ok);
+        if (!ok || segundos < 1 || segundos > 600)
+            return QStringLiteral("deve ser um número de segundos entre 1 e 600");
+        valor = QString::number(segundos);
+        return QString();
+    }
+    if (chave == u"Impressora/Dispositivo") {
+        // a device or file, or a network printer "host:port"
+        if (valor.isEmpty()) return QStringLiteral("não pode ficar vazia");
+        if (QDir::isAbsolutePath(valor)) return QString();
+        const qsizetype dois = valor.lastIndexOf(u':');
+        bool ok = false;
+        const int porta = dois > 0 ? valor.mid(dois + 1).toInt(&ok) : 0;
+        QString host = dois > 0 ? valor.left(dois) : QString();
+        if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+        if (ok && porta > 0 && porta <= 65535 && NomeOuEndereco(host)) return QString();
+        return QStringLiteral(
+            "deve ser um dispositivo (/dev/usb/lp0) ou uma impressora de rede (endereço:porta)");
+    }
+    if (chave == u"Impressora/PaginaCodigo") {
+        valor = valor.toLower();
+        for (const char *pagina : {"pc850", "pc860", "wpc1252"})
+            if (valor == QLatin1String(pagina)) return QString();
+        return QStringLiteral("deve ser pc850, pc860 ou wpc1252");
+    }
+    return QString();
+}
+
+TConfiguracao TConfiguracao::Carregar() {
+    const QStringList arquivos = ArquivosEmUso();
+    if (arquivos.isEmpty())
+        throw EConfiguracao(
+            QStringLiteral("O arquivo de configuração %1 não existe. Configure esta instalação com:\n"
+                           "  vareko --configurar Banco/Servidor=SERVIDOR Empresa/Codigo=CÓDIGO "
+                           "Empresa/Cnpj=CNPJ Seguranca/PrefixoSenha=PREFIXO\n"
+                           "  vareko --gravar-senha\n"
+                           "(para todos os usuários desta máquina: sudo vareko --configurar --sistema ... e "
+                           "sudo vareko --gravar-senha --sistema, que gravam em %2)")
+                .arg(Arquivo(), ArquivoSistema()));
+    return Carregar(arquivos);
+}
 
 TConfiguracao TConfiguracao::Carregar(const QString &arquivo) {
-    QFileInfo info(arquivo);
-    if (!info.exists())
-        throw EConfiguracao(QStringLiteral("O arquivo de configuração %1 não existe.").arg(arquivo));
-    QFile teste(arquivo);
-    if (!teste.open(QIODevice::ReadOnly))
-        throw EConfiguracao(QStringLiteral("O arquivo de configuração %1 não pode ser lido.").arg(arquivo));
-    teste.close();
-    QSettings s(arquivo, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError)
-        throw EConfiguracao(QStringLiteral("O arquivo de configuração %1 está mal formado.").arg(arquivo));
+    return Carregar(QStringList{arquivo});
+}
+
+TConfiguracao TConfiguracao::Carregar(const QStringList &arquivos) {
+    for (const QString &arquivo : arquivos) {
+        if (!QFileInfo::exists(arquivo))
+            throw EConfiguracao(QStringLiteral("O arquivo de configuração %1 não existe.").arg(arquivo));
+        QFile teste(arquivo);
+        if (!teste.open(QIODevice::ReadOnly))
+            throw EConfiguracao(
+                DaPastaDoSistema(arquivo)
+                    ? QStringLiteral(
+                          "O arquivo de configuração %1 não pode ser lido; o usuário deve estar no "
+                          "grupo %2 (sudo adduser USUÁRIO %2).")
+                          .arg(arquivo, GrupoSistema())
+                    : QStringLiteral("O arquivo de configuração %1 não pode ser lido.").arg(arquivo));
+    }
+    const TValores v(arquivos);
 
     TConfiguracao c;
-    c.Socket = s.value(QStringLiteral("Banco/Socket")).toString().trimmed();
-    c.Servidor = c.Socket.isEmpty() ? Exigir(s, QStringLiteral("Banco/Servidor"), arquivo)
-                                    : s.value(QStringLiteral("Banco/Servidor")).toString().trimmed();
-    const QString cifrada = Exigir(s, QString::fromLatin1(ChaveSenha), arquivo);
-    const QString arquivoChave = QFileInfo(arquivo).absolutePath() + QStringLiteral("/vareko.chave");
-    c.SenhaCifrada = cifrada;
-    c.ArquivoDaChave = arquivoChave;
+    c.Socket = v.Valor(QStringLiteral("Banco/Socket"));
+    c.Servidor = c.Socket.isEmpty() ? Exigir(v, QStringLiteral("Banco/Servidor"))
+                                    : v.Valor(QStringLiteral("Banco/Servidor"));
+    const QString chaveSenha = QString::fromLatin1(ChaveSenha);
+    c.SenhaCifrada = Exigir(v, chaveSenha);
+    c.ArquivoDaChave = QFileInfo(v.Origem(chaveSenha)).absolutePath() + QStringLiteral("/vareko.chave");
     (void)c.Senha(); // a key that does not match is reported now, not at the first reconnection
-    c.Tls = SimNao(s, QStringLiteral("Banco/Tls"), false, arquivo);
-    c.TlsVerificar = SimNao(s, QStringLiteral("Banco/TlsVerificar"), true, arquivo);
-    c.TlsCa = s.value(QStringLiteral("Banco/TlsCa")).toString().trimmed();
+    c.Tls = SimNao(v, QStringLiteral("Banco/Tls"), false);
+    c.TlsVerificar = SimNao(v, QStringLiteral("Banco/TlsVerificar"), true);
+    c.TlsCa = v.Valor(QStringLiteral("Banco/TlsCa"));
     if (c.Tls && !c.TlsCa.isEmpty() && !QFileInfo(c.TlsCa).isReadable())
-        throw EConfiguracao(QStringLiteral("O certificado da configuração \"Banco/TlsCa\" de %1 não existe ou não pode "
-                                           "ser lido: %2.").arg(arquivo, c.TlsCa));
-    c.CodigoEmpresa = Exigir(s, QStringLiteral("Empresa/Codigo"), arquivo);
+        throw EConfiguracao(
+            QStringLiteral("O certificado da configuração \"Banco/TlsCa\" de %1 não existe ou não pode "
+                           "ser lido: %2.")
+                .arg(v.Origem(QStringLiteral("Banco/TlsCa")), c.TlsCa));
+    c.CodigoEmpresa = Exigir(v, QStringLiteral("Empresa/Codigo"));
     bool ok = false;
     c.CodigoEmpresa.toInt(&ok);
     if (!ok)
-        throw EConfiguracao(QStringLiteral("A configuração \"Empresa/Codigo\" de %1 não é um número inteiro: '%2'.")
-                                .arg(arquivo, c.CodigoEmpresa));
-    c.Cnpj = Exigir(s, QStringLiteral("Empresa/Cnpj"), arquivo);
-    c.PrefixoSenha = Exigir(s, QStringLiteral("Seguranca/PrefixoSenha"), arquivo);
+        throw EConfiguracao(
+            QStringLiteral("A configuração \"Empresa/Codigo\" de %1 não é um número inteiro: '%2'.")
+                .arg(v.Origem(QStringLiteral("Empresa/Codigo")), c.CodigoEmpresa));
+    c.Cnpj = Exigir(v, QStringLiteral("Empresa/Cnpj"));
+    c.PrefixoSenha = Exigir(v, QStringLiteral("Seguranca/PrefixoSenha"));
     if (c.PrefixoSenha.size() != 28)
-        throw EConfiguracao(QStringLiteral("A configuração \"Seguranca/PrefixoSenha\" de %1 deve ter 28 caracteres.")
-                                .arg(arquivo));
-    c.HostAtualizacao = s.value(QStringLiteral("Servicos/HostAtualizacao")).toString().trimmed();
-    c.BaseCep = s.value(QStringLiteral("Servicos/BaseCep"), QStringLiteral("https://viacep.com.br")).toString().trimmed();
-    const QString timeout = s.value(QStringLiteral("Servicos/TimeoutSegundos")).toString().trimmed();
+        throw EConfiguracao(
+            QStringLiteral("A configuração \"Seguranca/PrefixoSenha\" de %1 deve ter 28 caracteres.")
+                .arg(v.Origem(QStringLiteral("Seguranca/PrefixoSenha"))));
+    c.HostAtualizacao = v.Valor(QStringLiteral("Servicos/HostAtualizacao"));
+    c.BaseCep = v.Valor(QStringLiteral("Servicos/BaseCep"), QStringLiteral("https://viacep.com.br"));
+    const QString timeout = v.Valor(QStringLiteral("Servicos/TimeoutSegundos"));
     if (!timeout.isEmpty()) {
         c.TimeoutServicos = timeout.toInt(&ok);
         if (!ok || c.TimeoutServicos < 1 || c.TimeoutServicos > 600)
-            throw EConfiguracao(QStringLiteral("A configuração \"Servicos/TimeoutSegundos\" de %1 deve ser um número de "
-                                               "segundos entre 1 e 600: '%2'.").arg(arquivo, timeout));
+            throw EConfiguracao(
+                QStringLiteral("A configuração \"Servicos/TimeoutSegundos\" de %1 deve ser um número de "
+                               "segundos entre 1 e 600: '%2'.")
+                    .arg(v.Origem(QStringLiteral("Servicos/TimeoutSegundos")), timeout));
     }
     c.DispositivoImpressora =
-        s.value(QStringLiteral("Impressora/Dispositivo"), QStringLiteral("/dev/usb/lp0")).toString().trimmed();
-    c.PaginaCodigo = s.value(QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("pc850")).toString().trimmed();
+        v.Valor(QStringLiteral("Impressora/Dispositivo"), QStringLiteral("/dev/usb/lp0"));
+    c.PaginaCodigo = v.Valor(QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("pc850"));
     return c;
 }
 
-QString TConfiguracao::Senha() const { return Decifrar(LerChave(ArquivoDaChave, false), SenhaCifrada); }
+QString TConfiguracao::Senha() const {
+    return Decifrar(LerChave(ArquivoDaChave, false), SenhaCifrada);
+}
 
 void TConfiguracao::Gravar(const QString &arquivo, const QString &chave, const QString &valor) {
     if (!ChavesConhecidas().contains(chave))
         throw EConfiguracao(QStringLiteral("Configuração desconhecida: \"%1\".").arg(chave));
     GravarConfiguracoes(arquivo, [&](QSettings &s) { s.setValue(chave, valor); });
+}
+
+void TConfiguracao::GravarValidadas(const QString &arquivo, const QList<QPair<QString, QString>> &pares) {
+    QList<QPair<QString, QString>> validadas;
+    QStringList recusas;
+    for (const auto &[chave, valor] : pares) {
+        QString v = valor;
+        const QString motivo = Validar(chave, v);
+        if (motivo.isEmpty())
+            validadas.append({chave, v});
+        else
+            recusas << QStringLiteral("\"%1\" = '%2': %3.").arg(chave, valor, motivo);
+    }
+    if (!recusas.isEmpty()) throw EConfiguracao(recusas.join(u'\n'));
+    GravarConfiguracoes(arquivo, [&](QSettings &s) {
+        for (const auto &[chave, valor] : validadas)
+            s.setValue(chave, valor);
+    });
 }
 
 void TConfiguracao::GravarSenha(const QString &arquivo, const QString &senha) {
@@ -261,7 +485,8 @@ QString TConfiguracao::Cifrar(const QByteArray &chave, const QString &texto) {
     const auto *iv = reinterpret_cast<const unsigned char *>(nonce.constData());
     if (!c.Ctx || EVP_EncryptInit_ex(c.Ctx, EVP_aes_256_gcm(), nullptr, k, iv) != 1 ||
         EVP_EncryptUpdate(c.Ctx, reinterpret_cast<unsigned char *>(cifrado.data()), &n,
-                          reinterpret_cast<const unsigned char *>(claro.constData()), static_cast<int>(claro.size())) != 1 ||
+                          reinterpret_cast<const unsigned char *>(claro.constData()),
+                          static_cast<int>(claro.size())) != 1 ||
         EVP_EncryptFinal_ex(c.Ctx, reinterpret_cast<unsigned char *>(cifrado.data()) + n, &fim) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.Ctx, EVP_CTRL_GCM_GET_TAG, TamanhoTag, tag.data()) != 1)
         throw EConfiguracao(QStringLiteral("Não foi possível cifrar a senha."));
@@ -270,8 +495,9 @@ QString TConfiguracao::Cifrar(const QByteArray &chave, const QString &texto) {
 
 QString TConfiguracao::Decifrar(const QByteArray &chave, const QString &cifrado) {
     const auto invalida = [] {
-        return EConfiguracao(QStringLiteral("A configuração \"Banco/SenhaCifrada\" não confere com a chave da "
-                                            "instalação; grave a senha do banco de novo (vareko --gravar-senha)."));
+        return EConfiguracao(
+            QStringLiteral("A configuração \"Banco/SenhaCifrada\" não confere com a chave da "
+                           "instalação; grave a senha do banco de novo (vareko --gravar-senha)."));
     };
     if (chave.size() != TamanhoChave || !cifrado.startsWith(QStringLiteral("v1:"))) throw invalida();
     const QByteArray dados = QByteArray::fromBase64(cifrado.mid(3).toLatin1());
@@ -284,10 +510,12 @@ QString TConfiguracao::Decifrar(const QByteArray &chave, const QString &cifrado)
     int n = 0, fim = 0;
     QByteArray tagCopia = tag;
     if (!c.Ctx ||
-        EVP_DecryptInit_ex(c.Ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char *>(chave.constData()),
+        EVP_DecryptInit_ex(c.Ctx, EVP_aes_256_gcm(), nullptr,
+                           reinterpret_cast<const unsigned char *>(chave.constData()),
                            reinterpret_cast<const unsigned char *>(nonce.constData())) != 1 ||
         EVP_DecryptUpdate(c.Ctx, reinterpret_cast<unsigned char *>(claro.data()), &n,
-                          reinterpret_cast<const unsigned char *>(corpo.constData()), static_cast<int>(corpo.size())) != 1 ||
+                          reinterpret_cast<const unsigned char *>(corpo.constData()),
+                          static_cast<int>(corpo.size())) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.Ctx, EVP_CTRL_GCM_SET_TAG, TamanhoTag, tagCopia.data()) != 1 ||
         EVP_DecryptFinal_ex(c.Ctx, reinterpret_cast<unsigned char *>(claro.data()) + n, &fim) != 1)
         throw invalida();

@@ -1,6 +1,7 @@
 #include "UPreview.h"
 
 #include "UMensagem.h"
+#include "UPastas.h"
 #include "UProgresso.h"
 #include "URelatorio.h"
 #include "ui_UPreview.h"
@@ -147,14 +148,17 @@ TFrmPreview::TFrmPreview(QWidget *dono)
         if (dlg.exec() == QDialog::Accepted) Imprimir(*FImpressora);
     });
     connect(ui->BtnSalvar, &QToolButton::clicked, this, [this] {
+        const QString nome = (FRelatorio.Titulo.isEmpty() ? QStringLiteral("Relatório") : FRelatorio.Titulo)
+                                 .replace(u'/', u'-') +
+                             QStringLiteral(".vkr");
         const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar relatório preparado"),
-                                                       FRelatorio.Titulo + QStringLiteral(".vkr"),
+                                                       QDir(PastaExportacao()).filePath(nome),
                                                        QStringLiteral("Relatório preparado (*.vkr)"));
         if (!f.isEmpty()) Salvar(f);
     });
     connect(ui->BtnAbrir, &QToolButton::clicked, this, [this] {
         const QString f =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Abrir relatório preparado"), QString(),
+            QFileDialog::getOpenFileName(this, QStringLiteral("Abrir relatório preparado"), PastaExportacao(),
                                          QStringLiteral("Relatório preparado (*.vkr)"));
         if (!f.isEmpty()) Abrir(f);
     });
@@ -199,8 +203,7 @@ QString TFrmPreview::PastaExportacao() const {
     const QSettings preferencias(ArquivoPreferencias(), QSettings::IniFormat);
     const QString pasta = preferencias.value(ChavePasta(FRelatorio.Titulo)).toString();
     if (!pasta.isEmpty() && QFileInfo(pasta).isDir()) return pasta;
-    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documentos.isEmpty() ? QDir::homePath() : documentos;
+    return Pastas::Documentos();
 }
 
 void TFrmPreview::EscolherExportacao(Exportacao::TFormato formato) {

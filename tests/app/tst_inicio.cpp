@@ -17,6 +17,7 @@
 #include <QTest>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 class TstInicio : public QObject {
     Q_OBJECT
@@ -97,6 +98,70 @@ private slots:
         QCOMPARE(salva(), QStringLiteral("antiga"));
         QCOMPARE(gravar("\n"), 0); // an empty line is an empty password
         QCOMPARE(salva(), QString());
+    }
+
+    // `vareko --configurar`: refused values store nothing and say why (exit 2); good ones are stored and
+    // listed, the hash prefix without its characters; --sistema writes the machine's file.
+    void configureCommand() {
+        QTemporaryDir dir;
+        const QString usuario = dir.filePath(QStringLiteral("usuario/vareko.conf"));
+        const QString sistema = dir.filePath(QStringLiteral("etc/vareko.conf"));
+        qputenv("VAREKO_CONFIG", usuario.toUtf8());
+        qputenv("VAREKO_CONFIG_SISTEMA", sistema.toUtf8());
+        const auto restaurar = qScopeGuard([] {
+            qunsetenv("VAREKO_CONFIG");
+            qunsetenv("VAREKO_CONFIG_SISTEMA");
+        });
+        const auto configurar = [](QStringList argumentos, QString *saida, QString *erros) {
+            argumentos.prepend(QStringLiteral("--configurar"));
+            argumentos.prepend(QStringLiteral("vareko"));
+            std::vector<QByteArray> textos;
+            for (const QString &a : argumentos)
+                textos.push_back(a.toUtf8());
+            std::vector<char *> argv;
+            for (QByteArray &t : textos)
+                argv.push_back(t.data());
+            argv.push_back(nullptr);
+            std::ostringstream out, err;
+            std::streambuf *o = std::cout.rdbuf(out.rdbuf()), *e = std::cerr.rdbuf(err.rdbuf());
+            const int codigo = ExecutarFerramenta(static_cast<int>(textos.size()), argv.data());
+            std::cout.rdbuf(o);
+            std::cerr.rdbuf(e);
+            *saida = QString::fromStdString(out.str());
+            *erros = QString::fromStdString(err.str());
+            return codigo;
+        };
+        QString saida, erros;
+        QCOMPARE(configurar({QStringLiteral("Banco/Servidor=servidor.loja"), QStringLiteral("Banco/Tls=yes"),
+                             QStringLiteral("Empresa/Codigo=abc"),
+                             QStringLiteral("Empresa/Cnpj=11.222.333/0001-00")},
+                            &saida, &erros),
+                 2);
+        for (const char *parte : {"Empresa/Codigo", "Empresa/Cnpj", "Nada foi gravado"})
+            QVERIFY2(erros.contains(QString::fromUtf8(parte)), qPrintable(erros));
+        QVERIFY2(!erros.contains(QStringLiteral("Banco/Tls")), qPrintable(erros));
+        QVERIFY(!QFile::exists(usuario));
+        QCOMPARE(configurar({QStringLiteral("Banco/Servidor=")}, &saida, &erros), 2);
+        QCOMPARE(configurar({QStringLiteral("Banco/Servidor")}, &saida, &erros), 2);
+        QVERIFY(!QFile::exists(usuario));
+
+        const QString prefixo(28, u'x');
+        QCOMPARE(configurar({QStringLiteral("Banco/Servidor=servidor.loja"), QStringLiteral("Banco/Tls=yes"),
+                             QStringLiteral("Seguranca/PrefixoSenha=") + prefixo},
+                            &saida, &erros),
+                 0);
+        QVERIFY2(saida.contains(usuario) && saida.contains(QStringLiteral("Banco/Tls=sim")) &&
+                     !saida.contains(prefixo),
+                 qPrintable(saida));
+        QCOMPARE(QSettings(usuario, QSettings::IniFormat).value(QStringLiteral("Banco/Tls")).toString(),
+                 QStringLiteral("sim"));
+
+        QCOMPARE(
+            configurar({QStringLiteral("--sistema"), QStringLiteral("Empresa/Codigo=2")}, &saida, &erros), 0);
+        QVERIFY2(saida.contains(sistema), qPrintable(saida));
+        QCOMPARE(QSettings(sistema, QSettings::IniFormat).value(QStringLiteral("Empresa/Codigo")).toString(),
+                 QStringLiteral("2"));
+        QVERIFY(!QSettings(usuario, QSettings::IniFormat).contains(QStringLiteral("Empresa/Codigo")));
     }
 
     // The printer check prints to the configured destination (or the one given) and says whether the

@@ -31,6 +31,7 @@ class TstTelaEstoque : public QObject {
                                   "Codigo DESC LIMIT 1"))
             .toString();
     }
+    QString Csv() const { return Pasta.filePath(QStringLiteral("casa/Documents/Contagem.csv")); }
     int Leituras() { return Sql(QStringLiteral("SELECT COUNT(*) FROM ContagemEstoque")).toInt(); }
     void Ler(TFrmContagemEstoque &tela, const QString &barras) {
         auto *e = Campo(&tela, "EdtCodBarras");
@@ -48,6 +49,9 @@ private slots:
         Dm = CriarDM(Banco);
         RegistrarTelas();
         QDir::setCurrent(Pasta.path());
+        // The export goes to the user's documents folder, never to the working folder.
+        qputenv("HOME", Pasta.filePath(QStringLiteral("casa")).toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
         // Book stock 10 of the oil (unit 7891000100059, box of 12 7891000200056).
         DbFixture::Executar(
             Admin, QStringLiteral("UPDATE Produto SET Quantidade = 10 WHERE CodigoBarras = '7891000100059'"));
@@ -108,7 +112,7 @@ private slots:
         QVERIFY(estoque > 0);
         QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Diferenca")).AsInteger(), -estoque);
         QTest::mouseClick(Campo<QPushButton>(&tela, "BtnExportar"), Qt::LeftButton);
-        QFile f(QStringLiteral("Contagem.csv"));
+        QFile f(Csv());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QString exportado = QString::fromUtf8(f.readAll());
         QVERIFY2(
@@ -176,10 +180,12 @@ private slots:
                                          {QStringLiteral("Diferenca"), TTipoCampo::Inteiro}},
                                         {1, QStringLiteral("CAFÉ \"FORTE\" 500G"), 10, 1, -9, 2,
                                          QStringLiteral("AÇÚCAR"), 0, QVariant(), QVariant()});
-        QFile::remove(QStringLiteral("Contagem.csv"));
+        QFile::remove(Csv());
         QTest::mouseClick(Campo<QPushButton>(&tela, "BtnExportar"), Qt::LeftButton);
-        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Planilha importada com sucesso!")});
-        QFile f(QStringLiteral("Contagem.csv"));
+        QCOMPARE(g->Textos(),
+                 QStringList{QStringLiteral("Planilha importada com sucesso!\nArquivo: ") + Csv()});
+        QVERIFY(!QFile::exists(QStringLiteral("Contagem.csv")));
+        QFile f(Csv());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF"
                                          "Descrição\tEstoque Atual\tContagem\tDiferença\r\n"
@@ -188,12 +194,13 @@ private slots:
 
         // A folder where the file should go: the reason instead of the success message.
         g->Vistas.clear();
-        QVERIFY(QFile::remove(QStringLiteral("Contagem.csv")));
-        QVERIFY(QDir().mkdir(QStringLiteral("Contagem.csv")));
+        QVERIFY(QFile::remove(Csv()));
+        QVERIFY(QDir().mkdir(Csv()));
         QTest::mouseClick(Campo<QPushButton>(&tela, "BtnExportar"), Qt::LeftButton);
         QCOMPARE(g->Vistas.size(), 1);
-        QVERIFY2(g->Textos()[0].startsWith(QStringLiteral("Não foi possível gravar a planilha: ")),
-                 qPrintable(g->Textos()[0]));
+        QVERIFY2(
+            g->Textos()[0].startsWith(QStringLiteral("Não foi possível gravar a planilha %1: ").arg(Csv())),
+            qPrintable(g->Textos()[0]));
         QVERIFY(g->Textos()[0].size() > 40);
         QCOMPARE(g->Vistas[0].Icone, TIcone::Aviso);
     }

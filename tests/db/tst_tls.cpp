@@ -1,11 +1,14 @@
 // The encrypted link to a store server: a server of its own on 127.0.0.1 with a certificate signed by
 // an authority the test makes; the right authority connects, any other refuses with a clear message.
 #include "DbFixture.h"
+#include "UErrosConexao.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 class TstTls : public QObject {
     Q_OBJECT
@@ -90,6 +93,55 @@ private slots:
             if (tls) QVERIFY2(e.Mensagem().contains(QStringLiteral("Banco/TlsCa")), qPrintable(e.Mensagem()));
         }
         QVERIFY(!c.Conectado());
+    }
+
+    // What "vareko --verificar" says of the link, for each way it can be: only a verified encrypted
+    // link over the network goes without a warning (a local socket never leaves the machine).
+    void checkToolTellsTheLink_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<bool>("aviso");
+        QTest::newRow("encrypted, verified") << 0 << QStringLiteral("criptografada e verificada") << false;
+        QTest::newRow("encrypted, check off") << 1 << QStringLiteral("criptografada sem verificação") << true;
+        QTest::newRow("clear over the network") << 2 << QStringLiteral("sem criptografia") << true;
+        QTest::newRow("local socket") << 3 << QStringLiteral("sem criptografia (soquete local") << false;
+    }
+    void checkToolTellsTheLink() {
+        QFETCH(int, caso);
+        QFETCH(QString, esperado);
+        QFETCH(bool, aviso);
+        TParametrosConexao p = caso == 0   ? Parametros(true, QStringLiteral("ca.pem"), true)
+                               : caso == 1 ? Parametros(true, QStringLiteral("outra-ca.pem"), false)
+                                           : Parametros(false, QString(), true);
+        // the server's administrator, over its socket
+        TParametrosConexao adm;
+        adm.Socket = Pasta.filePath(QStringLiteral("mysqld.sock"));
+        adm.Usuario = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+        adm.Banco.clear();
+        adm.Senha = [] { return QString(); };
+        if (caso == 2) {
+            // an account that may come in clear
+            TConexao a;
+            a.Configurar(adm);
+            a.ExecutarDireto(
+                QStringLiteral("CREATE USER IF NOT EXISTS 'emclaro'@'127.0.0.1' IDENTIFIED BY 'x'"));
+            p.Usuario = QStringLiteral("emclaro");
+            p.Banco.clear();
+            p.Senha = [] { return QStringLiteral("x"); };
+        }
+        if (caso == 3) p = adm;
+        TConexao c;
+        c.Configurar(p);
+        TConexao::TLigacao ligacao;
+        try {
+            ligacao = c.Ligacao();
+        } catch (const EBancoDados &e) {
+            QFAIL(qPrintable(e.Mensagem()));
+        }
+        QVERIFY(ligacao.VersaoServidor.contains(QStringLiteral("MariaDB")));
+        const ErrosConexao::TDescricaoLigacao d = ErrosConexao::DescreverLigacao(ligacao, p);
+        QVERIFY2(d.Texto.startsWith(esperado), qPrintable(d.Texto));
+        QCOMPARE(d.Aviso, aviso);
     }
 
     // TLS on and a server that cannot speak it (the suite's own server has no certificate): refused,
