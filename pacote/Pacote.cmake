@@ -26,6 +26,12 @@ add_custom_target(vareko_documentos ALL DEPENDS ${VAREKO_PACOTE_COMPRIMIDOS})
 set(VAREKO_DADOS share/vareko) # the program's working folder when started from the menu
 
 install(TARGETS vareko RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Stripped for the package (CPACK_STRIP_FILES) as Debian strips, without the compiler's signature.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vareko\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/pacote/vareko-preparar-servidor DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/pacote/vareko.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/pacote/vareko.svg DESTINATION share/icons/hicolor/scalable/apps)
@@ -43,7 +49,10 @@ install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/db-apply.sh ${CMAKE_SOURCE_DIR}/scr
         DESTINATION ${VAREKO_DADOS}/scripts)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/pacote/copyright
               ${VAREKO_PACOTE_GERADOS}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION share/doc/vareko)
+# Lintian checks the spelling of the binary's texts against English; see the file for why its
+# findings there are overridden.
+install(FILES ${CMAKE_SOURCE_DIR}/pacote/lintian-overrides DESTINATION share/lintian/overrides RENAME vareko)
 install(FILES ${VAREKO_PACOTE_GERADOS}/vareko.1.gz ${VAREKO_PACOTE_GERADOS}/vareko-preparar-servidor.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
