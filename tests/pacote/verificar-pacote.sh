@@ -98,7 +98,7 @@ CASOS
 # fortify tag is let through, and an optimised tree, configured only, shows that it gets the flag.
 tipo=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 suprimir=()
-case "$tipo" in
+case "${tipo:-RelWithDebInfo}" in # the project's default when none is given
   Release | RelWithDebInfo | MinSizeRel) ;;
   *) suprimir=(--suppress-tags hardening-no-fortify-functions) ;;
 esac
