@@ -51,7 +51,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/pacote/copyright
               ${VAREKO_PACOTE_GERADOS}/changelog.gz
         DESTINATION share/doc/vareko)
 # Lintian checks the spelling of the binary's texts against English; see the file for why its
-# findings there are overridden.
+# findings there are overridden. Lintian also notes (information only) hardening-no-fortify-functions
+# on an optimised build, which is fortified: the one call glibc can fortify is poll() on a single
+# pollfd, proven safe at compile time, so no checked variant (__poll_chk) is left to call. It is not
+# overridden, so that a build that loses the fortification still shows.
 install(FILES ${CMAKE_SOURCE_DIR}/pacote/lintian-overrides DESTINATION share/lintian/overrides RENAME vareko)
 install(FILES ${VAREKO_PACOTE_GERADOS}/vareko.1.gz ${VAREKO_PACOTE_GERADOS}/vareko-preparar-servidor.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
