@@ -45,8 +45,10 @@ double Percentil(const std::vector<double> &ordenado, double p) {
 int Parametro(int argc, char **argv, int indice, const char *variavel, int padrao) {
     bool ok = false;
     int v = 0;
-    if (argc > indice) v = QString::fromLocal8Bit(argv[indice]).toInt(&ok);
-    else if (qEnvironmentVariableIsSet(variavel)) v = qEnvironmentVariableIntValue(variavel, &ok);
+    if (argc > indice)
+        v = QString::fromLocal8Bit(argv[indice]).toInt(&ok);
+    else if (qEnvironmentVariableIsSet(variavel))
+        v = qEnvironmentVariableIntValue(variavel, &ok);
     if (argc <= indice && !qEnvironmentVariableIsSet(variavel)) return padrao;
     if (!ok || v <= 0) Falhar(QStringLiteral("valor inválido para %1").arg(QLatin1String(variavel)));
     return v;
@@ -82,13 +84,15 @@ struct TTextos {
 // ("20...") or by the box of 12 ("21...", one scan in five).
 QString Codigo(int c, int v, int k) {
     const quint64 h = (static_cast<quint64>(c) * 1000003ULL + static_cast<quint64>(v) * 7919ULL +
-                       static_cast<quint64>(k) * 104729ULL) * 2654435761ULL;
+                       static_cast<quint64>(k) * 104729ULL) *
+                      2654435761ULL;
     const int produto = 1 + static_cast<int>((h >> 7) % Produtos);
     return QStringLiteral("%1%2").arg((h >> 3) % 5 == 0 ? 21 : 20).arg(produto, 11, 10, QLatin1Char('0'));
 }
 
 void Vender(TCaixa &caixa, const TTextos &t, int vendas, int itens, std::atomic<bool> &largada) {
-    while (!largada.load()) std::this_thread::yield();
+    while (!largada.load())
+        std::this_thread::yield();
     TMemTable pedidos, grade;
     for (int v = 0; v < vendas; ++v) {
         int venda = 0;
@@ -121,10 +125,13 @@ void Vender(TCaixa &caixa, const TTextos &t, int vendas, int itens, std::atomic<
                 consulta.ParamByName(QStringLiteral("Codbarras")).SetAsString(barras);
                 Empresa(consulta);
                 consulta.Open();
-                if (consulta.IsEmpty()) throw EBancoDados(QStringLiteral("produto %1 não encontrado").arg(barras));
-                const int produto = static_cast<int>(consulta.FieldByName(QStringLiteral("Codigo")).AsInteger());
+                if (consulta.IsEmpty())
+                    throw EBancoDados(QStringLiteral("produto %1 não encontrado").arg(barras));
+                const int produto =
+                    static_cast<int>(consulta.FieldByName(QStringLiteral("Codigo")).AsInteger());
                 const TMoeda preco = consulta.FieldByName(QStringLiteral("Valor")).AsCurrency();
-                const int fator = static_cast<int>(consulta.FieldByName(QStringLiteral("fator_conversao")).AsInteger());
+                const int fator =
+                    static_cast<int>(consulta.FieldByName(QStringLiteral("fator_conversao")).AsInteger());
                 const TMoeda totalItem = TMoeda::FromDouble(fator * preco.ToDouble());
                 Gateway::Executar(caixa.Conn, t.Item, [&](TQuery &q) {
                     q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(venda);
@@ -147,7 +154,9 @@ void Vender(TCaixa &caixa, const TTextos &t, int vendas, int itens, std::atomic<
                     total = total + grade.Campo(i, QStringLiteral("Total")).AsCurrency();
                 caixa.RingUp.push_back(Ms(a, Relogio::now()));
                 if (grade.RecordCount() != k + 1)
-                    throw EBancoDados(QStringLiteral("a grade tem %1 itens, deveria ter %2").arg(grade.RecordCount()).arg(k + 1));
+                    throw EBancoDados(QStringLiteral("a grade tem %1 itens, deveria ter %2")
+                                          .arg(grade.RecordCount())
+                                          .arg(k + 1));
                 esperada.Unidades += fator;
             }
             esperada.Itens = itens;
@@ -183,7 +192,8 @@ void Vender(TCaixa &caixa, const TTextos &t, int vendas, int itens, std::atomic<
             caixa.Vendas.insert(venda, esperada);
         } catch (const std::exception &e) {
             if (caixa.Erros++ == 0)
-                caixa.PrimeiroErro = QStringLiteral("venda %1: %2").arg(venda).arg(QString::fromUtf8(e.what()));
+                caixa.PrimeiroErro =
+                    QStringLiteral("venda %1: %2").arg(venda).arg(QString::fromUtf8(e.what()));
         }
     }
 }
@@ -205,23 +215,29 @@ int main(int argc, char **argv) {
     auto escalar = [&](const QString &s) { return DbFixture::Escalar(adm, s); };
 
     // 100,000 products, each sold by the unit ("20" + 11 digits) and by the box of 12 ("21" + the same)
-    sql(QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, unidade, Situacao, Quantidade, "
-                       "Custo, Margem, Maximo, Minimo, Categoria, DataCadastro, DataAtualizacao, ncm, csosn, "
-                       "cfop, CST) "
-                       "SELECT 1, CONCAT('PRODUTO ', LPAD(seq, 6, '0')), CONCAT('20', LPAD(seq, 11, '0')), 'UN', "
-                       "'A', 1000000, 0.50 + (seq % 5000) / 100, 30, 1000, 10, 'MERCEARIA', CURDATE(), NOW(), "
-                       "'19059090', '102', 5102, '00' FROM seq_1_to_%1")
+    sql(QStringLiteral(
+            "INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, unidade, Situacao, Quantidade, "
+            "Custo, Margem, Maximo, Minimo, Categoria, DataCadastro, DataAtualizacao, ncm, csosn, "
+            "cfop, CST) "
+            "SELECT 1, CONCAT('PRODUTO ', LPAD(seq, 6, '0')), CONCAT('20', LPAD(seq, 11, '0')), 'UN', "
+            "'A', 1000000, 0.50 + (seq % 5000) / 100, 30, 1000, 10, 'MERCEARIA', CURDATE(), NOW(), "
+            "'19059090', '102', 5102, '00' FROM seq_1_to_%1")
             .arg(Produtos));
-    sql(QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
-                       "SELECT 1, Codigo, 'UN', 1, CodigoBarras, 0 FROM Produto WHERE CodigoBarras LIKE '20%'"));
-    sql(QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
-                       "SELECT 1, Codigo, 'CX', 12, CONCAT('21', SUBSTRING(CodigoBarras, 3)), 5 FROM Produto "
-                       "WHERE CodigoBarras LIKE '20%'"));
+    sql(QStringLiteral(
+        "INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
+        "SELECT 1, Codigo, 'UN', 1, CodigoBarras, 0 FROM Produto WHERE CodigoBarras LIKE '20%'"));
+    sql(QStringLiteral(
+        "INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, Fator, CodigoBarras, Desconto) "
+        "SELECT 1, Codigo, 'CX', 12, CONCAT('21', SUBSTRING(CodigoBarras, 3)), 5 FROM Produto "
+        "WHERE CodigoBarras LIKE '20%'"));
     sql(QStringLiteral("ANALYZE TABLE Produto, ProdutoEmbalagem"));
-    const qlonglong produtos = escalar(QStringLiteral("SELECT COUNT(*) FROM Produto WHERE CodigoBarras LIKE '20%'")).toLongLong();
-    const qlonglong estoqueAntes = escalar(QStringLiteral("SELECT SUM(Quantidade) FROM Produto")).toLongLong();
+    const qlonglong produtos =
+        escalar(QStringLiteral("SELECT COUNT(*) FROM Produto WHERE CodigoBarras LIKE '20%'")).toLongLong();
+    const qlonglong estoqueAntes =
+        escalar(QStringLiteral("SELECT SUM(Quantidade) FROM Produto")).toLongLong();
     const qlonglong kardexAntes = escalar(QStringLiteral("SELECT COUNT(*) FROM Kardex")).toLongLong();
-    const qlonglong ultimaVenda = escalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM PedidoVenda")).toLongLong();
+    const qlonglong ultimaVenda =
+        escalar(QStringLiteral("SELECT COALESCE(MAX(Codigo), 0) FROM PedidoVenda")).toLongLong();
 
     const TTextos t{DbFixture::TextoChamada(QStringLiteral("SP_InserirPedidoVenda")),
                     DbFixture::TextoChamada(QStringLiteral("SP_ConsultaPedidos")),
@@ -231,7 +247,8 @@ int main(int argc, char **argv) {
                     DbFixture::TextoChamada(QStringLiteral("SP_AlterarPedidoVenda")),
                     DbFixture::TextoChamada(QStringLiteral("sp_BaixaEstoque")),
                     DbFixture::TextoChamada(QStringLiteral("SP_LimparItem"))};
-    for (const QString *s : {&t.Inserir, &t.Pedidos, &t.Produto, &t.Item, &t.Itens, &t.Alterar, &t.Baixa, &t.Limpar})
+    for (const QString *s :
+         {&t.Inserir, &t.Pedidos, &t.Produto, &t.Item, &t.Itens, &t.Alterar, &t.Baixa, &t.Limpar})
         if (s->isEmpty()) Falhar(QStringLiteral("texto de chamada ausente do contrato"));
 
     // One register per till, each with its shift open; connections made before the threads start.
@@ -239,29 +256,36 @@ int main(int argc, char **argv) {
     for (int c = 0; c < nCaixas; ++c) {
         auto caixa = std::make_unique<TCaixa>();
         caixa->Numero = c + 1;
-        sql(QStringLiteral("INSERT INTO Caixa (CodEmpresa, NomeCaixa, Localizacao) VALUES (1, 'CARGA %1', 'BENCH')").arg(c + 1));
+        sql(QStringLiteral(
+                "INSERT INTO Caixa (CodEmpresa, NomeCaixa, Localizacao) VALUES (1, 'CARGA %1', 'BENCH')")
+                .arg(c + 1));
         caixa->Registro = escalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
         caixa->Conn.Configurar(DbFixture::Lumetra(Banco));
         caixa->Conn.Conectar();
-        Gateway::Executar(caixa->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
-                          [&](TQuery &q) {
-                              q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(caixa->Registro);
-                              q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
-                              q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
-                              Empresa(q);
-                          });
+        Gateway::Executar(
+            caixa->Conn,
+            QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
+            [&](TQuery &q) {
+                q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(caixa->Registro);
+                q.ParamByName(QStringLiteral("CodFunc")).SetAsInteger(0);
+                q.ParamByName(QStringLiteral("ValorInicial")).SetAsFloat(100);
+                Empresa(q);
+            });
         caixas.push_back(std::move(caixa));
     }
 
-    std::printf("Carga: %d caixas, cada um com %d vendas de %d itens, contra %lld produtos (%lld códigos de barras)\n",
+    std::printf("Carga: %d caixas, cada um com %d vendas de %d itens, contra %lld produtos (%lld códigos de "
+                "barras)\n",
                 nCaixas, nVendas, nItens, produtos, produtos * 2);
     std::fflush(stdout);
     std::atomic<bool> largada{false};
     std::vector<std::thread> threads;
-    for (auto &c : caixas) threads.emplace_back(Vender, std::ref(*c), std::cref(t), nVendas, nItens, std::ref(largada));
+    for (auto &c : caixas)
+        threads.emplace_back(Vender, std::ref(*c), std::cref(t), nVendas, nItens, std::ref(largada));
     const auto inicio = Relogio::now();
     largada = true;
-    for (auto &th : threads) th.join();
+    for (auto &th : threads)
+        th.join();
     const double segundos = Ms(inicio, Relogio::now()) / 1000.0;
 
     // What the tills measured and what they sold.
@@ -279,19 +303,23 @@ int main(int argc, char **argv) {
             itensEsperados += it.value().Itens;
         }
         erros += c->Erros;
-        if (c->Erros) std::printf("  caixa %d: %d erros; o primeiro: %s\n", c->Numero, c->Erros, qPrintable(c->PrimeiroErro));
+        if (c->Erros)
+            std::printf("  caixa %d: %d erros; o primeiro: %s\n", c->Numero, c->Erros,
+                        qPrintable(c->PrimeiroErro));
         c->Conn.Desconectar();
     }
-    for (auto *v : {&ringUp, &inicioVenda, &fechamento}) std::sort(v->begin(), v->end());
+    for (auto *v : {&ringUp, &inicioVenda, &fechamento})
+        std::sort(v->begin(), v->end());
 
     // Every sale as the database holds it.
     TQuery q(adm);
-    q.SetSQL(QStringLiteral("SELECT p.Codigo, p.Estatus, p.EstoqueBaixado, p.TotalPedido, COUNT(i.CodItem) AS Itens, "
-                            "COUNT(DISTINCT i.CodItem) AS Distintos, COALESCE(SUM(i.Total), 0) AS SomaItens, "
-                            "COALESCE(MAX(i.CodItem), 0) AS Maior, "
-                            "(SELECT COUNT(*) FROM Kardex k WHERE k.Pedido = p.Codigo AND k.Tipo = 'V') AS Kardex "
-                            "FROM PedidoVenda p LEFT JOIN ItemPedidoVenda i ON i.CodEmpresa = p.CodEmpresa AND "
-                            "i.CodPedido = p.Codigo WHERE p.CodEmpresa = 1 AND p.Codigo > %1 GROUP BY p.Codigo")
+    q.SetSQL(QStringLiteral(
+                 "SELECT p.Codigo, p.Estatus, p.EstoqueBaixado, p.TotalPedido, COUNT(i.CodItem) AS Itens, "
+                 "COUNT(DISTINCT i.CodItem) AS Distintos, COALESCE(SUM(i.Total), 0) AS SomaItens, "
+                 "COALESCE(MAX(i.CodItem), 0) AS Maior, "
+                 "(SELECT COUNT(*) FROM Kardex k WHERE k.Pedido = p.Codigo AND k.Tipo = 'V') AS Kardex "
+                 "FROM PedidoVenda p LEFT JOIN ItemPedidoVenda i ON i.CodEmpresa = p.CodEmpresa AND "
+                 "i.CodPedido = p.Codigo WHERE p.CodEmpresa = 1 AND p.Codigo > %1 GROUP BY p.Codigo")
                  .arg(ultimaVenda));
     q.Open();
     TMemTable &r = q.Resultado();
@@ -318,11 +346,14 @@ int main(int argc, char **argv) {
         }
     }
     QSet<int> noBanco;
-    for (int i = 0; i < r.RecordCount(); ++i) noBanco.insert(static_cast<int>(r.Campo(i, QStringLiteral("Codigo")).AsInteger()));
+    for (int i = 0; i < r.RecordCount(); ++i)
+        noBanco.insert(static_cast<int>(r.Campo(i, QStringLiteral("Codigo")).AsInteger()));
     for (auto it = esperadas.cbegin(); it != esperadas.cend(); ++it)
         if (!noBanco.contains(it.key())) ++perdidas;
-    const qlonglong baixado = estoqueAntes - escalar(QStringLiteral("SELECT SUM(Quantidade) FROM Produto")).toLongLong();
-    const qlonglong kardex = escalar(QStringLiteral("SELECT COUNT(*) FROM Kardex")).toLongLong() - kardexAntes;
+    const qlonglong baixado =
+        estoqueAntes - escalar(QStringLiteral("SELECT SUM(Quantidade) FROM Produto")).toLongLong();
+    const qlonglong kardex =
+        escalar(QStringLiteral("SELECT COUNT(*) FROM Kardex")).toLongLong() - kardexAntes;
 
     const double mediana = Percentil(ringUp, 0.5);
     std::printf("  %zu registros de item, %zu vendas em %.1f s: %.0f itens/s, %.1f vendas/s\n", ringUp.size(),
@@ -338,13 +369,16 @@ int main(int argc, char **argv) {
     std::printf("  erros: %d; vendas conferidas no banco: %lld, perdidas %d, com itens ou totais errados %d, "
                 "a mais %d%s%s\n",
                 erros, static_cast<long long>(r.RecordCount()), perdidas, erradas, estranhas,
-                exemplos.isEmpty() ? "" : " (por exemplo ", exemplos.isEmpty() ? "" : qPrintable(exemplos.join(u',') + u')'));
-    std::printf("  itens: %lld esperados, %lld no livro de estoque; unidades baixadas: %lld esperadas, %lld no estoque\n",
+                exemplos.isEmpty() ? "" : " (por exemplo ",
+                exemplos.isEmpty() ? "" : qPrintable(exemplos.join(u',') + u')'));
+    std::printf("  itens: %lld esperados, %lld no livro de estoque; unidades baixadas: %lld esperadas, %lld "
+                "no estoque\n",
                 static_cast<long long>(itensEsperados), kardex, static_cast<long long>(unidades), baixado);
     const bool integro = erros == 0 && perdidas == 0 && erradas == 0 && estranhas == 0 &&
                          kardex == itensEsperados && baixado == unidades &&
                          esperadas.size() == nCaixas * nVendas;
     std::printf("  sem erro, sem item perdido ou dobrado: %s\n", integro ? "ok" : "FALHOU");
-    std::printf("  mediana do registro de um item %.2f ms  [meta < 10 ms] %s\n", mediana, mediana < 10 ? "ok" : "ACIMA");
+    std::printf("  mediana do registro de um item %.2f ms  [meta < 10 ms] %s\n", mediana,
+                mediana < 10 ? "ok" : "ACIMA");
     return integro ? 0 : 1;
 }

@@ -42,13 +42,13 @@ double CpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-bool Relatar(const char *nome, const std::vector<double> &ms, double meta, const std::vector<double> &cpu = {}) {
+bool Relatar(const char *nome, const std::vector<double> &ms, double meta,
+             const std::vector<double> &cpu = {}) {
     const double med = Mediana(ms), max = Maximo(ms);
     const bool ok = med < meta;
     std::printf("%-55s mediana %8.2f ms  máximo %8.2f ms  meta < %.0f ms  %s\n", nome, med, max, meta,
                 ok ? "OK" : "ACIMA DA META");
-    if (!cpu.empty())
-        std::printf("%-55s mediana %8.2f ms de processador do programa\n", "", Mediana(cpu));
+    if (!cpu.empty()) std::printf("%-55s mediana %8.2f ms de processador do programa\n", "", Mediana(cpu));
     return ok;
 }
 

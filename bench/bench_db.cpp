@@ -52,7 +52,8 @@ QString LerArquivo(const QString &caminho) {
 QString TextoChamada(const QString &procedimento) {
     static const QStringList linhas =
         LerArquivo(Fontes + QStringLiteral("/tests/db/contract/call_texts.txt")).split(QLatin1Char('\n'));
-    const QRegularExpression re(QStringLiteral("^Call %1\\s*\\(").arg(QRegularExpression::escape(procedimento)));
+    const QRegularExpression re(
+        QStringLiteral("^Call %1\\s*\\(").arg(QRegularExpression::escape(procedimento)));
     for (const QString &l : linhas)
         if (re.match(l).hasMatch()) return l;
     Falhar(QStringLiteral("texto de chamada de %1 não encontrado").arg(procedimento));
@@ -67,13 +68,15 @@ QString SelectDoProcedimento(const QString &arquivo, const QString &procedimento
         QStringLiteral("PROCEDURE\\s+%1\\s*\\(").arg(QRegularExpression::escape(procedimento)),
         QRegularExpression::CaseInsensitiveOption));
     if (inicio < 0) Falhar(QStringLiteral("%1 não encontrado em %2").arg(procedimento, arquivo));
-    const QRegularExpression reSelect(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::MultilineOption |
-                                                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression reSelect(QStringLiteral("^\\s*SELECT\\b"),
+                                      QRegularExpression::MultilineOption |
+                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = reSelect.match(fonte, inicio);
     const int fim = fonte.indexOf(QLatin1Char(';'), m.capturedStart());
     if (!m.hasMatch() || fim < 0) Falhar(QStringLiteral("SELECT de %1 não encontrado").arg(procedimento));
     QString sql = fonte.mid(m.capturedStart(), fim - m.capturedStart());
-    sql.remove(QRegularExpression(QStringLiteral("\\n\\s*INTO\\s[^\\n]*"), QRegularExpression::CaseInsensitiveOption));
+    sql.remove(QRegularExpression(QStringLiteral("\\n\\s*INTO\\s[^\\n]*"),
+                                  QRegularExpression::CaseInsensitiveOption));
     for (const auto &[nome, valor] : valores)
         sql.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(nome)), valor);
     return sql.trimmed();
@@ -98,10 +101,11 @@ void Empresa(TQuery &q) {
 // through an index.
 bool Explicar(TConexao &adm, const QString &titulo, const QString &select) {
     static const QStringList grandes = {QStringLiteral("PedidoVenda"), QStringLiteral("ItemPedidoVenda"),
-                                        QStringLiteral("Produto"), QStringLiteral("ProdutoEmbalagem"),
-                                        QStringLiteral("Kardex"), QStringLiteral("MovimentoCaixa")};
-    static const QStringList comIndice = {QStringLiteral("system"), QStringLiteral("const"), QStringLiteral("eq_ref"),
-                                          QStringLiteral("ref"), QStringLiteral("ref_or_null"), QStringLiteral("range"),
+                                        QStringLiteral("Produto"),     QStringLiteral("ProdutoEmbalagem"),
+                                        QStringLiteral("Kardex"),      QStringLiteral("MovimentoCaixa")};
+    static const QStringList comIndice = {QStringLiteral("system"),      QStringLiteral("const"),
+                                          QStringLiteral("eq_ref"),      QStringLiteral("ref"),
+                                          QStringLiteral("ref_or_null"), QStringLiteral("range"),
                                           QStringLiteral("index_merge")};
     TQuery q(adm);
     q.SetSQL(QStringLiteral("EXPLAIN ") + select);
@@ -116,7 +120,8 @@ bool Explicar(TConexao &adm, const QString &titulo, const QString &select) {
         tabelaDoAlias[m.captured(2)] = m.captured(1);
     }
     std::printf("\nEXPLAIN: %s\n", qPrintable(titulo));
-    std::printf("  %-6s %-18s %-8s %-26s %-32s %8s  %s\n", "alias", "tabela", "type", "key", "ref", "rows", "Extra");
+    std::printf("  %-6s %-18s %-8s %-26s %-32s %8s  %s\n", "alias", "tabela", "type", "key", "ref", "rows",
+                "Extra");
     bool ok = true;
     QStringList varreduras;
     for (int i = 0; i < r.RecordCount(); ++i) {
@@ -136,9 +141,10 @@ bool Explicar(TConexao &adm, const QString &titulo, const QString &select) {
     }
     if (ok)
         std::printf("  => todas as tabelas grandes acessadas por índice%s\n",
-                    varreduras.isEmpty() ? ""
-                                         : qPrintable(QStringLiteral("; leitura completa só de tabelas pequenas: ") +
-                                                      varreduras.join(QStringLiteral(", "))));
+                    varreduras.isEmpty()
+                        ? ""
+                        : qPrintable(QStringLiteral("; leitura completa só de tabelas pequenas: ") +
+                                     varreduras.join(QStringLiteral(", "))));
     else
         std::printf("  => VARREDURA COMPLETA: %s\n", qPrintable(varreduras.join(QStringLiteral(", "))));
     return ok;
@@ -168,7 +174,8 @@ int main(int argc, char **argv) {
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setStandardInputFile(Fontes + QStringLiteral("/bench/gerar_dados.sql"));
         p.start(QStringLiteral("mariadb"),
-                {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + qEnvironmentVariable("VAREKO_TESTE_SOCKET"),
+                {QStringLiteral("--no-defaults"),
+                 QStringLiteral("--socket=") + qEnvironmentVariable("VAREKO_TESTE_SOCKET"),
                  QStringLiteral("--default-character-set=utf8mb4"), banco});
         if (!p.waitForFinished(15 * 60 * 1000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             Falhar(QStringLiteral("gerar_dados.sql falhou:\n") + QString::fromUtf8(p.readAll()));
@@ -177,12 +184,13 @@ int main(int argc, char **argv) {
     TConexao adm;
     adm.Configurar(DbFixture::Admin(banco));
     adm.Conectar();
-    std::printf("  produtos %lld, embalagens %lld, vendas %lld, itens de venda %lld, registros no kardex %lld\n",
-                DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Produto")).toLongLong(),
-                DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM ProdutoEmbalagem")).toLongLong(),
-                DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM PedidoVenda")).toLongLong(),
-                DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda")).toLongLong(),
-                DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Kardex")).toLongLong());
+    std::printf(
+        "  produtos %lld, embalagens %lld, vendas %lld, itens de venda %lld, registros no kardex %lld\n",
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Produto")).toLongLong(),
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM ProdutoEmbalagem")).toLongLong(),
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM PedidoVenda")).toLongLong(),
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM ItemPedidoVenda")).toLongLong(),
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Kardex")).toLongLong());
 
     TConexao conn; // the program's user, EXECUTE only
     conn.Configurar(DbFixture::Lumetra(banco));
@@ -330,29 +338,41 @@ int main(int argc, char **argv) {
         const auto a = Relogio::now();
         Gateway::AbrirEm(conn, cdsRelVendas, txtRelatorio, [&](TQuery &q) {
             q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(DataHora::FromQDate(mesIni));
-            q.ParamByName(QStringLiteral("Dtafim")).SetAsDateTime(DataHora::FimDoDia(DataHora::FromQDate(mesFim)));
+            q.ParamByName(QStringLiteral("Dtafim"))
+                .SetAsDateTime(DataHora::FimDoDia(DataHora::FromQDate(mesFim)));
             Empresa(q);
             q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(0);
         });
         const auto b = Relogio::now();
         if (i > 0) tRelatorio.push_back(Ms(a, b));
     }
-    const qint64 esperadas = DbFixture::Escalar(adm, QStringLiteral(
-        "SELECT COUNT(*) FROM PedidoVenda p JOIN ItemPedidoVenda i ON i.CodEmpresa = p.CodEmpresa AND i.CodPedido = p.Codigo "
-        "WHERE p.CodEmpresa = 1 AND p.Estatus = 'FECHADO' AND p.DataFechamento BETWEEN '%1 00:00:00' AND '%2 23:59:59'")
-        .arg(mesIni.toString(Qt::ISODate), mesFim.toString(Qt::ISODate))).toLongLong();
+    const qint64 esperadas =
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM PedidoVenda p JOIN ItemPedidoVenda i ON "
+                                               "i.CodEmpresa = p.CodEmpresa AND i.CodPedido = p.Codigo "
+                                               "WHERE p.CodEmpresa = 1 AND p.Estatus = 'FECHADO' AND "
+                                               "p.DataFechamento BETWEEN '%1 00:00:00' AND '%2 23:59:59'")
+                                    .arg(mesIni.toString(Qt::ISODate), mesFim.toString(Qt::ISODate)))
+            .toLongLong();
     if (cdsRelVendas.RecordCount() != esperadas || esperadas == 0)
-        Falhar(QStringLiteral("o relatório trouxe %1 linhas, esperadas %2").arg(cdsRelVendas.RecordCount()).arg(esperadas));
+        Falhar(QStringLiteral("o relatório trouxe %1 linhas, esperadas %2")
+                   .arg(cdsRelVendas.RecordCount())
+                   .arg(esperadas));
 
     // --- EXPLAIN of the statements behind 1, 3 and 4 ---
-    const QString barrasCaixa = DbFixture::Escalar(adm, QStringLiteral(
-        "SELECT MAX(CodigoBarras) FROM ProdutoEmbalagem WHERE CodEmpresa = 1 AND Fator > 1")).toString();
+    const QString barrasCaixa =
+        DbFixture::Escalar(
+            adm, QStringLiteral(
+                     "SELECT MAX(CodigoBarras) FROM ProdutoEmbalagem WHERE CodEmpresa = 1 AND Fator > 1"))
+            .toString();
     const QString cnpjSql = QStringLiteral("'%1'").arg(Cnpj);
-    Explicar(adm, QStringLiteral("código de barras -> embalagem (sp_ResolverCodBarras, chamado por SP_ConsultaProdutoVenda)"),
+    Explicar(adm,
+             QStringLiteral(
+                 "código de barras -> embalagem (sp_ResolverCodBarras, chamado por SP_ConsultaProdutoVenda)"),
              SelectDoProcedimento(QStringLiteral("produtos.sql"), QStringLiteral("sp_ResolverCodBarras"),
                                   {{QStringLiteral("pCodEmpresa"), QStringLiteral("1")},
                                    {QStringLiteral("pCodBarras"), QStringLiteral("'%1'").arg(barrasCaixa)}}));
-    Explicar(adm, QStringLiteral("itens de uma venda (SP_ConsultarItemPedidoVenda, venda %1)").arg(vendaExemplo),
+    Explicar(adm,
+             QStringLiteral("itens de uma venda (SP_ConsultarItemPedidoVenda, venda %1)").arg(vendaExemplo),
              SelectDoProcedimento(QStringLiteral("vendas.sql"), QStringLiteral("SP_ConsultarItemPedidoVenda"),
                                   {{QStringLiteral("vOk"), QStringLiteral("1")},
                                    {QStringLiteral("pCodigo"), QString::number(vendaExemplo)},
@@ -361,21 +381,24 @@ int main(int argc, char **argv) {
     const bool relatorioPorIndice = Explicar(
         adm,
         QStringLiteral("relatório de vendas (SP_RelatorioVendas, %1 a %2, todos os caixas)")
-            .arg(mesIni.toString(QStringLiteral("dd/MM/yyyy")), mesFim.toString(QStringLiteral("dd/MM/yyyy"))),
-        SelectDoProcedimento(QStringLiteral("vendas.sql"), QStringLiteral("SP_RelatorioVendas"),
-                             {{QStringLiteral("vOk"), QStringLiteral("1")},
-                              {QStringLiteral("pDtaini"), QStringLiteral("'%1 00:00:00'").arg(mesIni.toString(Qt::ISODate))},
-                              {QStringLiteral("pDtafim"), QStringLiteral("'%1 23:59:59'").arg(mesFim.toString(Qt::ISODate))},
-                              {QStringLiteral("pCodEmpresa"), QStringLiteral("1")},
-                              {QStringLiteral("pCodCnpj"), cnpjSql},
-                              {QStringLiteral("pCaixa"), QStringLiteral("0")}}));
+            .arg(mesIni.toString(QStringLiteral("dd/MM/yyyy")),
+                 mesFim.toString(QStringLiteral("dd/MM/yyyy"))),
+        SelectDoProcedimento(
+            QStringLiteral("vendas.sql"), QStringLiteral("SP_RelatorioVendas"),
+            {{QStringLiteral("vOk"), QStringLiteral("1")},
+             {QStringLiteral("pDtaini"), QStringLiteral("'%1 00:00:00'").arg(mesIni.toString(Qt::ISODate))},
+             {QStringLiteral("pDtafim"), QStringLiteral("'%1 23:59:59'").arg(mesFim.toString(Qt::ISODate))},
+             {QStringLiteral("pCodEmpresa"), QStringLiteral("1")},
+             {QStringLiteral("pCodCnpj"), cnpjSql},
+             {QStringLiteral("pCaixa"), QStringLiteral("0")}}));
 
     // --- figures ---
     // columns padded by characters (the labels carry accents)
     auto imprimir = [](const QString &medida, const QString &mediana, const QString &p95, const QString &meta,
                        const QString &resultado) {
-        std::printf("%s\n", qPrintable(medida.leftJustified(50) + mediana.rightJustified(12) + p95.rightJustified(12) +
-                                       QStringLiteral("   ") + meta.leftJustified(21) + resultado));
+        std::printf("%s\n", qPrintable(medida.leftJustified(50) + mediana.rightJustified(12) +
+                                       p95.rightJustified(12) + QStringLiteral("   ") +
+                                       meta.leftJustified(21) + resultado));
     };
     auto ms = [](double v) { return QStringLiteral("%1 ms").arg(v, 0, 'f', v < 100 ? 3 : 1); };
     auto linha = [&](const QString &medida, const std::vector<double> &t) {
@@ -384,8 +407,8 @@ int main(int argc, char **argv) {
                  med < MetaMs ? QStringLiteral("OK") : QStringLiteral("ACIMA DA META"));
     };
     std::printf("\n");
-    imprimir(QStringLiteral("Medida"), QStringLiteral("mediana"), QStringLiteral("p95"), QStringLiteral("meta"),
-             QStringLiteral("resultado"));
+    imprimir(QStringLiteral("Medida"), QStringLiteral("mediana"), QStringLiteral("p95"),
+             QStringLiteral("meta"), QStringLiteral("resultado"));
     linha(QStringLiteral("SP_ConsultaProdutoVenda (código aleatório)"), tConsulta);
     linha(QStringLiteral("SP_InserirItemPedidoVenda (venda aberta)"), tInserirDuravel);
     imprimir(QStringLiteral("  o mesmo sem sincronizar cada commit (só testes)"),
@@ -394,8 +417,10 @@ int main(int argc, char **argv) {
     imprimir(QStringLiteral("SP_RelatorioVendas (um mês, %1 linhas)").arg(cdsRelVendas.RecordCount()),
              ms(Percentil(tRelatorio, 0.5)), QStringLiteral("-"), QStringLiteral("EXPLAIN por índice"),
              relatorioPorIndice ? QStringLiteral("OK") : QStringLiteral("ACIMA DA META"));
-    std::printf("%d chamadas medidas de cada, após %d de aquecimento (relatório: mediana de 9), ida e volta pelo gateway "
-                "como o programa as faz; códigos consultados: %d de caixa, %d de unidade. Gravações com o log gravado e "
+    std::printf("%d chamadas medidas de cada, após %d de aquecimento (relatório: mediana de 9), ida e volta "
+                "pelo gateway "
+                "como o programa as faz; códigos consultados: %d de caixa, %d de unidade. Gravações com o "
+                "log gravado e "
                 "sincronizado a cada commit (innodb_flush_log_at_trx_commit=1, como no servidor da loja).\n",
                 Rodadas, Aquecimento, caixas, Aquecimento + Rodadas - caixas);
     return 0;

@@ -73,7 +73,8 @@ struct TBruto {
                 b[i].is_null = &nulo[i];
             }
             mysql_stmt_bind_result(Stmt, b.data());
-            while (mysql_stmt_fetch(Stmt) == 0) ++linhas;
+            while (mysql_stmt_fetch(Stmt) == 0)
+                ++linhas;
             mysql_stmt_free_result(Stmt);
         } while (mysql_stmt_next_result(Stmt) == 0);
         return linhas;
@@ -111,7 +112,8 @@ int main(int argc, char **argv) {
     const int rodadas = 3000;
     for (int i = 0; i < rodadas + 200; ++i) {
         const auto a = Relogio::now();
-        Gateway::AbrirEm(conn, destino, texto, [](TQuery &q) { q.ParamByName(QStringLiteral("quantidade")).SetAsInteger(10); });
+        Gateway::AbrirEm(conn, destino, texto,
+                         [](TQuery &q) { q.ParamByName(QStringLiteral("quantidade")).SetAsInteger(10); });
         const auto b = Relogio::now();
         size_t linhas = 0;
         {
@@ -141,7 +143,8 @@ int main(int argc, char **argv) {
         TMemTable grande;
         const long antes = RssKb();
         const auto a = Relogio::now();
-        Gateway::AbrirEm(conn, grande, texto, [](TQuery &q) { q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(100000); });
+        Gateway::AbrirEm(conn, grande, texto,
+                         [](TQuery &q) { q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(100000); });
         const auto b = Relogio::now();
         memoria = std::max(memoria, RssKb() - antes);
         if (grande.RecordCount() != 100000) {
@@ -158,8 +161,10 @@ int main(int argc, char **argv) {
     }
     const double carga = Mediana(tCarga);
     std::printf("Carga de 100.000 linhas (8 colunas) numa tabela em memória\n");
-    std::printf("  tempo:     mediana %8.1f ms (meta < 250 ms) %s\n", carga, carga < 250 ? "OK" : "ACIMA DA META");
+    std::printf("  tempo:     mediana %8.1f ms (meta < 250 ms) %s\n", carga,
+                carga < 250 ? "OK" : "ACIMA DA META");
     std::printf("  (o mesmo resultado lido pelo C puro, sem tabela: %.1f ms)\n", Mediana(tSoServidor));
-    std::printf("  memória:   %8.1f MB a mais (meta < 150 MB) %s\n", memoria / 1024.0, memoria < 150 * 1024 ? "OK" : "ACIMA DA META");
+    std::printf("  memória:   %8.1f MB a mais (meta < 150 MB) %s\n", memoria / 1024.0,
+                memoria < 150 * 1024 ? "OK" : "ACIMA DA META");
     return 0;
 }

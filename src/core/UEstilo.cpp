@@ -7,7 +7,8 @@
 void AplicarEstiloTabletLight(QApplication &app) {
     if (QStyle *estilo = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(estilo);
     QPalette p;
-    const QColor fundo(0xF3, 0xF4, 0xF6), base(Qt::white), texto(0x1F, 0x29, 0x37), destaque(0x25, 0x63, 0xEB);
+    const QColor fundo(0xF3, 0xF4, 0xF6), base(Qt::white), texto(0x1F, 0x29, 0x37),
+        destaque(0x25, 0x63, 0xEB);
     p.setColor(QPalette::Window, fundo);
     p.setColor(QPalette::WindowText, texto);
     p.setColor(QPalette::Base, base);

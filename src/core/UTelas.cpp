@@ -18,9 +18,13 @@ QHash<QString, Telas::TFabrica> &Fabricas() {
 
 namespace Telas {
 
-void Registrar(const QString &nome, TFabrica fabrica) { Fabricas().insert(nome, std::move(fabrica)); }
+void Registrar(const QString &nome, TFabrica fabrica) {
+    Fabricas().insert(nome, std::move(fabrica));
+}
 
-bool Existe(const QString &nome) { return Fabricas().contains(nome); }
+bool Existe(const QString &nome) {
+    return Fabricas().contains(nome);
+}
 
 QStringList Nomes() {
     QStringList nomes = Fabricas().keys();
@@ -34,7 +38,9 @@ QDialog *Criar(const QString &nome, QWidget *dono) {
     return (*it)(dono);
 }
 
-QString TextoIndisponivel() { return QStringLiteral("Esta tela ainda não está disponível nesta versão."); }
+QString TextoIndisponivel() {
+    return QStringLiteral("Esta tela ainda não está disponível nesta versão.");
+}
 
 int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar) {
     QPointer<QDialog> tela = Criar(nome, dono);

@@ -3,7 +3,8 @@
 #include "U_Dm.h"
 
 bool TEmpresaModel::Consultar() {
-    Gateway::AbrirEm(DM->Conn, DM->CdsEmpresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
+    Gateway::AbrirEm(DM->Conn, DM->CdsEmpresa,
+                     QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
                      [this](TQuery &q) {
                          q.ParamByName(QStringLiteral("CodigoEmpresa")).SetAsInteger(CodigoEmpresa);
                          q.ParamByName(QStringLiteral("Cnpj")).SetAsString(CNPJ);

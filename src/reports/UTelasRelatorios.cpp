@@ -3,10 +3,10 @@
 #include "UTelas.h"
 
 #include "URelAbc.h"
-#include "URelatorioEstoque.h"
-#include "URelFechamento.h"
 #include "URelCancelados.h"
+#include "URelFechamento.h"
 #include "URelVendas.h"
+#include "URelatorioEstoque.h"
 
 void RegistrarTelasRelatorios() {
     Telas::Registrar(QStringLiteral("TFrmRelAbc"), [](QWidget *dono) { return new TFrmRelAbc(dono); });

@@ -10,18 +10,24 @@
 namespace {
 // Codigo Inteiro | Nome Texto | Valor Moeda | Data DataHora | Fator Real | Gerente Inteiro
 TMemTable *Exemplo(TMemTable *t) {
-    std::vector<TColuna> cols = {{QStringLiteral("Codigo"), TTipoCampo::Inteiro},
-                                 {QStringLiteral("Nome"), TTipoCampo::Texto},
-                                 {QStringLiteral("Valor"), TTipoCampo::Moeda},
-                                 {QStringLiteral("Data"), TTipoCampo::DataHora},
-                                 {QStringLiteral("Fator"), TTipoCampo::Real},
-                                 {QStringLiteral("Gerente"), TTipoCampo::Inteiro}};
+    std::vector<TColuna> cols = {
+        {QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome"), TTipoCampo::Texto},
+        {QStringLiteral("Valor"), TTipoCampo::Moeda},    {QStringLiteral("Data"), TTipoCampo::DataHora},
+        {QStringLiteral("Fator"), TTipoCampo::Real},     {QStringLiteral("Gerente"), TTipoCampo::Inteiro}};
     const auto m = [](double v) { return QVariant::fromValue<qlonglong>(TMoeda::FromDouble(v).Raw()); };
     std::vector<QVariant> cel = {
-        1, QStringLiteral("Arroz Tipo 1"), m(25.9), DataHora::Encode(2026, 12, 15), 1.5, 1,
-        2, QStringLiteral("arroz integral"), m(1234.5), DataHora::Encode(2026, 12, 15, 8, 5, 9), 0.25, 0,
-        3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-        4, QStringLiteral("Feijão"), m(-3.456), 0.0, 2.0, 1,
+        1,          QStringLiteral("Arroz Tipo 1"),
+        m(25.9),    DataHora::Encode(2026, 12, 15),
+        1.5,        1,
+        2,          QStringLiteral("arroz integral"),
+        m(1234.5),  DataHora::Encode(2026, 12, 15, 8, 5, 9),
+        0.25,       0,
+        3,          QVariant(),
+        QVariant(), QVariant(),
+        QVariant(), QVariant(),
+        4,          QStringLiteral("Feijão"),
+        m(-3.456),  0.0,
+        2.0,        1,
     };
     t->Carregar(std::move(cols), std::move(cel));
     return t;
@@ -60,7 +66,8 @@ private slots:
             QVERIFY(!f.AsBoolean());
         }
         t.Next();
-        QCOMPARE(t.FieldByName(QStringLiteral("Data")).AsString(), QStringLiteral("30/12/1899")); // the zero date
+        QCOMPARE(t.FieldByName(QStringLiteral("Data")).AsString(),
+                 QStringLiteral("30/12/1899")); // the zero date
         QCOMPARE(t.FieldByName(QStringLiteral("Valor")).AsCurrency(), TMoeda::FromRaw(-34560));
         QVERIFY_THROWS_EXCEPTION(EConversao, t.FieldByName(QStringLiteral("NaoExiste")));
         QVERIFY_THROWS_EXCEPTION(EConversao, t.FieldByName(QStringLiteral("Nome")).AsInteger());
@@ -94,7 +101,8 @@ private slots:
         // amount instead of overflowing.
         TMemTable t;
         t.Carregar({{QStringLiteral("N"), TTipoCampo::Inteiro}},
-                   {QVariant::fromValue<qlonglong>(922337203685477), QVariant::fromValue<qlonglong>(1000000000000000),
+                   {QVariant::fromValue<qlonglong>(922337203685477),
+                    QVariant::fromValue<qlonglong>(1000000000000000),
                     QVariant::fromValue<qlonglong>(-1000000000000000)});
         QCOMPARE(t.FieldByName(QStringLiteral("N")).AsCurrency(), TMoeda::FromRaw(9223372036854770000));
         t.Next();
@@ -115,7 +123,8 @@ private slots:
         Exemplo(&t);
         QVERIFY(!t.Eof());
         int vistos = 0;
-        for (t.First(); !t.Eof(); t.Next()) ++vistos;
+        for (t.First(); !t.Eof(); t.Next())
+            ++vistos;
         QCOMPARE(vistos, 4);
         QCOMPARE(t.RecNo(), 3); // Next past the last row keeps the last row current
         t.Prior();
@@ -133,7 +142,8 @@ private slots:
         for (const bool aparar : {false, true}) {
             TMemTable t;
             t.TrimEmptyString = aparar;
-            t.Carregar({{QStringLiteral("Nome"), TTipoCampo::Texto}, {QStringLiteral("Codigo"), TTipoCampo::Inteiro}},
+            t.Carregar({{QStringLiteral("Nome"), TTipoCampo::Texto},
+                        {QStringLiteral("Codigo"), TTipoCampo::Inteiro}},
                        {QStringLiteral(""), 0, QStringLiteral("x"), 1});
             QCOMPARE(t.FieldByName(QStringLiteral("Nome")).IsNull(), aparar);
             QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QString());
@@ -145,7 +155,9 @@ private slots:
 
     void emptyResultKeepsColumns() {
         TMemTable t;
-        t.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome"), TTipoCampo::Texto}}, {});
+        t.Carregar(
+            {{QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome"), TTipoCampo::Texto}},
+            {});
         QVERIFY(t.Active() && t.IsEmpty() && t.Eof());
         QCOMPARE(t.RecNo(), -1);
         QCOMPARE(t.FieldByName(QStringLiteral("nome")).AsString(), QString());
@@ -157,13 +169,20 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<int>("linha");
-        QTest::newRow("prefix, other case: first match") << "Nome" << "ARROZ" << 0;
-        QTest::newRow("longer prefix") << "nome" << "arroz i" << 1;
-        QTest::newRow("accented") << "Nome" << "feijÃ" << 3;
-        QTest::newRow("number column as text") << "Codigo" << "4" << 3;
-        QTest::newRow("no match keeps row") << "Nome" << "macarrão" << 2;
-        QTest::newRow("unknown column keeps row") << "Marca" << "a" << 2;
-        QTest::newRow("empty text matches the first row") << "Nome" << "" << 0;
+        QTest::newRow("prefix, other case: first match") << "Nome"
+                                                         << "ARROZ" << 0;
+        QTest::newRow("longer prefix") << "nome"
+                                       << "arroz i" << 1;
+        QTest::newRow("accented") << "Nome"
+                                  << "feijÃ" << 3;
+        QTest::newRow("number column as text") << "Codigo"
+                                               << "4" << 3;
+        QTest::newRow("no match keeps row") << "Nome"
+                                            << "macarrão" << 2;
+        QTest::newRow("unknown column keeps row") << "Marca"
+                                                  << "a" << 2;
+        QTest::newRow("empty text matches the first row") << "Nome"
+                                                          << "" << 0;
     }
     void locate() {
         QFETCH(QString, campo);
@@ -184,8 +203,9 @@ private slots:
         QCOMPARE(modelo.rowCount(), 4);
         QCOMPARE(modelo.columnCount(), 6);
         QCOMPARE(modelo.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
-        modelo.DefinirColunas({{QStringLiteral("nome"), QStringLiteral("Descrição"), {}, {}, {}},
-                               {QStringLiteral("Valor"), QStringLiteral("Preço"), QStringLiteral("#,##0.00"), {}, {}}});
+        modelo.DefinirColunas(
+            {{QStringLiteral("nome"), QStringLiteral("Descrição"), {}, {}, {}},
+             {QStringLiteral("Valor"), QStringLiteral("Preço"), QStringLiteral("#,##0.00"), {}, {}}});
         QCOMPARE(modelo.columnCount(), 2);
         QCOMPARE(modelo.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Preço"));
         QCOMPARE(modelo.data(modelo.index(1, 1)).toString(), QStringLiteral("1.234,50"));

@@ -11,7 +11,8 @@ namespace DbFixture {
 QString Ambiente() {
     for (const char *v : {"VAREKO_TESTE_SOCKET", "VAREKO_TESTE_SENHA", "VAREKO_TESTE_PREFIXO"})
         if (qEnvironmentVariableIsEmpty(v))
-            return QStringLiteral("%1 não definida: rode os testes com scripts/test.sh").arg(QLatin1String(v));
+            return QStringLiteral("%1 não definida: rode os testes com scripts/test.sh")
+                .arg(QLatin1String(v));
     return {};
 }
 
@@ -66,7 +67,8 @@ QString TextoChamada(const QString &procedimento) {
 
 QString Abrir(const QString &banco, TConexao &programa, TConexao &administrador) {
     QString erro = Ambiente();
-    if (!erro.isEmpty() || !CriarBanco(banco, &erro)) return erro.isEmpty() ? QStringLiteral("falha ao criar o banco") : erro;
+    if (!erro.isEmpty() || !CriarBanco(banco, &erro))
+        return erro.isEmpty() ? QStringLiteral("falha ao criar o banco") : erro;
     try {
         programa.Configurar(Lumetra(banco));
         programa.Conectar();
@@ -113,7 +115,8 @@ std::unique_ptr<TDmTeste> CriarDM(const QString &banco, bool carregarEmpresa) {
     t->Dm = std::make_unique<TDM>(Configuracao(), Lumetra(banco));
     DM = t->Dm.get();
     if (carregarEmpresa) {
-        Gateway::AbrirEm(DM->Conn, DM->CdsEmpresa, QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
+        Gateway::AbrirEm(DM->Conn, DM->CdsEmpresa,
+                         QStringLiteral("call SP_ConsultaEmpresa(:CodigoEmpresa,:Cnpj,:Estatus) "),
                          [](TQuery &q) {
                              q.ParamByName(QStringLiteral("CodigoEmpresa")).SetAsInteger(Empresa1);
                              q.ParamByName(QStringLiteral("Cnpj")).SetAsString(QString::fromLatin1(Cnpj1));
@@ -131,6 +134,8 @@ QVariant Escalar(TConexao &conexao, const QString &sql) {
     return TCampo(&q.Resultado(), 0, 0).AsVariant();
 }
 
-void Executar(TConexao &conexao, const QString &sql) { conexao.ExecutarDireto(sql); }
+void Executar(TConexao &conexao, const QString &sql) {
+    conexao.ExecutarDireto(sql);
+}
 
 } // namespace DbFixture

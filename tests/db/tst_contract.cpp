@@ -36,7 +36,10 @@ struct TChamada {
     QString Texto() const { return Def.value(QStringLiteral("call")).toString(); }
     QString Nome() const {
         const QString t = Texto().simplified();
-        return QStringLiteral("%1#%2 %3").arg(Arquivo).arg(Indice).arg(t.section(u' ', 1).section(u'(', 0, 0).trimmed());
+        return QStringLiteral("%1#%2 %3")
+            .arg(Arquivo)
+            .arg(Indice)
+            .arg(t.section(u' ', 1).section(u'(', 0, 0).trimmed());
     }
 };
 
@@ -52,11 +55,13 @@ std::vector<TChamada> LerChamadas(QString *erro) {
         QJsonParseError pe;
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &pe);
         if (pe.error != QJsonParseError::NoError) {
-            *erro = arquivo + QStringLiteral(": ") + pe.errorString() + QStringLiteral(" em ") + QString::number(pe.offset);
+            *erro = arquivo + QStringLiteral(": ") + pe.errorString() + QStringLiteral(" em ") +
+                    QString::number(pe.offset);
             return {};
         }
         const QJsonArray lista = doc.object().value(QStringLiteral("calls")).toArray();
-        for (int i = 0; i < lista.size(); ++i) chamadas.push_back({arquivo, i, lista[i].toObject()});
+        for (int i = 0; i < lista.size(); ++i)
+            chamadas.push_back({arquivo, i, lista[i].toObject()});
     }
     return chamadas;
 }
@@ -82,7 +87,8 @@ class TstContract : public QObject {
     QStringList Textos;
 
     // Sets every parameter of `q` from the entry; the company ones from (empresa, cnpj).
-    void Preencher(TQuery &q, const QJsonObject &params, const QStringList &nomes, int empresa, const QString &cnpj) {
+    void Preencher(TQuery &q, const QJsonObject &params, const QStringList &nomes, int empresa,
+                   const QString &cnpj) {
         for (const QString &nome : nomes) {
             QJsonObject v;
             bool achou = false;
@@ -93,9 +99,12 @@ class TstContract : public QObject {
                 }
             TParametro &p = q.ParamByName(nome);
             if (!achou || (EhEmpresa(nome) || EhCnpj(nome))) {
-                if (EhEmpresa(nome)) p.SetAsInteger(empresa);
-                else if (EhCnpj(nome)) p.SetAsString(cnpj);
-                else throw std::runtime_error(("sem valor para :" + nome).toStdString());
+                if (EhEmpresa(nome))
+                    p.SetAsInteger(empresa);
+                else if (EhCnpj(nome))
+                    p.SetAsString(cnpj);
+                else
+                    throw std::runtime_error(("sem valor para :" + nome).toStdString());
                 continue;
             }
             QString tipo;
@@ -108,23 +117,35 @@ class TstContract : public QObject {
                     continue;
                 }
                 valor = QJsonValue::fromVariant(r);
-                if (tipo == u"int") p.SetAsInteger(r.toLongLong());
-                else if (tipo == u"text") p.SetAsString(r.toString());
-                else if (tipo == u"money") p.SetAsCurrency(r.toDouble());
-                else if (tipo == u"float") p.SetAsFloat(r.toDouble());
-                else if (tipo == u"datetime") p.SetAsDateTime(r.toDouble());
-                else throw std::runtime_error(("tipo desconhecido: " + tipo).toStdString());
+                if (tipo == u"int")
+                    p.SetAsInteger(r.toLongLong());
+                else if (tipo == u"text")
+                    p.SetAsString(r.toString());
+                else if (tipo == u"money")
+                    p.SetAsCurrency(r.toDouble());
+                else if (tipo == u"float")
+                    p.SetAsFloat(r.toDouble());
+                else if (tipo == u"datetime")
+                    p.SetAsDateTime(r.toDouble());
+                else
+                    throw std::runtime_error(("tipo desconhecido: " + tipo).toStdString());
                 continue;
             }
-            if (v.contains(QStringLiteral("text"))) p.SetAsString(v.value(QStringLiteral("text")).toString());
-            else if (v.contains(QStringLiteral("int"))) p.SetAsInteger(v.value(QStringLiteral("int")).toInteger());
-            else if (v.contains(QStringLiteral("money"))) p.SetAsCurrency(v.value(QStringLiteral("money")).toDouble());
-            else if (v.contains(QStringLiteral("float"))) p.SetAsFloat(v.value(QStringLiteral("float")).toDouble());
+            if (v.contains(QStringLiteral("text")))
+                p.SetAsString(v.value(QStringLiteral("text")).toString());
+            else if (v.contains(QStringLiteral("int")))
+                p.SetAsInteger(v.value(QStringLiteral("int")).toInteger());
+            else if (v.contains(QStringLiteral("money")))
+                p.SetAsCurrency(v.value(QStringLiteral("money")).toDouble());
+            else if (v.contains(QStringLiteral("float")))
+                p.SetAsFloat(v.value(QStringLiteral("float")).toDouble());
             else if (v.contains(QStringLiteral("datetime")))
                 p.SetAsDateTime(DataHora::FromQDateTime(
                     QDateTime::fromString(v.value(QStringLiteral("datetime")).toString(), Qt::ISODate)));
-            else if (v.contains(QStringLiteral("null"))) p.Clear();
-            else throw std::runtime_error(("valor sem tipo para :" + nome).toStdString());
+            else if (v.contains(QStringLiteral("null")))
+                p.Clear();
+            else
+                throw std::runtime_error(("valor sem tipo para :" + nome).toStdString());
         }
     }
 
@@ -134,7 +155,8 @@ class TstContract : public QObject {
         for (auto it = re.globalMatch(texto); it.hasNext();) {
             const QString n = it.next().captured(1);
             bool repetido = false;
-            for (const QString &x : nomes) repetido = repetido || x.compare(n, Qt::CaseInsensitive) == 0;
+            for (const QString &x : nomes)
+                repetido = repetido || x.compare(n, Qt::CaseInsensitive) == 0;
             if (!repetido) nomes << n;
         }
         return nomes;
@@ -172,15 +194,19 @@ private slots:
         QStringList faltam, repetidos, estranhos;
         for (const QString &t : Textos) {
             int n = 0;
-            for (const TChamada &c : Chamadas) n += c.Texto() == t;
+            for (const TChamada &c : Chamadas)
+                n += c.Texto() == t;
             if (n == 0) faltam << t;
             if (n > 1) repetidos << t;
         }
         for (const TChamada &c : Chamadas)
             if (!Textos.contains(c.Texto())) estranhos << c.Nome();
-        QVERIFY2(faltam.isEmpty(), qPrintable(QStringLiteral("sem entrada: ") + faltam.join(QStringLiteral(" | "))));
-        QVERIFY2(repetidos.isEmpty(), qPrintable(QStringLiteral("repetidos: ") + repetidos.join(QStringLiteral(" | "))));
-        QVERIFY2(estranhos.isEmpty(), qPrintable(QStringLiteral("texto desconhecido: ") + estranhos.join(QStringLiteral(" | "))));
+        QVERIFY2(faltam.isEmpty(),
+                 qPrintable(QStringLiteral("sem entrada: ") + faltam.join(QStringLiteral(" | "))));
+        QVERIFY2(repetidos.isEmpty(),
+                 qPrintable(QStringLiteral("repetidos: ") + repetidos.join(QStringLiteral(" | "))));
+        QVERIFY2(estranhos.isEmpty(),
+                 qPrintable(QStringLiteral("texto desconhecido: ") + estranhos.join(QStringLiteral(" | "))));
     }
 
     // In file order: each call as the program makes it, preceded by the same call for other companies.
@@ -206,7 +232,12 @@ private slots:
 
         // Other companies first: a wrong CNPJ, and (for Opens) the code of another company with its
         // CNPJ, see no row and change nothing.
-        struct TOutra { int Empresa; QString Cnpj; const char *Nome; bool SoLeitura; };
+        struct TOutra {
+            int Empresa;
+            QString Cnpj;
+            const char *Nome;
+            bool SoLeitura;
+        };
         const TOutra outras[] = {
             {Empresa1, QStringLiteral("00.000.000/0000-00"), "wrong CNPJ", false},
             {Empresa2, QString::fromLatin1(Cnpj1), "code of another company", false},
@@ -225,10 +256,12 @@ private slots:
                 msg = QString::fromUtf8(e.what());
             }
             if (abrir) {
-                QVERIFY2(falhou || t.IsEmpty(),
-                         qPrintable(QStringLiteral("%1: %2 linha(s) vistas").arg(QLatin1String(o.Nome)).arg(t.RecordCount())));
+                QVERIFY2(falhou || t.IsEmpty(), qPrintable(QStringLiteral("%1: %2 linha(s) vistas")
+                                                               .arg(QLatin1String(o.Nome))
+                                                               .arg(t.RecordCount())));
             } else {
-                QVERIFY2(falhou, qPrintable(QStringLiteral("%1: a chamada devia falhar").arg(QLatin1String(o.Nome))));
+                QVERIFY2(falhou,
+                         qPrintable(QStringLiteral("%1: a chamada devia falhar").arg(QLatin1String(o.Nome))));
             }
         }
 
@@ -242,10 +275,12 @@ private slots:
         QStringList faltam;
         for (const QJsonValue &col : c.Def.value(QStringLiteral("columns")).toArray())
             if (!t.TemCampo(col.toString())) faltam << col.toString();
-        QVERIFY2(faltam.isEmpty(), qPrintable(QStringLiteral("colunas ausentes: ") + faltam.join(QStringLiteral(", "))));
+        QVERIFY2(faltam.isEmpty(),
+                 qPrintable(QStringLiteral("colunas ausentes: ") + faltam.join(QStringLiteral(", "))));
         const int minimo = c.Def.value(QStringLiteral("minRows")).toInt(0);
         QVERIFY2(t.RecordCount() >= minimo,
-                 qPrintable(QStringLiteral("%1 linha(s), esperadas ao menos %2").arg(t.RecordCount()).arg(minimo)));
+                 qPrintable(
+                     QStringLiteral("%1 linha(s), esperadas ao menos %2").arg(t.RecordCount()).arg(minimo)));
     }
 };
 
