@@ -2,6 +2,7 @@
 
 #include "UDataHora.h"
 #include "UErrosConexao.h"
+#include "UMemoria.h"
 #include "URegistro.h"
 
 #include <QRegularExpression>
@@ -10,7 +11,6 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
-#include <sys/mman.h>
 
 #include <ma_pvio.h> // after mysql.h: the transport's time-out setter, for a connection already open
 
@@ -102,18 +102,10 @@ TTipoCampo TipoDoCampo(const MYSQL_FIELD &f) {
     }
 }
 
-// Room for a result's cells. A long list (a whole catalogue: millions of cells, hundreds of megabytes)
-// is asked to be backed by large pages: touching it then costs a few hundred page faults instead of
-// tens of thousands, which on a virtual machine took longer than reading the rows.
+// Room for a result's cells; a long list is backed by large pages (see UMemoria.h).
 void ReservarCelulas(std::vector<QVariant> &celulas, size_t quantas) {
     celulas.reserve(quantas);
-    constexpr size_t Grande = 2u << 20;
-    const size_t bytes = quantas * sizeof(QVariant);
-    if (bytes < 2 * Grande) return;
-    const auto inicio = reinterpret_cast<uintptr_t>(celulas.data());
-    const uintptr_t alinhado = (inicio + Grande - 1) & ~(uintptr_t(Grande) - 1);
-    const uintptr_t fim = (inicio + bytes) & ~(uintptr_t(Grande) - 1);
-    if (fim > alinhado) madvise(reinterpret_cast<void *>(alinhado), fim - alinhado, MADV_HUGEPAGE);
+    Memoria::PedirPaginasGrandes(celulas.data(), quantas * sizeof(QVariant));
 }
 
 // One column's fetch buffer.
