@@ -9,6 +9,7 @@
 // Run with scripts/bench.sh catalogo.
 #include "DbFixture.h"
 #include "UConsultaProduto.h"
+#include "UMemoria.h"
 #include "UProduto.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ void GerarProdutos(TConexao &adm) {
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Memoria::AplicarPolitica(); // as the program does at start
     QApplication app(argc, argv);
     if (!DbFixture::Ambiente().isEmpty()) Falhar(DbFixture::Ambiente());
     const QString banco = QStringLiteral("vareko_b_catalogo");

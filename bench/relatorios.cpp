@@ -3,6 +3,7 @@
 // Targets: prepared in under 5 s and 400 MB; each export in under 10 s.
 #include "UDataHora.h"
 #include "UExportacao.h"
+#include "UMemoria.h"
 #include "UModelosRelatorio.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ double PicoMb() {
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Memoria::AplicarPolitica(); // as the program does at start
     QApplication app(argc, argv);
     constexpr int Pedidos = 20000, Itens = 5;
 

@@ -15,13 +15,10 @@ if [[ "${1:-}" != --verificar ]]; then
   clang-format -i "${arquivos[@]}"
   exit 0
 fi
-diferentes=()
-for f in "${arquivos[@]}"; do
-  clang-format "$f" | cmp -s - "$f" || diferentes+=("$f")
-done
-if [[ ${#diferentes[@]} -gt 0 ]]; then
+# One clang-format for all the files: it names each file that differs (and where), and fails.
+if ! saida=$(clang-format --dry-run --Werror "${arquivos[@]}" 2>&1); then
   echo "Fora do formato de .clang-format (corrija com scripts/formato.sh):" >&2
-  printf '  %s\n' "${diferentes[@]}" >&2
+  grep -o '^[^:]*\.\(cpp\|h\):' <<<"$saida" | sort -u | sed 's/:$//; s/^/  /' >&2
   exit 1
 fi
 echo "formato ok: ${#arquivos[@]} arquivos"

@@ -1,6 +1,7 @@
 #include "UAplicacao.h"
 #include "UInicio.h"
 #include "ULogin.h"
+#include "UMemoria.h"
 #include "URegistroTelas.h"
 #include "U_Dm.h"
 
@@ -9,6 +10,7 @@
 int main(int argc, char **argv) {
     if (const int codigo = ExecutarFerramenta(argc, argv); codigo >= 0) return codigo;
 
+    Memoria::AplicarPolitica();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     TAplicacao app(argc, argv);
     if (!Iniciar(app)) return 1;

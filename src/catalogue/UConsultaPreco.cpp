@@ -23,17 +23,11 @@ TFrmConsultaPreco::TFrmConsultaPreco(QWidget *dono)
     new TEnterComoTab(this);
     ui->DBImage1->clear();
     ui->Memo1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter)); // centred lines
-    Controles::AoSair(ui->EdtCodBarras, [this] {
-        if (!FFechando) Consultar();
-    });
+    Controles::AoSair(ui->EdtCodBarras, [this] { Consultar(); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TFrmConsultaPreco::~TFrmConsultaPreco() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmConsultaPreco::~TFrmConsultaPreco() {}
 
 void TFrmConsultaPreco::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);

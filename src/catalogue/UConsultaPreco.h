@@ -20,5 +20,4 @@ protected:
 private:
     void Consultar();
     std::unique_ptr<Ui::TFrmConsultaPreco> ui;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

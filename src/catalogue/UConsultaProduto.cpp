@@ -26,17 +26,11 @@ TFrmConsultaProduto::TFrmConsultaProduto(QWidget *dono)
     Grade::Larguras(ui->GridClientes, {140, 400});
     connect(ui->EdtNome, &QLineEdit::textChanged, this,
             [](const QString &texto) { DM->CdsConsultaEmbPdv.Locate(QStringLiteral("Descricao"), texto); });
-    Controles::AoSair(ui->EdtNome, [this] {
-        if (!FFechando) ui->BtnConfirmar->setFocus();
-    });
+    Controles::AoSair(ui->EdtNome, [this] { ui->BtnConfirmar->setFocus(); });
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmConsultaProduto::Confirmar);
 }
 
-TFrmConsultaProduto::~TFrmConsultaProduto() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmConsultaProduto::~TFrmConsultaProduto() {}
 
 void TFrmConsultaProduto::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);

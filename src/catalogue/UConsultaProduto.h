@@ -24,5 +24,4 @@ protected:
 private:
     void Confirmar();
     std::unique_ptr<Ui::TFrmConsultaProduto> ui;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

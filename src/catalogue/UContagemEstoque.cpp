@@ -67,23 +67,15 @@ TFrmContagemEstoque::TFrmContagemEstoque(QWidget *dono)
     ui->GridContagem->setColumnWidth(0, 380);
     ui->GridContagem->setStyleSheet(QStringLiteral("QTableView { background-color: #c8f0c8; }"));
 
-    Controles::AoSair(ui->EdtCodBarras, [this] {
-        if (!FFechando) RegistrarLeitura();
-    });
-    Controles::AoEntrar(ui->GridContagem, [this] {
-        if (!FFechando) ui->EdtCodBarras->setFocus();
-    });
+    Controles::AoSair(ui->EdtCodBarras, [this] { RegistrarLeitura(); });
+    Controles::AoEntrar(ui->GridContagem, [this] { ui->EdtCodBarras->setFocus(); });
     connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmContagemEstoque::LimparContagem);
     connect(ui->BtnExportar, &QPushButton::clicked, this, &TFrmContagemEstoque::ExportarPlanilha);
 
     CarregarLista();
 }
 
-TFrmContagemEstoque::~TFrmContagemEstoque() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmContagemEstoque::~TFrmContagemEstoque() {}
 
 void TFrmContagemEstoque::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);

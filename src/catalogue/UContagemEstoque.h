@@ -26,5 +26,4 @@ private:
     void LimparContagem();
     void ExportarPlanilha();
     std::unique_ptr<Ui::TFrmContagemEstoque> ui;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

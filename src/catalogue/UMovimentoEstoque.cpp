@@ -31,15 +31,9 @@ TFrmMovimentoEstoque::TFrmMovimentoEstoque(QWidget *dono)
     new TEnterComoTab(this);
     ui->DBImage1->clear();
 
-    Controles::AoSair(ui->EdtCodBarras, [this] {
-        if (!FFechando) ResolverCodigo();
-    });
-    Controles::AoSair(ui->EdtCaixas, [this] {
-        if (!FFechando) ConverterCaixas();
-    });
-    Controles::AoSair(ui->EdtQuantidade, [this] {
-        if (!FFechando) ui->BtnConfirmar->setFocus();
-    });
+    Controles::AoSair(ui->EdtCodBarras, [this] { ResolverCodigo(); });
+    Controles::AoSair(ui->EdtCaixas, [this] { ConverterCaixas(); });
+    Controles::AoSair(ui->EdtQuantidade, [this] { ui->BtnConfirmar->setFocus(); });
     connect(ui->CmbTipo, &QComboBox::currentIndexChanged, this, [this](int indice) {
         if (indice == 0) return;
         ui->EdtMotivo->setEnabled(true);
@@ -48,11 +42,7 @@ TFrmMovimentoEstoque::TFrmMovimentoEstoque(QWidget *dono)
     connect(ui->BtnConfirmar, &QPushButton::clicked, this, &TFrmMovimentoEstoque::Confirmar);
 }
 
-TFrmMovimentoEstoque::~TFrmMovimentoEstoque() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmMovimentoEstoque::~TFrmMovimentoEstoque() {}
 
 void TFrmMovimentoEstoque::ResolverCodigo() {
     QtdCaixa = 0;

@@ -25,7 +25,6 @@ private:
     void Confirmar();
     void Limpar();
     std::unique_ptr<Ui::TFrmMovimentoEstoque> ui;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
     // The barcode the item was resolved from; a movement is booked only for it.
     QString FCodBarrasResolvido;
 };

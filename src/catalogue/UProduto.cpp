@@ -98,9 +98,7 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmProduto::Salvar);
     connect(ui->btnImagem, &QPushButton::clicked, this, &TFrmProduto::EscolherImagem);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFrmProduto::PesquisarFornecedor);
-    Controles::AoEntrar(ui->edtCustoFinal, [this] {
-        if (!FFechando) CalcularCustoFinal();
-    });
+    Controles::AoEntrar(ui->edtCustoFinal, [this] { CalcularCustoFinal(); });
     // The final cost (and so the sale price the database derives from it) follows its components.
     for (QLineEdit *e : ComponentesCusto())
         connect(e, &QLineEdit::textChanged, this, &TFrmProduto::AtualizarCustoFinal);
@@ -113,11 +111,7 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     }
 }
 
-TFrmProduto::~TFrmProduto() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmProduto::~TFrmProduto() {}
 
 double TFrmProduto::CustoTotal(double Icm, double Frete, double Seguro, double ODespesas, double Ipi,
                                double Dextra, double Custo) {

@@ -40,6 +40,5 @@ private:
     void PesquisarFornecedor();
     std::unique_ptr<Ui::TFrmProduto> ui;
     int FCodigoEditado = 0;  // the product whose fields are shown: "Salvar" writes it
-    bool FFechando = false;  // set while the screen is destroyed: leaving a field then does nothing
     bool FMostrando = false; // set while a product is shown: its stored final cost is kept as it is
 };

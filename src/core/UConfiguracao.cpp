@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <grp.h>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +220,107 @@ bool NomeOuEndereco(const QString &valor) {
     return nome.match(valor).hasMatch();
 }
 
+// The check of each setting's value: the reason it is refused, or empty with the value put in the form
+// the file keeps.
+const QString Vazia = QStringLiteral("não pode ficar vazia");
+
+QString Servidor(QString &v) {
+    if (v.isEmpty()) return Vazia;
+    return NomeOuEndereco(v) ? QString() : QStringLiteral("deve ser o nome ou o endereço do servidor");
+}
+QString HostOpcional(QString &v) {
+    return v.isEmpty() || NomeOuEndereco(v) ? QString()
+                                            : QStringLiteral("deve ser o nome ou o endereço do serviço");
+}
+QString CaminhoOpcional(QString &v) {
+    if (v.isEmpty()) return QString();
+    if (!QDir::isAbsolutePath(v)) return QStringLiteral("deve ser um caminho completo (começando por /)");
+    v = QDir::cleanPath(v);
+    return QString();
+}
+QString SimOuNao(QString &v) {
+    const std::optional<bool> lido = TConfiguracao::LerSimNao(v);
+    if (!lido) return QStringLiteral("deve ser ") + TConfiguracao::ValoresSimNao();
+    v = *lido ? QStringLiteral("sim") : QStringLiteral("não");
+    return QString();
+}
+QString Autoridade(QString &v) {
+    if (v.isEmpty()) return QString(); // the system's authorities
+    const QFileInfo ca(v);
+    if (!ca.isFile() || !ca.isReadable())
+        return QStringLiteral("o arquivo da autoridade não existe ou não pode ser lido");
+    v = ca.absoluteFilePath();
+    return QString();
+}
+// A whole number within [minimo, maximo], kept without leading zeros.
+QString Inteiro(QString &v, int minimo, int maximo, const QString &motivo) {
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok || n < minimo || n > maximo) return motivo;
+    v = QString::number(n);
+    return QString();
+}
+QString CodigoEmpresa(QString &v) {
+    return Inteiro(v, 1, std::numeric_limits<int>::max(),
+                   QStringLiteral("deve ser um número inteiro maior que zero"));
+}
+QString Segundos(QString &v) {
+    return Inteiro(v, 1, 600, QStringLiteral("deve ser um número de segundos entre 1 e 600"));
+}
+QString CnpjValido(QString &v) {
+    return Cnpj::Valido(v) ? QString() : QStringLiteral("não é um CNPJ válido (dígitos verificadores)");
+}
+QString Prefixo(QString &v) {
+    return v.size() == 28 ? QString() : QStringLiteral("deve ter 28 caracteres");
+}
+QString EnderecoWeb(QString &v) {
+    const QUrl url(v, QUrl::StrictMode);
+    if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
+        return QString();
+    return QStringLiteral("deve ser um endereço http:// ou https://");
+}
+// A device or file, or a network printer "host:port".
+QString Impressora(QString &v) {
+    if (v.isEmpty()) return Vazia;
+    if (QDir::isAbsolutePath(v)) return QString();
+    const qsizetype dois = v.lastIndexOf(u':');
+    bool ok = false;
+    const int porta = dois > 0 ? v.mid(dois + 1).toInt(&ok) : 0;
+    QString host = dois > 0 ? v.left(dois) : QString();
+    if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
+    if (ok && porta > 0 && porta <= 65535 && NomeOuEndereco(host)) return QString();
+    return QStringLiteral(
+        "deve ser um dispositivo (/dev/usb/lp0) ou uma impressora de rede (endereço:porta)");
+}
+QString PaginaCodigo(QString &v) {
+    v = v.toLower();
+    for (const char *pagina : {"pc850", "pc860", "wpc1252"})
+        if (v == QLatin1String(pagina)) return QString();
+    return QStringLiteral("deve ser pc850, pc860 ou wpc1252");
+}
+
+struct TRegra {
+    const char *Chave;
+    QString (*Conferir)(QString &valor);
+};
+// The settings `--configurar` knows, in the order the help lists them.
+const TRegra Regras[] = {
+    {"Banco/Servidor", Servidor},
+    {"Banco/Socket", CaminhoOpcional},
+    {"Banco/Tls", SimOuNao},
+    {"Banco/TlsCa", Autoridade},
+    {"Banco/TlsVerificar", SimOuNao},
+    {"Empresa/Codigo", CodigoEmpresa},
+    {"Empresa/Cnpj", CnpjValido},
+    {"Seguranca/PrefixoSenha", Prefixo},
+    {"Servicos/HostAtualizacao", HostOpcional},
+    {"Servicos/BaseCep", EnderecoWeb},
+    {"Servicos/TimeoutSegundos", Segundos},
+    {"Impressora/Dispositivo", Impressora},
+    {"Impressora/PaginaCodigo", PaginaCodigo},
+    {"Local/PastaServidor", CaminhoOpcional},
+};
+
 } // namespace
 
 QString TConfiguracao::Arquivo() {
@@ -246,20 +348,10 @@ QStringList TConfiguracao::ArquivosEmUso() {
 }
 
 QStringList TConfiguracao::ChavesConhecidas() {
-    return {QStringLiteral("Banco/Servidor"),
-            QStringLiteral("Banco/Socket"),
-            QStringLiteral("Banco/Tls"),
-            QStringLiteral("Banco/TlsCa"),
-            QStringLiteral("Banco/TlsVerificar"),
-            QStringLiteral("Empresa/Codigo"),
-            QStringLiteral("Empresa/Cnpj"),
-            QStringLiteral("Seguranca/PrefixoSenha"),
-            QStringLiteral("Servicos/HostAtualizacao"),
-            QStringLiteral("Servicos/BaseCep"),
-            QStringLiteral("Servicos/TimeoutSegundos"),
-            QStringLiteral("Impressora/Dispositivo"),
-            QStringLiteral("Impressora/PaginaCodigo"),
-            QStringLiteral("Local/PastaServidor")};
+    QStringList chaves;
+    for (const TRegra &regra : Regras)
+        chaves << QLatin1String(regra.Chave);
+    return chaves;
 }
 
 std::optional<bool> TConfiguracao::LerSimNao(const QString &valor) {
@@ -277,84 +369,9 @@ QString TConfiguracao::ValoresSimNao() {
 
 QString TConfiguracao::Validar(const QString &chave, QString &valor) {
     valor = valor.trimmed();
-    if (!ChavesConhecidas().contains(chave)) return QStringLiteral("configuração desconhecida");
-    const auto caminhoAbsoluto = [&](bool obrigatorio) -> QString {
-        if (valor.isEmpty()) return obrigatorio ? QStringLiteral("não pode ficar vazia") : QString();
-        if (!QDir::isAbsolutePath(valor))
-            return QStringLiteral("deve ser um caminho completo (começando por /)");
-        valor = QDir::cleanPath(valor);
-        return QString();
-    };
-    if (chave == u"Banco/Servidor") {
-        if (valor.isEmpty()) return QStringLiteral("não pode ficar vazia");
-        return NomeOuEndereco(valor) ? QString()
-                                     : QStringLiteral("deve ser o nome ou o endereço do servidor");
-    }
-    if (chave == u"Servicos/HostAtualizacao") {
-        if (valor.isEmpty() || NomeOuEndereco(valor)) return QString();
-        return QStringLiteral("deve ser o nome ou o endereço do serviço");
-    }
-    if (chave == u"Banco/Socket" || chave == u"Local/PastaServidor") return caminhoAbsoluto(false);
-    if (chave == u"Banco/Tls" || chave == u"Banco/TlsVerificar") {
-        const std::optional<bool> lido = LerSimNao(valor);
-        if (!lido) return QStringLiteral("deve ser ") + ValoresSimNao();
-        valor = *lido ? QStringLiteral("sim") : QStringLiteral("não");
-        return QString();
-    }
-    if (chave == u"Banco/TlsCa") {
-        if (valor.isEmpty()) return QString(); // the system's authorities
-        const QFileInfo ca(valor);
-        if (!ca.isFile() || !ca.isReadable())
-            return QStringLiteral("o arquivo da autoridade não existe ou não pode ser lido");
-        valor = ca.absoluteFilePath();
-        return QString();
-    }
-    if (chave == u"Empresa/Codigo") {
-        bool ok = false;
-        const int codigo = valor.toInt(&ok);
-        if (!ok || codigo < 1) return QStringLiteral("deve ser um número inteiro maior que zero");
-        valor = QString::number(codigo);
-        return QString();
-    }
-    if (chave == u"Empresa/Cnpj")
-        return Cnpj::Valido(valor) ? QString()
-                                   : QStringLiteral("não é um CNPJ válido (dígitos verificadores)");
-    if (chave == u"Seguranca/PrefixoSenha")
-        return valor.size() == 28 ? QString() : QStringLiteral("deve ter 28 caracteres");
-    if (chave == u"Servicos/BaseCep") {
-        const QUrl url(valor, QUrl::StrictMode);
-        if (url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty())
-            return QString();
-        return QStringLiteral("deve ser um endereço http:// ou https://");
-    }
-    if (chave == u"Servicos/TimeoutSegundos") {
-        bool ok = false;
-        const int segundos = valor.toInt(&ok);
-        if (!ok || segundos < 1 || segundos > 600)
-            return QStringLiteral("deve ser um número de segundos entre 1 e 600");
-        valor = QString::number(segundos);
-        return QString();
-    }
-    if (chave == u"Impressora/Dispositivo") {
-        // a device or file, or a network printer "host:port"
-        if (valor.isEmpty()) return QStringLiteral("não pode ficar vazia");
-        if (QDir::isAbsolutePath(valor)) return QString();
-        const qsizetype dois = valor.lastIndexOf(u':');
-        bool ok = false;
-        const int porta = dois > 0 ? valor.mid(dois + 1).toInt(&ok) : 0;
-        QString host = dois > 0 ? valor.left(dois) : QString();
-        if (host.startsWith(u'[') && host.endsWith(u']')) host = host.mid(1, host.size() - 2);
-        if (ok && porta > 0 && porta <= 65535 && NomeOuEndereco(host)) return QString();
-        return QStringLiteral(
-            "deve ser um dispositivo (/dev/usb/lp0) ou uma impressora de rede (endereço:porta)");
-    }
-    if (chave == u"Impressora/PaginaCodigo") {
-        valor = valor.toLower();
-        for (const char *pagina : {"pc850", "pc860", "wpc1252"})
-            if (valor == QLatin1String(pagina)) return QString();
-        return QStringLiteral("deve ser pc850, pc860 ou wpc1252");
-    }
-    return QString();
+    for (const TRegra &regra : Regras)
+        if (chave == QLatin1String(regra.Chave)) return regra.Conferir(valor);
+    return QStringLiteral("configuração desconhecida");
 }
 
 TConfiguracao TConfiguracao::Carregar() {

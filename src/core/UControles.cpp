@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -25,16 +26,23 @@ private:
     bool FMaiusculas;
 };
 
+// Runs an action when its control gets or loses the focus, never when the window itself does (a
+// message box, another window) and never while the screen that holds the control is being destroyed:
+// then the focus its fields lose or get is not the operator's doing, and the screen the action
+// belongs to is already gone. A screen whose destructor has begun is no longer of its own class (its
+// metaObject() is a base's), which is what the filter looks for in each of the control's ancestors.
 class TFiltroFoco : public QObject {
 public:
     TFiltroFoco(QWidget *controle, QEvent::Type tipo, std::function<void(QFocusEvent *)> acao)
         : QObject(controle), FTipo(tipo), FAcao(std::move(acao)) {
+        for (QWidget *w = controle->parentWidget(); w; w = w->parentWidget())
+            FDonos.append({w, w->metaObject()});
         controle->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *evento) override {
-        if (evento->type() == FTipo) {
+        if (evento->type() == FTipo && !DonoSendoDestruido()) {
             auto *foco = static_cast<QFocusEvent *>(evento);
             if (foco->reason() != Qt::ActiveWindowFocusReason && foco->reason() != Qt::PopupFocusReason)
                 FAcao(foco);
@@ -43,8 +51,24 @@ protected:
     }
 
 private:
+    bool DonoSendoDestruido() {
+        for (auto &[dono, tipo] : FDonos) {
+            if (!dono) return true;
+            const QMetaObject *agora = dono->metaObject();
+            if (agora == tipo) continue;
+            // More derived than when the action was set (it was set in a base's constructor): built since.
+            if (agora->inherits(tipo)) {
+                tipo = agora;
+                continue;
+            }
+            return true; // a base of what it was: its destructor has begun
+        }
+        return false;
+    }
+
     QEvent::Type FTipo;
     std::function<void(QFocusEvent *)> FAcao;
+    QList<std::pair<QPointer<QWidget>, const QMetaObject *>> FDonos;
 };
 
 QList<QRadioButton *> Botoes(const QGroupBox *grupo) {

@@ -14,7 +14,8 @@ void Maiusculas(QLineEdit *edit); // typed letters become upper case
 void Minusculas(QLineEdit *edit);
 void SoDigitos(QLineEdit *edit);
 // `acao` runs when the control loses the focus to another control, or gets it; not when the
-// window itself loses or regains the focus (a message box, another window).
+// window itself loses or regains the focus (a message box, another window), nor while the screen
+// holding the control is being destroyed (the action may use the screen freely).
 void AoSair(QWidget *controle, std::function<void()> acao);
 void AoEntrar(QWidget *controle, std::function<void()> acao);
 // Leaving `controle` forward (Tab, or Enter as Tab) puts the focus on `proximo`.

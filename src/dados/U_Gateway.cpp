@@ -2,6 +2,7 @@
 
 #include "UDataHora.h"
 #include "UErrosConexao.h"
+#include "UMemoria.h"
 #include "URegistro.h"
 
 #include <QRegularExpression>
@@ -10,7 +11,6 @@
 #include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
-#include <sys/mman.h>
 
 #include <ma_pvio.h> // after mysql.h: the transport's time-out setter, for a connection already open
 
@@ -102,18 +102,10 @@ TTipoCampo TipoDoCampo(const MYSQL_FIELD &f) {
     }
 }
 
-// Room for a result's cells. A long list (a whole catalogue: millions of cells, hundreds of megabytes)
-// is asked to be backed by large pages: touching it then costs a few hundred page faults instead of
-// tens of thousands, which on a virtual machine took longer than reading the rows.
+// Room for a result's cells; a long list is backed by large pages (see UMemoria.h).
 void ReservarCelulas(std::vector<QVariant> &celulas, size_t quantas) {
     celulas.reserve(quantas);
-    constexpr size_t Grande = 2u << 20;
-    const size_t bytes = quantas * sizeof(QVariant);
-    if (bytes < 2 * Grande) return;
-    const auto inicio = reinterpret_cast<uintptr_t>(celulas.data());
-    const uintptr_t alinhado = (inicio + Grande - 1) & ~(uintptr_t(Grande) - 1);
-    const uintptr_t fim = (inicio + bytes) & ~(uintptr_t(Grande) - 1);
-    if (fim > alinhado) madvise(reinterpret_cast<void *>(alinhado), fim - alinhado, MADV_HUGEPAGE);
+    Memoria::PedirPaginasGrandes(celulas.data(), quantas * sizeof(QVariant));
 }
 
 // One column's fetch buffer.
@@ -506,6 +498,168 @@ void TQuery::CopiarPara(TMemTable &destino) {
     destino.CarregarDe(FResultado);
 }
 
+namespace {
+
+// A call's parameters as the client library takes them, with the storage their binds point into.
+struct TParametrosLigados {
+    explicit TParametrosLigados(size_t n)
+        : Binds(n), Textos(n), Inteiros(n), Reais(n), Tempos(n), Comprimentos(n) {}
+    std::vector<MYSQL_BIND> Binds;
+    std::vector<QByteArray> Textos;
+    std::vector<long long> Inteiros;
+    std::vector<double> Reais;
+    std::vector<MYSQL_TIME> Tempos;
+    std::vector<unsigned long> Comprimentos;
+
+    void Ligar(size_t i, const TParametro &p) {
+        MYSQL_BIND &b = Binds[i];
+        std::memset(&b, 0, sizeof b);
+        switch (p.Tipo()) {
+        case TTipoParametro::Nulo:
+            b.buffer_type = MYSQL_TYPE_NULL;
+            break;
+        case TTipoParametro::Texto:
+        case TTipoParametro::Moeda:
+            Textos[i] = p.Tipo() == TTipoParametro::Texto
+                            ? p.Valor().toString().toUtf8()
+                            : TMoeda::FromRaw(p.Valor().toLongLong()).ToDecimalText().toLatin1();
+            Comprimentos[i] = static_cast<unsigned long>(Textos[i].size());
+            b.buffer_type = p.Tipo() == TTipoParametro::Texto ? MYSQL_TYPE_STRING : MYSQL_TYPE_NEWDECIMAL;
+            b.buffer = Textos[i].data();
+            b.buffer_length = Comprimentos[i];
+            b.length = &Comprimentos[i];
+            break;
+        case TTipoParametro::Inteiro:
+            Inteiros[i] = p.Valor().toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &Inteiros[i];
+            break;
+        case TTipoParametro::Real:
+            Reais[i] = p.Valor().toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &Reais[i];
+            break;
+        case TTipoParametro::DataHora:
+            Tempos[i] = ParaMysqlTime(p.Valor().toDouble());
+            b.buffer_type = MYSQL_TYPE_DATETIME;
+            b.buffer = &Tempos[i];
+            break;
+        }
+    }
+};
+
+// Where the client library writes one column of each fetched row: numbers and date-times in place,
+// everything else as text (money as its decimal digits).
+void LigarColuna(const MYSQL_FIELD &f, TBuffer &buf, MYSQL_BIND &b) {
+    std::memset(&b, 0, sizeof b);
+    buf.Tipo = TipoDoCampo(f);
+    buf.Bit = f.type == MYSQL_TYPE_BIT;
+    buf.SemSinal = (f.flags & UNSIGNED_FLAG) != 0;
+    b.is_null = &buf.Nulo;
+    b.error = &buf.Erro;
+    b.length = &buf.Comprimento;
+    if (buf.Tipo == TTipoCampo::Inteiro && !buf.Bit) {
+        b.buffer_type = MYSQL_TYPE_LONGLONG;
+        b.buffer = &buf.Inteiro;
+        b.is_unsigned = buf.SemSinal;
+    } else if (buf.Tipo == TTipoCampo::Real && (f.type == MYSQL_TYPE_DOUBLE || f.type == MYSQL_TYPE_FLOAT)) {
+        b.buffer_type = MYSQL_TYPE_DOUBLE;
+        b.buffer = &buf.Real;
+    } else if (buf.Tipo == TTipoCampo::DataHora) {
+        b.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
+        b.buffer = &buf.Tempo;
+    } else {
+        buf.Bytes.resize(static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 64)) + 1);
+        b.buffer_type = MYSQL_TYPE_STRING;
+        b.buffer = buf.Bytes.data();
+        b.buffer_length = static_cast<unsigned long>(buf.Bytes.size());
+    }
+}
+
+// The cell of a fetched column whose value fitted its buffer.
+QVariant Celula(const TBuffer &buf, bool ehTexto) {
+    const char *bytes = buf.Bytes.constData();
+    const auto tamanho = static_cast<qsizetype>(buf.Comprimento);
+    switch (buf.Tipo) {
+    case TTipoCampo::Inteiro:
+        if (buf.Bit) {
+            long long v = 0;
+            for (qsizetype k = 0; k < tamanho; ++k)
+                v = (v << 8) | static_cast<unsigned char>(bytes[k]);
+            return QVariant::fromValue<qlonglong>(v);
+        }
+        return QVariant::fromValue<qlonglong>(buf.Inteiro);
+    case TTipoCampo::Real:
+        return ehTexto ? QVariant(QByteArray(bytes, tamanho).toDouble()) : QVariant(buf.Real);
+    case TTipoCampo::Moeda: {
+        TMoeda m;
+        if (!TMoeda::FromDecimalBytes(bytes, tamanho, m))
+            m = TMoeda::FromDouble(QByteArray(bytes, tamanho).toDouble());
+        return QVariant::fromValue<qlonglong>(m.Raw());
+    }
+    case TTipoCampo::DataHora:
+        return DeMysqlTime(buf.Tempo);
+    case TTipoCampo::Bytes:
+        return QByteArray(bytes, tamanho);
+    case TTipoCampo::Texto:
+        break;
+    }
+    return QString::fromUtf8(bytes, tamanho);
+}
+
+} // namespace
+
+// The current result set of `stmt`, whole, into columns and cells (row by row).
+void TQuery::LerConjunto(MYSQL_STMT *stmt, unsigned campos, std::vector<TColuna> &colunas,
+                         std::vector<QVariant> &celulas) {
+    if (mysql_stmt_store_result(stmt) != 0) FConexao.Falhar(stmt);
+    MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
+    if (!meta) FConexao.Falhar(stmt);
+    MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    std::vector<TBuffer> buffers(campos);
+    std::vector<MYSQL_BIND> saida(campos);
+    colunas.reserve(campos);
+    for (unsigned c = 0; c < campos; ++c) {
+        const MYSQL_FIELD &f = fields[c];
+        LigarColuna(f, buffers[c], saida[c]);
+        colunas.push_back({QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), buffers[c].Tipo,
+                           buffers[c].Tipo == TTipoCampo::Texto ? static_cast<int>(f.length / 4) : 0});
+    }
+    mysql_free_result(meta);
+    if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
+    ReservarCelulas(celulas, static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
+    for (;;) {
+        const int r = mysql_stmt_fetch(stmt);
+        if (r == MYSQL_NO_DATA) break;
+        if (r == 1) FConexao.Falhar(stmt);
+        for (unsigned c = 0; c < campos; ++c) {
+            TBuffer &buf = buffers[c];
+            if (buf.Nulo) {
+                celulas.emplace_back();
+                continue;
+            }
+            const bool ehTexto = saida[c].buffer_type == MYSQL_TYPE_STRING;
+            if (ehTexto && buf.Comprimento > static_cast<unsigned long>(buf.Bytes.size())) {
+                // Longer than the buffer: fetch this column again, whole.
+                QByteArray inteiro(static_cast<qsizetype>(buf.Comprimento), '\0');
+                MYSQL_BIND extra;
+                std::memset(&extra, 0, sizeof extra);
+                unsigned long len = 0;
+                extra.buffer_type = MYSQL_TYPE_STRING;
+                extra.buffer = inteiro.data();
+                extra.buffer_length = buf.Comprimento;
+                extra.length = &len;
+                if (mysql_stmt_fetch_column(stmt, &extra, c, 0) != 0) FConexao.Falhar(stmt);
+                buf.Comprimento = len;
+                celulas.emplace_back(buf.Tipo == TTipoCampo::Bytes ? QVariant(inteiro)
+                                                                   : QVariant(QString::fromUtf8(inteiro)));
+                continue;
+            }
+            celulas.push_back(Celula(buf, ehTexto));
+        }
+    }
+}
+
 void TQuery::Executar(bool lerResultado) {
     if (FPreparado.trimmed().isEmpty()) throw EFalhaPrograma(QStringLiteral("Comando SQL vazio."));
     auto trava = FConexao.Travar();
@@ -517,49 +671,10 @@ void TQuery::Executar(bool lerResultado) {
         throw EFalhaPrograma(QStringLiteral("O comando tem %1 parâmetros e o servidor espera %2.")
                                  .arg(n)
                                  .arg(mysql_stmt_param_count(stmt)));
-    std::vector<MYSQL_BIND> binds(n);
-    std::vector<QByteArray> textos(n);
-    std::vector<long long> inteiros(n);
-    std::vector<double> reais(n);
-    std::vector<MYSQL_TIME> tempos(n);
-    std::vector<unsigned long> comprimentos(n);
-    for (size_t i = 0; i < n; ++i) {
-        const TParametro &p = FParametros[static_cast<size_t>(FPosicoes[i])];
-        MYSQL_BIND &b = binds[i];
-        std::memset(&b, 0, sizeof b);
-        switch (p.Tipo()) {
-        case TTipoParametro::Nulo:
-            b.buffer_type = MYSQL_TYPE_NULL;
-            break;
-        case TTipoParametro::Texto:
-        case TTipoParametro::Moeda:
-            textos[i] = p.Tipo() == TTipoParametro::Texto
-                            ? p.Valor().toString().toUtf8()
-                            : TMoeda::FromRaw(p.Valor().toLongLong()).ToDecimalText().toLatin1();
-            comprimentos[i] = static_cast<unsigned long>(textos[i].size());
-            b.buffer_type = p.Tipo() == TTipoParametro::Texto ? MYSQL_TYPE_STRING : MYSQL_TYPE_NEWDECIMAL;
-            b.buffer = textos[i].data();
-            b.buffer_length = comprimentos[i];
-            b.length = &comprimentos[i];
-            break;
-        case TTipoParametro::Inteiro:
-            inteiros[i] = p.Valor().toLongLong();
-            b.buffer_type = MYSQL_TYPE_LONGLONG;
-            b.buffer = &inteiros[i];
-            break;
-        case TTipoParametro::Real:
-            reais[i] = p.Valor().toDouble();
-            b.buffer_type = MYSQL_TYPE_DOUBLE;
-            b.buffer = &reais[i];
-            break;
-        case TTipoParametro::DataHora:
-            tempos[i] = ParaMysqlTime(p.Valor().toDouble());
-            b.buffer_type = MYSQL_TYPE_DATETIME;
-            b.buffer = &tempos[i];
-            break;
-        }
-    }
-    if (n > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0) FConexao.Falhar(stmt);
+    TParametrosLigados parametros(n);
+    for (size_t i = 0; i < n; ++i)
+        parametros.Ligar(i, FParametros[static_cast<size_t>(FPosicoes[i])]);
+    if (n > 0 && mysql_stmt_bind_param(stmt, parametros.Binds.data()) != 0) FConexao.Falhar(stmt);
     if (mysql_stmt_execute(stmt) != 0) FConexao.Falhar(stmt);
 
     // The first result set (kept for an Open), then whatever else the call returns (dropped).
@@ -568,124 +683,9 @@ void TQuery::Executar(bool lerResultado) {
     std::vector<QVariant> celulas;
     try {
         for (;;) {
-            const unsigned campos = mysql_stmt_field_count(stmt);
-            if (campos > 0) {
+            if (const unsigned campos = mysql_stmt_field_count(stmt); campos > 0) {
                 if (!lido) {
-                    if (mysql_stmt_store_result(stmt) != 0) FConexao.Falhar(stmt);
-                    MYSQL_RES *meta = mysql_stmt_result_metadata(stmt);
-                    if (!meta) FConexao.Falhar(stmt);
-                    MYSQL_FIELD *fields = mysql_fetch_fields(meta);
-                    std::vector<TBuffer> buffers(campos);
-                    std::vector<MYSQL_BIND> saida(campos);
-                    colunas.reserve(campos);
-                    for (unsigned c = 0; c < campos; ++c) {
-                        const MYSQL_FIELD &f = fields[c];
-                        TBuffer &buf = buffers[c];
-                        MYSQL_BIND &b = saida[c];
-                        std::memset(&b, 0, sizeof b);
-                        buf.Tipo = TipoDoCampo(f);
-                        buf.Bit = f.type == MYSQL_TYPE_BIT;
-                        buf.SemSinal = (f.flags & UNSIGNED_FLAG) != 0;
-                        colunas.push_back(
-                            {QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length)), buf.Tipo,
-                             buf.Tipo == TTipoCampo::Texto ? static_cast<int>(f.length / 4) : 0});
-                        b.is_null = &buf.Nulo;
-                        b.error = &buf.Erro;
-                        b.length = &buf.Comprimento;
-                        if (buf.Tipo == TTipoCampo::Inteiro && !buf.Bit) {
-                            b.buffer_type = MYSQL_TYPE_LONGLONG;
-                            b.buffer = &buf.Inteiro;
-                            b.is_unsigned = buf.SemSinal;
-                        } else if (buf.Tipo == TTipoCampo::Real &&
-                                   (f.type == MYSQL_TYPE_DOUBLE || f.type == MYSQL_TYPE_FLOAT)) {
-                            b.buffer_type = MYSQL_TYPE_DOUBLE;
-                            b.buffer = &buf.Real;
-                        } else if (buf.Tipo == TTipoCampo::DataHora) {
-                            b.buffer_type = f.type == MYSQL_TYPE_TIME ? MYSQL_TYPE_TIME : MYSQL_TYPE_DATETIME;
-                            b.buffer = &buf.Tempo;
-                        } else {
-                            buf.Bytes.resize(
-                                static_cast<qsizetype>(std::max<unsigned long>(f.max_length, 64)) + 1);
-                            b.buffer_type = MYSQL_TYPE_STRING;
-                            b.buffer = buf.Bytes.data();
-                            b.buffer_length = static_cast<unsigned long>(buf.Bytes.size());
-                        }
-                    }
-                    mysql_free_result(meta);
-                    if (mysql_stmt_bind_result(stmt, saida.data()) != 0) FConexao.Falhar(stmt);
-                    ReservarCelulas(celulas, static_cast<size_t>(mysql_stmt_num_rows(stmt)) * campos);
-                    for (;;) {
-                        const int r = mysql_stmt_fetch(stmt);
-                        if (r == MYSQL_NO_DATA) break;
-                        if (r == 1) FConexao.Falhar(stmt);
-                        for (unsigned c = 0; c < campos; ++c) {
-                            TBuffer &buf = buffers[c];
-                            if (buf.Nulo) {
-                                celulas.emplace_back();
-                                continue;
-                            }
-                            const bool ehTexto = saida[c].buffer_type == MYSQL_TYPE_STRING;
-                            if (ehTexto && buf.Comprimento > static_cast<unsigned long>(buf.Bytes.size())) {
-                                // Longer than the buffer: fetch this column again, whole.
-                                QByteArray inteiro(static_cast<qsizetype>(buf.Comprimento), '\0');
-                                MYSQL_BIND extra;
-                                std::memset(&extra, 0, sizeof extra);
-                                unsigned long len = 0;
-                                extra.buffer_type = MYSQL_TYPE_STRING;
-                                extra.buffer = inteiro.data();
-                                extra.buffer_length = buf.Comprimento;
-                                extra.length = &len;
-                                if (mysql_stmt_fetch_column(stmt, &extra, c, 0) != 0) FConexao.Falhar(stmt);
-                                buf.Comprimento = len;
-                                celulas.emplace_back(buf.Tipo == TTipoCampo::Bytes
-                                                         ? QVariant(inteiro)
-                                                         : QVariant(QString::fromUtf8(inteiro)));
-                                continue;
-                            }
-                            switch (buf.Tipo) {
-                            case TTipoCampo::Inteiro:
-                                if (buf.Bit) {
-                                    long long v = 0;
-                                    for (unsigned long k = 0; k < buf.Comprimento; ++k)
-                                        v = (v << 8) |
-                                            static_cast<unsigned char>(buf.Bytes[static_cast<qsizetype>(k)]);
-                                    celulas.emplace_back(QVariant::fromValue<qlonglong>(v));
-                                } else {
-                                    celulas.emplace_back(QVariant::fromValue<qlonglong>(buf.Inteiro));
-                                }
-                                break;
-                            case TTipoCampo::Real:
-                                if (ehTexto) {
-                                    celulas.emplace_back(QByteArray(buf.Bytes.constData(),
-                                                                    static_cast<qsizetype>(buf.Comprimento))
-                                                             .toDouble());
-                                } else {
-                                    celulas.emplace_back(buf.Real);
-                                }
-                                break;
-                            case TTipoCampo::Moeda: {
-                                TMoeda m;
-                                const char *texto = buf.Bytes.constData();
-                                const auto tamanho = static_cast<qsizetype>(buf.Comprimento);
-                                if (!TMoeda::FromDecimalBytes(texto, tamanho, m))
-                                    m = TMoeda::FromDouble(QByteArray(texto, tamanho).toDouble());
-                                celulas.emplace_back(QVariant::fromValue<qlonglong>(m.Raw()));
-                                break;
-                            }
-                            case TTipoCampo::DataHora:
-                                celulas.push_back(DeMysqlTime(buf.Tempo));
-                                break;
-                            case TTipoCampo::Bytes:
-                                celulas.emplace_back(QByteArray(buf.Bytes.constData(),
-                                                                static_cast<qsizetype>(buf.Comprimento)));
-                                break;
-                            case TTipoCampo::Texto:
-                                celulas.emplace_back(QString::fromUtf8(
-                                    buf.Bytes.constData(), static_cast<qsizetype>(buf.Comprimento)));
-                                break;
-                            }
-                        }
-                    }
+                    LerConjunto(stmt, campos, colunas, celulas);
                     lido = true;
                 }
                 mysql_stmt_free_result(stmt);

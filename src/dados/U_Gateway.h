@@ -211,6 +211,9 @@ public:
 
 private:
     void Executar(bool lerResultado);
+    // The current result set of the statement, whole, into columns and cells (row by row).
+    void LerConjunto(st_mysql_stmt *stmt, unsigned campos, std::vector<TColuna> &colunas,
+                     std::vector<QVariant> &celulas);
     TConexao &FConexao;
     QString FTexto;
     QByteArray FPreparado;

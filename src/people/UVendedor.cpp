@@ -89,12 +89,9 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmVendedor::Salvar);
     connect(ui->BtnLogin, &QPushButton::clicked, this,
             [this] { Telas::Abrir(QStringLiteral("TFrmConsultaLogin"), this); });
-    Controles::AoSair(ui->edtCEP, [this] {
-        if (!FFechando) FCep->AoSair();
-    });
+    Controles::AoSair(ui->edtCEP, [this] { FCep->AoSair(); });
     // A phone with some but not all of its required digits is refused when leaving it.
     Controles::AoSair(ui->EdtFone, [this] {
-        if (FFechando) return;
         const QString digitos = ui->EdtFone->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
         if (digitos.isEmpty() || ui->EdtFone->hasAcceptableInput()) return;
         Mensagem::ErroPadrao(
@@ -103,11 +100,7 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     });
 }
 
-TFrmVendedor::~TFrmVendedor() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmVendedor::~TFrmVendedor() {}
 
 void TFrmVendedor::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);

@@ -38,5 +38,4 @@ private:
     TMemTableModel *FGrade;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
     bool FMostrada = false;
-    bool FFechando = false; // set while the screen is destroyed: leaving a field then does nothing
 };

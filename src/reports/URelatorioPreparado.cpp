@@ -17,9 +17,6 @@
 #include <algorithm>
 #include <map>
 #include <numbers>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -290,17 +287,6 @@ void TRelatorioPreparado::PintarPagina(int n, QPainter &pintor, const QRectF &al
 }
 
 bool TRelatorioPreparado::Imprimir(QPagedPaintDevice &dispositivo, TProgresso *progresso) const {
-#ifdef __GLIBC__
-    // Qt's PDF engine (behind QPdfWriter and the printer) compresses every page through two 16 MB
-    // buffers. With glibc's self-tuning thresholds those buffers end at the top of the heap, just past
-    // the trim threshold, so they were handed back to the kernel and faulted in again for every page
-    // (a third of the time of a long PDF). The thresholds are fixed where the self-tuning would take
-    // them at most (32 MB for mmap, twice that for trimming), once for the process.
-    static const bool ajustado = [] {
-        return mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) && mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    }();
-    Q_UNUSED(ajustado);
-#endif
     QPainter pintor;
     if (!pintor.begin(&dispositivo)) return false;
     const QRectF area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());

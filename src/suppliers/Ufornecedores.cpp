@@ -94,19 +94,11 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmFornecedores::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmFornecedores::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmFornecedores::Salvar);
-    Controles::AoSair(ui->edtCEP, [this] {
-        if (!FFechando) FCep->AoSair();
-    });
-    Controles::AoSair(ui->EdtCnpj, [this] {
-        if (!FFechando) ValidarCnpj();
-    });
+    Controles::AoSair(ui->edtCEP, [this] { FCep->AoSair(); });
+    Controles::AoSair(ui->EdtCnpj, [this] { ValidarCnpj(); });
 }
 
-TFrmFornecedores::~TFrmFornecedores() {
-    // The focused field loses the focus when its window is destroyed: that is not the operator leaving it.
-    FFechando = true;
-    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-}
+TFrmFornecedores::~TFrmFornecedores() {}
 
 void TFrmFornecedores::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);

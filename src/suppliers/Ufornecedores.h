@@ -36,5 +36,4 @@ private:
     std::unique_ptr<TBuscaCep> FCep;
     TamanhoCampos::TLista FTamanhos;
     int FCodigoMostrado = 0; // the supplier whose fields are shown: "Salvar" writes it
-    bool FFechando = false;  // set while the screen is destroyed: leaving a field then does nothing
 };
