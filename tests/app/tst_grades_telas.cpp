@@ -2,6 +2,7 @@
 // confirm, the records screens delete and save the highlighted record. And the session is nobody's
 // data set: the user screens and a supervisor's consent leave it as the login made it.
 #include "DbFixture.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UCadEmbalagem.h"
@@ -536,8 +537,8 @@ private slots:
             QTest::mouseClick(grade->horizontalHeader()->viewport(), Qt::LeftButton, {},
                               QPoint(grade->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
             QTest::keyClick(grade, Qt::Key_Down);
-            t->grab().save(
-                QStringLiteral("/tmp/grades-%1.png").arg(QLatin1String(t->metaObject()->className())));
+            Fotos::Salvar(t.get(),
+                          QStringLiteral("grades-%1").arg(QLatin1String(t->metaObject()->className())));
         }
     }
 };

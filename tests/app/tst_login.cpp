@@ -1,6 +1,7 @@
 // The login window: company load, the checks of "Acessar", the way into the main window, the end
 // of the program, and the update check against a local stand-in for the update service.
 #include "ServidorHttpTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UAplicacao.h"
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(!Controle<QPushButton>(login, "BtnAtualizar")->isVisible());
         QVERIFY(!Controle<QLabel>(login, "lblAtualizar")->isVisible());
         QVERIFY(g->Vistas.isEmpty()); // no update host configured: nothing asked, nothing said
-        login.grab().save(QStringLiteral("/tmp/vareko_login.png"));
+        Fotos::Salvar(&login, QStringLiteral("vareko_login"));
     }
 
     void bothFieldsEmptyAsksForTheLoginWithoutTheDatabase() {
@@ -284,7 +285,7 @@ private slots:
         if (botao) {
             login.show();
             QVERIFY(QTest::qWaitForWindowExposed(&login));
-            login.grab().save(QStringLiteral("/tmp/vareko_login_atualizar.png"));
+            Fotos::Salvar(&login, QStringLiteral("vareko_login_atualizar"));
         }
     }
 

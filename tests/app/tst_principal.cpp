@@ -1,5 +1,6 @@
 // The main window: every entry behind its check, screens created afresh, the wait cursor, the end
 // of the program. Driven headless with the screens replaced by stand-ins that close at once.
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UAplicacao.h"
@@ -138,7 +139,7 @@ private slots:
                                               {"1..2", "1.0.0"},
                                               {"-1.0.0.0", "1.0.0"}})
             QCOMPARE(versaoDe(QString::fromLatin1(texto)), QString::fromLatin1(esperado));
-        janela.grab().save(QStringLiteral("/tmp/vareko_principal.png"));
+        Fotos::Salvar(&janela, QStringLiteral("vareko_principal"));
     }
 
     void managerOpensEveryEntry() {

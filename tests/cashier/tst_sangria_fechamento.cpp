@@ -1,6 +1,7 @@
 // The cash withdrawal and the register closing, driven as an operator would, against the real
 // server; the receipt printer writes to a file.
 #include "DbFixture.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "TesteSessao.h"
@@ -420,7 +421,7 @@ private slots:
         }
         // 100,37 + 190 + 85,90 + 120,15 + 33,33 + 50 + 9,99 - 100,50 - 12,47
         QCOMPARE(Controle(tela, "EdtTotalDinheiro")->text(), QStringLiteral("476,77"));
-        tela.grab().save(QStringLiteral("/tmp/TFrmFechamentoCaixa-contado.png")); // to look at
+        Fotos::Salvar(&tela, QStringLiteral("TFrmFechamentoCaixa-contado")); // to look at
         g->Respostas = {true};
         Clicar(tela, "BtnFecharCaixa");
         QCOMPARE(g->Textos().last(), QStringLiteral("Caixa Fechado com Sucesso."));
@@ -453,10 +454,10 @@ private slots:
         TFrmSangria sangria;
         sangria.show();
         Clicar(sangria, "btnNovo");
-        sangria.grab().save(QStringLiteral("/tmp/TFrmSangria.png"));
+        Fotos::Salvar(&sangria, QStringLiteral("TFrmSangria"));
         TFrmFechamentoCaixa fechamento;
         fechamento.show();
-        fechamento.grab().save(QStringLiteral("/tmp/TFrmFechamentoCaixa.png"));
+        Fotos::Salvar(&fechamento, QStringLiteral("TFrmFechamentoCaixa"));
     }
 };
 

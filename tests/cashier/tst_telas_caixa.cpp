@@ -1,5 +1,6 @@
 // The register records and the opening, driven as an operator would, against the real server.
 #include "DbFixture.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "TesteSessao.h"
@@ -220,7 +221,7 @@ private slots:
     void pictures() {
         const auto foto = [](QDialog &tela, const char *nome) {
             tela.show();
-            tela.grab().save(QStringLiteral("/tmp/%1.png").arg(QLatin1String(nome)));
+            Fotos::Salvar(&tela, QStringLiteral("%1").arg(QLatin1String(nome)));
         };
         TFrmCaixa caixa;
         foto(caixa, "TFrmCaixa");

@@ -1,6 +1,7 @@
 // The stock count and the product lookup, driven as an operator would, against the real server.
 #include "DbFixture.h"
 #include "TelaTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "UConsultaProduto.h"
 #include "UContagemEstoque.h"
@@ -77,7 +78,7 @@ private slots:
         QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Contagem")).AsInteger(), 13);
         QCOMPARE(DM->CdsContagemEstoque.FieldByName(QStringLiteral("Diferenca")).AsInteger(), 3);
         QVERIFY(g->Vistas.isEmpty());
-        tela.grab().save(QStringLiteral("/tmp/TFrmContagemEstoque.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmContagemEstoque"));
 
         // An unknown barcode: the message each time the field is left, nothing recorded, the text kept.
         const int antes = Leituras();
@@ -229,7 +230,7 @@ private slots:
                 QVERIFY(Campo(&tela, "EdtNome")->hasFocus());
                 QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("agu"));
                 QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("AGU"));
-                tela.grab().save(QStringLiteral("/tmp/TFrmConsultaProduto.png"));
+                Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto"));
                 QTest::keyClick(Campo(&tela, "EdtNome"), Qt::Key_Return);
                 QVERIFY(Campo<QPushButton>(&tela, "BtnConfirmar")->hasFocus());
                 QTest::keyClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::Key_Return);

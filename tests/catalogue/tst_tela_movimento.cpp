@@ -1,6 +1,7 @@
 // The stock movement and the price check, driven as an operator would, against the real server.
 #include "DbFixture.h"
 #include "TelaTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UConsultaPreco.h"
@@ -65,13 +66,13 @@ private slots:
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("12"));
         QVERIFY(Campo(&tela, "EdtNumNF")->hasFocus());
         QVERIFY(!Campo<QLabel>(&tela, "DBImage1")->pixmap().isNull());
-        tela.grab().save(QStringLiteral("/tmp/TFrmMovimentoEstoque.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmMovimentoEstoque"));
         Digitar(Campo(&tela, "EdtCaixas"), QStringLiteral("3"));
         Sair(Campo(&tela, "EdtCaixas"));
         QCOMPARE(Campo(&tela, "EdtQuantidade")->text(), QStringLiteral("36"));
         Digitar(Campo(&tela, "EdtNumNF"), QStringLiteral("4512"));
         Campo<QCheckBox>(&tela, "ChkEntrada")->setChecked(true);
-        tela.grab().save(QStringLiteral("/tmp/TFrmMovimentoEstoque.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmMovimentoEstoque"));
 
         g->Respostas.push_back(true);
         Clicar(&tela, "BtnConfirmar");
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(Campo<QPlainTextEdit>(&tela, "Memo1")->toPlainText(),
                  QStringLiteral("TELEVISOR 32 POLEGADAS"));
         QVERIFY(Campo<QPushButton>(&tela, "BtnConfirmar")->hasFocus());
-        tela.grab().save(QStringLiteral("/tmp/TFrmConsultaPreco.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaPreco"));
 
         // A box's barcode shows the box's price: twelve units under the box's discount.
         DbFixture::Executar(Admin, QStringLiteral("UPDATE ProdutoEmbalagem SET Desconto = 10 "

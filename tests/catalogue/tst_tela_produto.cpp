@@ -1,6 +1,7 @@
 // The product screen and the packaging screen, driven as an operator would, against the real server.
 #include "DbFixture.h"
 #include "TelaTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "UCadEmbalagem.h"
 #include "UFormatacao.h"
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(grade->model()->index(0, 1).data().toString(), QStringLiteral("2,00")); // 0,95 + 110 %
         for (int aba = 0; aba < 4; ++aba) {
             Campo<QTabWidget>(tela.get(), "PageControl1")->setCurrentIndex(aba);
-            tela->grab().save(QStringLiteral("/tmp/TFrmProduto-%1.png").arg(aba));
+            Fotos::Salvar(tela.get(), QStringLiteral("TFrmProduto-%1").arg(aba));
         }
         QVERIFY(g->Vistas.isEmpty());
     }
@@ -423,7 +424,7 @@ private slots:
                                        "Preço c/ Desconto"}));
         QCOMPARE(linha.mid(2, 2), QStringList({"CX", "12"}));
         QVERIFY2(linha.at(4).contains(u',') && linha.at(5).contains(u','), qPrintable(linha.join(u'|')));
-        tela.grab().save(QStringLiteral("/tmp/TFrmCadEmbalagem.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmCadEmbalagem"));
 
         // Novo keeps unit and factor and empties the barcode.
         Clicar(&tela, "BtnNovoEmb");

@@ -1,5 +1,6 @@
 // The user maintenance screen, driven as an operator would.
 #include "DbFixture.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "TesteSessao.h"
@@ -165,7 +166,7 @@ private slots:
         TFrmUsuario tela;
         tela.show();
         Clicar(tela, "btnAlterar");
-        tela.grab().save(QStringLiteral("/tmp/TFrmUsuario.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmUsuario"));
     }
 };
 

@@ -1,6 +1,7 @@
 // The staff screen and the staff and login lookups, driven as an operator would.
 #include "DbFixture.h"
 #include "ServidorHttpTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "TesteSessao.h"
@@ -426,12 +427,12 @@ private slots:
         Clicar(tela, "btnAlterar");
         for (int aba = 0; aba < 4; ++aba) {
             Controle<QTabWidget>(tela, "PageControl")->setCurrentIndex(aba);
-            tela.grab().save(QStringLiteral("/tmp/TFrmVendedor-%1.png").arg(aba));
+            Fotos::Salvar(&tela, QStringLiteral("TFrmVendedor-%1").arg(aba));
         }
         QDialog chamador;
         TFrmConsultaVendedor consulta(&chamador);
         consulta.show();
-        consulta.grab().save(QStringLiteral("/tmp/TFrmConsultaVendedor.png"));
+        Fotos::Salvar(&consulta, QStringLiteral("TFrmConsultaVendedor"));
     }
 };
 

@@ -1,4 +1,5 @@
 // The five report templates over memory tables shaped as the procedures return them.
+#include "TesteFotos.h"
 #include "UDataHora.h"
 #include "UFormatacao.h"
 #include "UModelosRelatorio.h"
@@ -19,7 +20,7 @@ void Salvar(const TRelatorioPreparado &r, int n, const QString &nome) {
     img.fill(Qt::white);
     QPainter p(&img);
     r.PintarPagina(n, p, QRectF(0, 0, 1240, 1754));
-    img.save(QStringLiteral("/tmp/vareko_%1.png").arg(nome));
+    Fotos::Salvar(img, QStringLiteral("vareko_%1").arg(nome));
 }
 
 // Items of the prepared report whose text is exactly `texto`.

@@ -1,5 +1,6 @@
 // The band-report renderer: layout over pages, sums, variables, the prepared-report file and the preview.
 #include "AmostraRelatorio.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteModal.h"
 #include "UFormatacao.h"
@@ -357,12 +358,12 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), preview.TextoSelecionado());
         preview.resize(900, 800);
         preview.DefinirZoom(1.0);
-        preview.grab().save(QStringLiteral("/tmp/vareko_preview.png"));
+        Fotos::Salvar(&preview, QStringLiteral("vareko_preview"));
         QImage folha(1240, 1754, QImage::Format_RGB32); // 150 dpi
         folha.fill(Qt::white);
         QPainter p(&folha);
         preview.Relatorio().PintarPagina(0, p, QRectF(0, 0, 1240, 1754));
-        folha.save(QStringLiteral("/tmp/vareko_pagina.png"));
+        Fotos::Salvar(folha, QStringLiteral("vareko_pagina"));
     }
 
     void previewSavesAndReopens() {

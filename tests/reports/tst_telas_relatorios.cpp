@@ -1,6 +1,7 @@
 // The report screens against the real server: their checks and messages, the period of whole days,
 // the reports they preview, and the stock report from the menu.
 #include "DbFixture.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "UPreview.h"
 #include "UTelas.h"
@@ -13,11 +14,6 @@
 #include <QTest>
 
 using namespace DbFixture;
-
-namespace {
-constexpr bool ComVendas = true;
-constexpr bool ComCaixa = true;
-} // namespace
 
 class TstTelasRelatorios : public QObject {
     Q_OBJECT
@@ -102,9 +98,9 @@ private slots:
         QTest::addColumn<QString>("tela");
         QTest::addColumn<bool>("comCaixa");
         QTest::newRow("ABC") << QStringLiteral("TFrmRelAbc") << false;
-        if (ComVendas) QTest::newRow("cancelados") << QStringLiteral("TFrmRelCancelados") << false;
-        if (ComVendas && ComCaixa) QTest::newRow("vendas") << QStringLiteral("TFrmRelVendas") << true;
-        if (ComCaixa) QTest::newRow("fechamento") << QStringLiteral("TFrmRelFechamento") << true;
+        QTest::newRow("cancelados") << QStringLiteral("TFrmRelCancelados") << false;
+        QTest::newRow("vendas") << QStringLiteral("TFrmRelVendas") << true;
+        QTest::newRow("fechamento") << QStringLiteral("TFrmRelFechamento") << true;
     }
     void invalidPeriodOnEveryScreen() {
         QFETCH(QString, tela);
@@ -176,7 +172,7 @@ private slots:
     void abcReportOfTheDay() {
         TGravadorMensagens msgs;
         auto t = Tela(QStringLiteral("TFrmRelAbc"));
-        t->grab().save(QStringLiteral("/tmp/vareko_TFrmRelAbc.png"));
+        Fotos::Salvar(t.get(), QStringLiteral("vareko_TFrmRelAbc"));
         Periodo(*t, QDate(2026, 11, 10), QDate(2026, 11, 10));
         Confirmar(*t);
         QVERIFY(msgs->Vistas.isEmpty());
@@ -199,11 +195,10 @@ private slots:
     }
 
     void salesReportSingleDayAndGroupTotals() {
-        if (!(ComVendas && ComCaixa)) QSKIP("sales and registers are not part of this build");
         TGravadorMensagens msgs;
         auto t = Tela(QStringLiteral("TFrmRelVendas"));
         auto *caixas = t->findChild<QComboBox *>(QStringLiteral("EdtCaixa"));
-        t->grab().save(QStringLiteral("/tmp/vareko_TFrmRelVendas.png"));
+        Fotos::Salvar(t.get(), QStringLiteral("vareko_TFrmRelVendas"));
         QCOMPARE(caixas->currentIndex(), -1);
         QVERIFY(caixas->findText(QStringLiteral("CAIXA 02")) >= 0);
         Periodo(*t, QDate(2026, 11, 10), QDate(2026, 11, 10));
@@ -256,7 +251,6 @@ private slots:
     }
 
     void closingReport() {
-        if (!ComCaixa) QSKIP("registers are not part of this build");
         TGravadorMensagens msgs;
         auto t = Tela(QStringLiteral("TFrmRelFechamento"));
         Caixa(*t, QStringLiteral("CAIXA 01"));
@@ -279,7 +273,6 @@ private slots:
     }
 
     void cancelledReport() {
-        if (!ComVendas) QSKIP("sales are not part of this build");
         TGravadorMensagens msgs;
         auto t = Tela(QStringLiteral("TFrmRelCancelados"));
         Periodo(*t, QDate(2026, 11, 10), QDate(2026, 11, 10));

@@ -1,6 +1,7 @@
 // The supplier register and the supplier lookup, driven as an operator would, against the real server.
 #include "DbFixture.h"
 #include "ServidorHttpTeste.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "UConsultaFornecedores.h"
 #include "UTelas.h"
@@ -76,7 +77,7 @@ private slots:
                           grade->visualRect(grade->model()->index(1, 0)).center());
         QCOMPARE(Campo(tela.get(), "EdtCodigo")->text(), QStringLiteral("2"));
         QCOMPARE(Campo(tela.get(), "EdtFone")->text(), QStringLiteral("(35) 3471-2200"));
-        tela->grab().save(QStringLiteral("/tmp/TFrmFornecedores.png"));
+        Fotos::Salvar(tela.get(), QStringLiteral("TFrmFornecedores"));
         QVERIFY(g->Vistas.isEmpty());
     }
 
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(DM->CdsFornecedores.FieldByName(QStringLiteral("NomeFantazia")).AsString(),
                  QStringLiteral("SERRA VERDE"));
         QVERIFY(g->Vistas.isEmpty());
-        tela.grab().save(QStringLiteral("/tmp/TFrmConsultaFornecedores.png"));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaFornecedores"));
     }
 
     // "Confirmar" writes the chosen code into the opener's field named for that opener.
