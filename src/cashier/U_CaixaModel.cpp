@@ -11,15 +11,16 @@ void Empresa(TQuery &q, const TCaixaModel &m) {
 }
 
 // Gateway::TentarExecutar keeping the procedure's refusal in `recusa`.
-bool TentarExecutar(QString &recusa, const QString &texto, const Gateway::TParametrizar &parametros) {
-    return Gateway::TentarGuardandoRecusa(recusa, [&] { Gateway::Executar(DM->Conn, texto, parametros); });
+bool TentarExecutar(TConexao &conexao, QString &recusa, const QString &texto,
+                    const Gateway::TParametrizar &parametros) {
+    return Gateway::TentarGuardandoRecusa(recusa, [&] { Gateway::Executar(conexao, texto, parametros); });
 }
 
 } // namespace
 
 bool TCaixaModel::Inserir() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "),
+        Dm->Conn, QStringLiteral("Call SP_InserirCaixa (:Nome,:Local,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Nome")).SetAsString(NomeCaixa);
             q.ParamByName(QStringLiteral("Local")).SetAsString(Localizacao);
@@ -29,7 +30,7 @@ bool TCaixaModel::Inserir() {
 
 bool TCaixaModel::Alterar() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "),
+        Dm->Conn, QStringLiteral("Call SP_AlterarCaixa(:Nome,:Local,:Codigo,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Nome")).SetAsString(NomeCaixa);
             q.ParamByName(QStringLiteral("Local")).SetAsString(Localizacao);
@@ -40,7 +41,7 @@ bool TCaixaModel::Alterar() {
 
 bool TCaixaModel::Excluir() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "), [this](TQuery &q) {
+        Dm->Conn, QStringLiteral("Call SP_DeletarCaixa(:Codigo,:CodEmpresa,:CodCnpj) "), [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CaixaId);
             Empresa(q, *this);
         });
@@ -48,7 +49,7 @@ bool TCaixaModel::Excluir() {
 
 bool TCaixaModel::Consultar() {
     return Gateway::TentarAbrirEm(
-        DM->Conn, DM->CdsCaixa, QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)"),
+        Dm->Conn, Dm->CdsCaixa, QStringLiteral("Call Sp_ConsultarCaixa(:CodEmpresa,:CodCnpj,:Fechamento)"),
         [this](TQuery &q) {
             Empresa(q, *this);
             q.ParamByName(QStringLiteral("Fechamento")).SetAsInteger(Fechamento ? 1 : 0);
@@ -56,20 +57,20 @@ bool TCaixaModel::Consultar() {
 }
 
 bool TCaixaModel::ConsultarCaixa() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsCaixa,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsCaixa,
                                   QStringLiteral("Call SP_ConsultaCaixaCompleto (:CodEmpresa,:CodCnpj)"),
                                   [this](TQuery &q) { Empresa(q, *this); });
 }
 
 bool TCaixaModel::EstatusCaixa() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsEstatusCaixa,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsEstatusCaixa,
                                   QStringLiteral("Call SP_EstatusCaixa (:CodEmpresa,:CodCnpj)"),
                                   [this](TQuery &q) { Empresa(q, *this); });
 }
 
 bool TCaixaModel::AbrirCaixa() {
     return TentarExecutar(
-        MensagemErro,
+        Dm->Conn, MensagemErro,
         QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CaixaId);
@@ -81,7 +82,7 @@ bool TCaixaModel::AbrirCaixa() {
 
 bool TCaixaModel::FecharCaixa() {
     return TentarExecutar(
-        MensagemErro,
+        Dm->Conn, MensagemErro,
         QStringLiteral(
             "Call SP_FechamentoCaixa (:ValorFinal,:Dinheiro,:Debito,:Credito,:Pix,:Outros,:Saida,:Troco,"
             ":Sangria,:Caixa,:CodEmpresa,:CodCnpj,:Cheque) "),
@@ -107,9 +108,9 @@ TMoeda TCaixaModel::TotalFechamento() const {
 }
 
 bool TCaixaModel::RelFechamento() {
-    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
+    const TLeituraLonga longa(Dm->Conn, TDM::TempoLeituraRelatorio);
     const bool ok = Gateway::TentarAbrirEm(
-        DM->Conn, DM->CdsMovimentoCaixa,
+        Dm->Conn, Dm->CdsMovimentoCaixa,
         QStringLiteral("Call SP_RelatorioFechamento (:dtaini,:dtafim,:CodEmpresa,:CodCnpj,:Caixa) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("dtaini")).SetAsDateTime(Dtaini);
@@ -117,12 +118,12 @@ bool TCaixaModel::RelFechamento() {
             Empresa(q, *this);
             q.ParamByName(QStringLiteral("Caixa")).SetAsInteger(Caixa);
         });
-    return ok && !DM->CdsMovimentoCaixa.IsEmpty();
+    return ok && !Dm->CdsMovimentoCaixa.IsEmpty();
 }
 
 bool TCaixaModel::ResumoFinanceiro() {
     try {
-        TQuery q(DM->Conn);
+        TQuery q(Dm->Conn);
         q.SetSQL(QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)"));
         q.ParamByName(QStringLiteral("IdCaixa")).SetAsInteger(CaixaId);
         Empresa(q, *this);
@@ -157,7 +158,7 @@ bool TCaixaModel::ResumoFinanceiro() {
 
 bool TCaixaModel::ConsultaValorInicial() {
     try {
-        TQuery q(DM->Conn);
+        TQuery q(Dm->Conn);
         q.SetSQL(QStringLiteral("Call Sp_ValorInicial(:IdCaixa,:CodEmpresa,:CodCnpj)"));
         q.ParamByName(QStringLiteral("IdCaixa")).SetAsInteger(CaixaId);
         Empresa(q, *this);

@@ -5,8 +5,15 @@
 
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TCaixaModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     int CaixaId = 0; // sent as Codigo, IdCaixa or Caixa
     QString NomeCaixa;
     QString Localizacao;

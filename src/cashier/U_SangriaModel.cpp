@@ -6,7 +6,7 @@
 bool TSangriaModel::Inserir() {
     return Gateway::TentarGuardandoRecusa(MensagemErro, [this] {
         Gateway::Executar(
-            DM->Conn,
+            Dm->Conn,
             QStringLiteral(
                 "Call Sp_InserirSangria (:Data,:Valor,:Motivo,:Operador,:Caixa,:CodEmpresa,:CodCnpj) "),
             [this](TQuery &q) {

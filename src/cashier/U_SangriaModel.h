@@ -2,8 +2,15 @@
 // A cash withdrawal from the drawer of a register.
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TSangriaModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     double DataHora = 0; // days since 30/12/1899
     double Valor = 0;
     QString Motivo;

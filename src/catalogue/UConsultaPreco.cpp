@@ -3,11 +3,11 @@
 #include "ui_UConsultaPreco.h"
 
 #include "UChamaImagem.h"
+#include "UCodigoBarras.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
 #include "UMensagem.h"
-#include "UPedidoVendaController.h"
 #include "UTelas.h"
 
 #include <QShowEvent>
@@ -42,17 +42,15 @@ void TFrmConsultaPreco::Consultar() {
             tela.setProperty("ConsultaPreco", true);
         });
     }
-    TPedidoVendaController c;
-    TPedidoVendaModel &m = *c.PedidoVendaModel();
-    m.CodBarras = ui->EdtCodBarras->text();
-    bool encontrado = false;
+    std::optional<TProdutoVenda> achado;
     try {
-        encontrado = c.ConsultaProdutoVenda();
+        achado = CodigoBarras::Resolver(ui->EdtCodBarras->text());
     } catch (const std::exception &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
-    if (encontrado) {
+    if (achado) {
+        const TProdutoVenda &m = *achado;
         ui->Memo1->appendPlainText(m.Descripro);
         // The price of what the barcode sells: a box of 12 costs twelve units at the box's price.
         const TMoeda preco = TMoeda::FromRaw(m.PrecoVenda.Raw() * std::max(1, m.Fator));

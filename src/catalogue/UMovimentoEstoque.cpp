@@ -3,10 +3,10 @@
 #include "ui_UMovimentoEstoque.h"
 
 #include "UChamaImagem.h"
+#include "UCodigoBarras.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UMensagem.h"
-#include "UPedidoVendaController.h"
 #include "UProduto.h"
 #include "UProdutoController.h"
 #include "UTelas.h"
@@ -60,17 +60,15 @@ void TFrmMovimentoEstoque::ResolverCodigo() {
         return;
     }
 
-    TPedidoVendaController c;
-    TPedidoVendaModel &m = *c.PedidoVendaModel();
-    m.CodBarras = barras;
-    bool encontrado = false;
+    std::optional<TProdutoVenda> achado;
     try {
-        encontrado = c.ConsultaProdutoVenda();
+        achado = CodigoBarras::Resolver(barras);
     } catch (const std::exception &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         return;
     }
-    if (encontrado) {
+    if (achado) {
+        const TProdutoVenda &m = *achado;
         ui->LblProduto->setText(m.Descripro);
         TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
         CodEmb = m.CodPro;

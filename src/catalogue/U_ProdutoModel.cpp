@@ -148,24 +148,24 @@ void ParametrosEmbalagem(const TProdutoModel &m, TQuery &q) {
 } // namespace
 
 bool TProdutoModel::Inserir() {
-    return Gateway::TentarExecutar(DM->Conn, TxtInserir,
+    return Gateway::TentarExecutar(Dm->Conn, TxtInserir,
                                    [this](TQuery &q) { ParametrosProduto(*this, q, true); });
 }
 
 bool TProdutoModel::Alterar() {
-    return Gateway::TentarExecutar(DM->Conn, TxtAlterar, [this](TQuery &q) {
+    return Gateway::TentarExecutar(Dm->Conn, TxtAlterar, [this](TQuery &q) {
         ParametrosProduto(*this, q, false);
         P(q, "Codigo").SetAsInteger(Codigo);
     });
 }
 
 bool TProdutoModel::Consultar() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsProduto, TxtConsultar,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsProduto, TxtConsultar,
                                   [this](TQuery &q) { Empresa(*this, q); });
 }
 
 bool TProdutoModel::Kardex() {
-    return Gateway::TentarExecutar(DM->Conn, TxtKardex, [this](TQuery &q) {
+    return Gateway::TentarExecutar(Dm->Conn, TxtKardex, [this](TQuery &q) {
         P(q, "CodPro").SetAsString(CodigoBarras);
         P(q, "Quantidade").SetAsInteger(Quantidade);
         P(q, "NF").SetAsInteger(NF);
@@ -178,8 +178,8 @@ bool TProdutoModel::Kardex() {
 }
 
 bool TProdutoModel::RelCurvaABC() {
-    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsRelCurvaABC, TxtCurvaABC, [this](TQuery &q) {
+    const TLeituraLonga longa(Dm->Conn, TDM::TempoLeituraRelatorio);
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsRelCurvaABC, TxtCurvaABC, [this](TQuery &q) {
         Empresa(*this, q);
         P(q, "Dtaini").SetAsDateTime(Dataini);
         P(q, "Dtafim").SetAsDateTime(Datafim);
@@ -187,13 +187,13 @@ bool TProdutoModel::RelCurvaABC() {
 }
 
 bool TProdutoModel::EstoqueAtual() {
-    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsContagemEstoque, TxtEstoqueAtual,
+    const TLeituraLonga longa(Dm->Conn, TDM::TempoLeituraRelatorio);
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsContagemEstoque, TxtEstoqueAtual,
                                   [this](TQuery &q) { Empresa(*this, q); });
 }
 
 bool TProdutoModel::ContagemEstoque() {
-    return Gateway::TentarExecutar(DM->Conn, TxtContagem, [this](TQuery &q) {
+    return Gateway::TentarExecutar(Dm->Conn, TxtContagem, [this](TQuery &q) {
         P(q, "Contagem").SetAsInteger(Contagem);
         P(q, "Diferenca").SetAsInteger(Diferenca);
         P(q, "CodBarras").SetAsString(CodigoBarras);
@@ -207,7 +207,7 @@ bool TProdutoModel::ContagemEstoque() {
 bool TProdutoModel::GravarEmbalagem(const QString &sql) {
     MensagemErro.clear();
     try {
-        Gateway::Executar(DM->Conn, sql, [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
+        Gateway::Executar(Dm->Conn, sql, [this](TQuery &q) { ParametrosEmbalagem(*this, q); });
         return true;
     } catch (const EBancoDados &e) {
         MensagemErro = QStringLiteral("Erro da Stored Procedure: ") + e.Mensagem();
@@ -227,14 +227,14 @@ bool TProdutoModel::AlterarEmbalagem() {
 }
 
 bool TProdutoModel::DeletarEmbalagem() {
-    return Gateway::TentarExecutar(DM->Conn, TxtDeletarEmbalagem, [this](TQuery &q) {
+    return Gateway::TentarExecutar(Dm->Conn, TxtDeletarEmbalagem, [this](TQuery &q) {
         P(q, "Codigo").SetAsInteger(CodEmbalagem);
         Empresa(*this, q, "CnpjEmp");
     });
 }
 
 bool TProdutoModel::ConsultarEmbalagem() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsEmbalagem, TxtConsultarEmbalagem, [this](TQuery &q) {
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsEmbalagem, TxtConsultarEmbalagem, [this](TQuery &q) {
         P(q, "Codigo").SetAsInteger(Codigo);
         Empresa(*this, q);
     });
@@ -242,7 +242,7 @@ bool TProdutoModel::ConsultarEmbalagem() {
 
 bool TProdutoModel::PesquisaProdutoContagem() {
     try {
-        TQuery q(DM->Conn);
+        TQuery q(Dm->Conn);
         q.SetSQL(TxtPesquisaContagem);
         P(q, "CodBarras").SetAsString(CodigoBarras);
         Empresa(*this, q);
@@ -257,10 +257,10 @@ bool TProdutoModel::PesquisaProdutoContagem() {
 }
 
 bool TProdutoModel::LimparContagem() {
-    return Gateway::TentarExecutar(DM->Conn, TxtLimparContagem, [this](TQuery &q) { Empresa(*this, q); });
+    return Gateway::TentarExecutar(Dm->Conn, TxtLimparContagem, [this](TQuery &q) { Empresa(*this, q); });
 }
 
 bool TProdutoModel::ConsultarEmbPdv() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsConsultaEmbPdv, TxtEmbPdv,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsConsultaEmbPdv, TxtEmbPdv,
                                   [this](TQuery &q) { Empresa(*this, q); });
 }

@@ -8,8 +8,15 @@
 #include <QByteArray>
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TProdutoModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     int Codigo = 0;
     QString Descricao;
     double Custo = 0;

@@ -13,7 +13,7 @@ void Empresa(TQuery &q, const TUsuarioModel &m) {
 
 bool TUsuarioModel::Inserir() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral("Call SP_InserirUsuario (:Nome,:Senha,:Caixa,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("nome")).SetAsString(Nome);
@@ -27,7 +27,7 @@ bool TUsuarioModel::Inserir() {
 
 bool TUsuarioModel::Alterar() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral(
             "Call SP_AlterarUsuario (:Nome,:Senha,:Caixa,:Codigo,:Gerente,:TCaixa,:CodEmpresa,:CodCnpj) "),
         [this](TQuery &q) {
@@ -43,7 +43,7 @@ bool TUsuarioModel::Alterar() {
 }
 
 bool TUsuarioModel::Excluir() {
-    return Gateway::TentarExecutar(DM->Conn,
+    return Gateway::TentarExecutar(Dm->Conn,
                                    QStringLiteral("Call SP_DeletarUsuario (:Codigo,:CodEmpresa,:CodCnpj) "),
                                    [this](TQuery &q) {
                                        q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
@@ -52,7 +52,7 @@ bool TUsuarioModel::Excluir() {
 }
 
 bool TUsuarioModel::Consultar() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsUsuario,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsUsuario,
                                   QStringLiteral("Call SP_ConsultaUsuario (:Codigo,:CodEmpresa,:CodCnpj) "),
                                   [this](TQuery &q) {
                                       q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
@@ -61,13 +61,13 @@ bool TUsuarioModel::Consultar() {
 }
 
 bool TUsuarioModel::Consulta() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsUsuario,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsUsuario,
                                   QStringLiteral("Call SP_ConsultarUsuario (:CodEmpresa,:CodCnpj) "),
                                   [this](TQuery &q) { Empresa(q, *this); });
 }
 
 bool TUsuarioModel::ConsultaLogin() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsLogin,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsLogin,
                                   QStringLiteral("call Sp_ConsultaLogin(:Nome,:Senha,:CodEmpresa,:CodCnpj)"),
                                   [this](TQuery &q) {
                                       q.ParamByName(QStringLiteral("nome")).SetAsString(Nome);

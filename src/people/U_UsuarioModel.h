@@ -4,8 +4,15 @@
 // even when no row came back).
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TUsuarioModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     int Codigo = 0;
     QString Nome;  // also the login name
     QString Senha; // as typed, never the hash

@@ -31,11 +31,12 @@ void Data(TQuery &q, const QString &nome, double dias) {
 
 // Runs one write in two stages: building the call (its text and parameters, and attaching the
 // connection), then executing it. A failure leaves the stage's message in `erro`.
-bool ExecutarEmEtapas(const QString &texto, const Gateway::TParametrizar &parametros, QString &erro) {
+bool ExecutarEmEtapas(TConexao &conexao, const QString &texto, const Gateway::TParametrizar &parametros,
+                      QString &erro) {
     erro.clear();
     std::optional<TQuery> q;
     try {
-        q.emplace(DM->Conn);
+        q.emplace(conexao);
         q->SetSQL(texto);
         parametros(*q);
     } catch (const std::exception &e) {
@@ -61,7 +62,7 @@ bool ExecutarEmEtapas(const QString &texto, const Gateway::TParametrizar &parame
 
 bool TVendedorModel::Gravar(bool novo) {
     return ExecutarEmEtapas(
-        novo ? TextoInserir : TextoAlterar,
+        Dm->Conn, novo ? TextoInserir : TextoAlterar,
         [this, novo](TQuery &q) {
             if (!novo) q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
             q.ParamByName(QStringLiteral("Nome")).SetAsString(Nome);
@@ -109,7 +110,7 @@ bool TVendedorModel::Alterar() {
 
 bool TVendedorModel::Excluir() {
     return ExecutarEmEtapas(
-        TextoExcluir,
+        Dm->Conn, TextoExcluir,
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
             q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
@@ -119,7 +120,7 @@ bool TVendedorModel::Excluir() {
 }
 
 bool TVendedorModel::ConsultarGeral() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsVendedor, TextoConsulta, [this](TQuery &q) {
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsVendedor, TextoConsulta, [this](TQuery &q) {
         q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
         q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(CodCnpj);
     });

@@ -5,8 +5,15 @@
 #include <QChar>
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TVendedorModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     int Codigo = 0;
     QString Nome;
     QString Fone; // digits only

@@ -186,11 +186,10 @@ void TPlanilhaXls::Numero(int linha, int coluna, double valor, const TFormato &f
     FColunas = std::max(FColunas, coluna + 1);
 }
 
-QByteArray TPlanilhaXls::Fluxo() const {
-    TBuffer s;
-    const int planilhas = std::max(1, (FLinhas + MaxLinhas - 1) / MaxLinhas);
-    // Workbook globals.
-    s.Registro(0x0809, Bof(0x0005));
+namespace {
+
+// The workbook's formats: code page, window, fonts, cell formats (XF) and the "Normal" style.
+void Formatos(TBuffer &s) {
     {
         TBuffer b;
         b.U16(1200); // CODEPAGE: UTF-16
@@ -198,15 +197,9 @@ QByteArray TPlanilhaXls::Fluxo() const {
     }
     {
         TBuffer b; // WINDOW1
-        b.U16(0);
-        b.U16(0);
-        b.U16(0x4000);
-        b.U16(0x2000);
-        b.U16(0x0038);
-        b.U16(0);
-        b.U16(0);
-        b.U16(1);
-        b.U16(0x0258);
+        for (quint16 v : {quint16(0), quint16(0), quint16(0x4000), quint16(0x2000), quint16(0x0038),
+                          quint16(0), quint16(0), quint16(1), quint16(0x0258)})
+            b.U16(v);
         s.Registro(0x003D, b.D);
     }
     // Fonts 0-3 plain; index 4 does not exist in BIFF, so the bold font is index 5.
@@ -220,116 +213,108 @@ QByteArray TPlanilhaXls::Fluxo() const {
         for (quint16 formato : {quint16(0), quint16(4), quint16(3)}) // general, "#,##0.00", "#,##0"
             for (quint8 alinhamento = 0; alinhamento < 4; ++alinhamento)
                 s.Registro(0x00E0, Xf(negrito ? 5 : 0, formato, false, alinhamento));
-    {
-        TBuffer b; // STYLE "Normal"
-        b.U16(0x8000);
-        b.U8(0);
-        b.U8(0xFF);
-        s.Registro(0x0293, b.D);
-    }
-    std::vector<qsizetype> posicoesBoundSheet;
+    TBuffer b; // STYLE "Normal"
+    b.U16(0x8000);
+    b.U8(0);
+    b.U8(0xFF);
+    s.Registro(0x0293, b.D);
+}
+
+// One BOUNDSHEET per sheet; returns where each one's stream position is to be filled in.
+std::vector<qsizetype> Folhas(TBuffer &s, const QString &nomeBase, int planilhas) {
+    std::vector<qsizetype> posicoes;
     for (int p = 0; p < planilhas; ++p) {
-        const QString nome = NomeValido(FNome, p);
+        const QString nome = NomeValido(nomeBase, p);
         TBuffer b;
-        b.U32(0); // stream position of the sheet, filled in below
+        b.U32(0); // stream position of the sheet, filled in later
         b.U8(0);
         b.U8(0);
         b.U8(static_cast<quint8>(nome.size()));
         b.U8(1);
         b.Utf16(nome);
-        posicoesBoundSheet.push_back(s.D.size() + 4);
+        posicoes.push_back(s.D.size() + 4);
         s.Registro(0x0085, b.D);
     }
-    EscreverSst(s, FTextos,
-                static_cast<quint32>(std::count_if(FCelulas.begin(), FCelulas.end(),
-                                                   [](const TCelulaXls &c) { return c.EhTexto; })));
-    s.Registro(0x000A, {});
-
-    // Sheets, rows 0..65535 on the first, the next 65,536 on the second, and so on.
-    std::vector<TCelulaXls> ordenadas;
-    const bool emOrdem =
-        std::is_sorted(FCelulas.begin(), FCelulas.end(),
-                       [](const TCelulaXls &a, const TCelulaXls &b) { return a.Linha < b.Linha; });
-    if (!emOrdem) {
-        ordenadas = FCelulas;
-        std::stable_sort(ordenadas.begin(), ordenadas.end(),
-                         [](const TCelulaXls &a, const TCelulaXls &b) { return a.Linha < b.Linha; });
-    }
-    const std::vector<TCelulaXls> &celulas = emOrdem ? FCelulas : ordenadas;
-    std::size_t c = 0;
-    for (int p = 0; p < planilhas; ++p) {
-        s.Remendar32(posicoesBoundSheet[static_cast<std::size_t>(p)], static_cast<quint32>(s.D.size()));
-        const int primeira = p * MaxLinhas;
-        const int ultima = std::min(FLinhas, primeira + MaxLinhas);
-        s.Registro(0x0809, Bof(0x0010));
-        {
-            TBuffer b; // DIMENSIONS
-            b.U32(0);
-            b.U32(static_cast<quint32>(ultima - primeira));
-            b.U16(0);
-            b.U16(static_cast<quint16>(FColunas));
-            b.U16(0);
-            s.Registro(0x0200, b.D);
-        }
-        for (const auto &[coluna, caracteres] : FLarguras) {
-            TBuffer b; // COLINFO
-            b.U16(static_cast<quint16>(coluna));
-            b.U16(static_cast<quint16>(coluna));
-            b.U16(static_cast<quint16>(std::clamp(caracteres * 256, 256.0, 65535.0)));
-            b.U16(15);
-            b.U16(0);
-            b.U16(0);
-            s.Registro(0x007D, b.D);
-        }
-        for (; c < celulas.size() && celulas[c].Linha < ultima; ++c) {
-            const TCelulaXls &cel = celulas[c];
-            TBuffer b;
-            b.U16(static_cast<quint16>(cel.Linha - primeira));
-            b.U16(static_cast<quint16>(cel.Coluna));
-            b.U16(cel.Xf);
-            if (cel.EhTexto) {
-                b.U32(cel.Sst);
-                s.Registro(0x00FD, b.D); // LABELSST
-            } else {
-                b.F64(cel.Valor);
-                s.Registro(0x0203, b.D); // NUMBER
-            }
-        }
-        {
-            TBuffer b; // WINDOW2
-            b.U16(p == 0 ? 0x06B6 : 0x04B6);
-            b.U16(0);
-            b.U16(0);
-            b.U32(0x40);
-            b.U16(0);
-            b.U16(0);
-            b.U32(0);
-            s.Registro(0x023E, b.D);
-        }
-        s.Registro(0x000A, {});
-    }
-    return s.D;
+    return posicoes;
 }
 
-bool TPlanilhaXls::Gravar(QIODevice &saida) const {
-    QByteArray fluxo = Fluxo();
-    const auto tamanho =
-        static_cast<quint32>(std::max<qsizetype>(fluxo.size(), 4096)); // never in the mini stream
-    fluxo.resize(((tamanho + TamSetor - 1) / TamSetor) * TamSetor, '\0');
-    const quint32 setoresFluxo = static_cast<quint32>(fluxo.size() / TamSetor);
-    // Sectors: the stream, one directory sector, the FAT, and DIFAT sectors when the FAT needs more than
-    // the 109 places of the header.
-    quint32 fat = 1, difat = 0;
-    for (;;) {
-        difat = fat > 109 ? (fat - 109 + 126) / 127 : 0;
-        const quint32 necessario = (setoresFluxo + 1 + fat + difat + 127) / 128;
-        if (necessario <= fat) break;
-        fat = necessario;
+// A sheet's DIMENSIONS (`linhas` rows of `colunas` columns) and its columns' widths (COLINFO).
+void Dimensoes(TBuffer &s, int linhas, int colunas, const std::vector<std::pair<int, double>> &larguras) {
+    {
+        TBuffer b; // DIMENSIONS
+        b.U32(0);
+        b.U32(static_cast<quint32>(linhas));
+        b.U16(0);
+        b.U16(static_cast<quint16>(colunas));
+        b.U16(0);
+        s.Registro(0x0200, b.D);
     }
-    const quint32 setorDir = setoresFluxo;
-    const quint32 primeiroFat = setorDir + 1;
-    const quint32 primeiroDifat = primeiroFat + fat;
+    for (const auto &[coluna, caracteres] : larguras) {
+        TBuffer b; // COLINFO
+        b.U16(static_cast<quint16>(coluna));
+        b.U16(static_cast<quint16>(coluna));
+        b.U16(static_cast<quint16>(std::clamp(caracteres * 256, 256.0, 65535.0)));
+        b.U16(15);
+        b.U16(0);
+        b.U16(0);
+        s.Registro(0x007D, b.D);
+    }
+}
 
+// The cells of rows [primeira, ultima) from `c` on (sorted by row); returns where the next sheet
+// starts.
+template <class TCelula>
+std::size_t Celulas(TBuffer &s, const std::vector<TCelula> &celulas, std::size_t c, int primeira,
+                    int ultima) {
+    for (; c < celulas.size() && celulas[c].Linha < ultima; ++c) {
+        const TCelula &cel = celulas[c];
+        TBuffer b;
+        b.U16(static_cast<quint16>(cel.Linha - primeira));
+        b.U16(static_cast<quint16>(cel.Coluna));
+        b.U16(cel.Xf);
+        if (cel.EhTexto) {
+            b.U32(cel.Sst);
+            s.Registro(0x00FD, b.D); // LABELSST
+        } else {
+            b.F64(cel.Valor);
+            s.Registro(0x0203, b.D); // NUMBER
+        }
+    }
+    return c;
+}
+
+// A sheet's WINDOW2 (the first sheet is the selected one) and its end.
+void FimPlanilha(TBuffer &s, bool primeira) {
+    TBuffer b; // WINDOW2
+    b.U16(primeira ? 0x06B6 : 0x04B6);
+    b.U16(0);
+    b.U16(0);
+    b.U32(0x40);
+    b.U16(0);
+    b.U16(0);
+    b.U32(0);
+    s.Registro(0x023E, b.D);
+    s.Registro(0x000A, {});
+}
+
+// The compound document's sector layout for a stream of `setoresFluxo` sectors: the stream, one
+// directory sector, the FAT, and DIFAT sectors when the FAT needs more than the header's 109 places.
+struct TSetores {
+    quint32 Fluxo = 0, Fat = 1, Difat = 0;
+    explicit TSetores(quint32 setoresFluxo) : Fluxo(setoresFluxo) {
+        for (;;) {
+            Difat = Fat > 109 ? (Fat - 109 + 126) / 127 : 0;
+            const quint32 necessario = (Fluxo + 1 + Fat + Difat + 127) / 128;
+            if (necessario <= Fat) break;
+            Fat = necessario;
+        }
+    }
+    quint32 Diretorio() const { return Fluxo; }
+    quint32 PrimeiroFat() const { return Fluxo + 1; }
+    quint32 PrimeiroDifat() const { return PrimeiroFat() + Fat; }
+};
+
+TBuffer Cabecalho(const TSetores &st) {
     TBuffer cab;
     cab.D.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     cab.D.append(16, '\0');
@@ -340,17 +325,21 @@ bool TPlanilhaXls::Gravar(QIODevice &saida) const {
     cab.U16(6);
     cab.D.append(6, '\0');
     cab.U32(0);
-    cab.U32(fat);
-    cab.U32(setorDir);
+    cab.U32(st.Fat);
+    cab.U32(st.Diretorio());
     cab.U32(0);
     cab.U32(4096);
     cab.U32(FimCadeia);
     cab.U32(0);
-    cab.U32(difat ? primeiroDifat : FimCadeia);
-    cab.U32(difat);
+    cab.U32(st.Difat ? st.PrimeiroDifat() : FimCadeia);
+    cab.U32(st.Difat);
     for (quint32 i = 0; i < 109; ++i)
-        cab.U32(i < fat ? primeiroFat + i : Livre);
+        cab.U32(i < st.Fat ? st.PrimeiroFat() + i : Livre);
+    return cab;
+}
 
+// The directory: the root and the "Workbook" stream of `tamanho` bytes from sector 0.
+TBuffer Diretorio(quint32 tamanho) {
     TBuffer dir;
     const auto entrada = [&dir](const QString &nome, quint8 tipo, quint32 filho, quint32 inicio,
                                 quint32 tam) {
@@ -373,26 +362,77 @@ bool TPlanilhaXls::Gravar(QIODevice &saida) const {
     entrada(QStringLiteral("Workbook"), 2, Livre, 0, tamanho);
     entrada(QString(), 0, Livre, 0, 0);
     entrada(QString(), 0, Livre, 0, 0);
+    return dir;
+}
 
+// The FAT sectors, then the DIFAT sectors when there are any.
+TBuffer Tabelas(const TSetores &st) {
     TBuffer tabela;
-    for (quint32 i = 0; i < setoresFluxo; ++i)
-        tabela.U32(i + 1 < setoresFluxo ? i + 1 : FimCadeia);
+    for (quint32 i = 0; i < st.Fluxo; ++i)
+        tabela.U32(i + 1 < st.Fluxo ? i + 1 : FimCadeia);
     tabela.U32(FimCadeia); // the directory
-    for (quint32 i = 0; i < fat; ++i)
+    for (quint32 i = 0; i < st.Fat; ++i)
         tabela.U32(SetorFat);
-    for (quint32 i = 0; i < difat; ++i)
+    for (quint32 i = 0; i < st.Difat; ++i)
         tabela.U32(SetorDifat);
-    tabela.D.append(static_cast<qsizetype>(fat) * TamSetor - tabela.D.size(), '\xFF');
-
-    TBuffer dif;
-    for (quint32 d = 0; d < difat; ++d) {
+    tabela.D.append(static_cast<qsizetype>(st.Fat) * TamSetor - tabela.D.size(), '\xFF');
+    for (quint32 d = 0; d < st.Difat; ++d) {
         for (quint32 k = 0; k < 127; ++k) {
             const quint32 i = 109 + d * 127 + k;
-            dif.U32(i < fat ? primeiroFat + i : Livre);
+            tabela.U32(i < st.Fat ? st.PrimeiroFat() + i : Livre);
         }
-        dif.U32(d + 1 < difat ? primeiroDifat + d + 1 : FimCadeia);
+        tabela.U32(d + 1 < st.Difat ? st.PrimeiroDifat() + d + 1 : FimCadeia);
     }
-    for (const QByteArray *parte : {&cab.D, &fluxo, &dir.D, &tabela.D, &dif.D})
+    return tabela;
+}
+
+} // namespace
+
+QByteArray TPlanilhaXls::Fluxo() const {
+    TBuffer s;
+    const int planilhas = std::max(1, (FLinhas + MaxLinhas - 1) / MaxLinhas);
+    // Workbook globals.
+    s.Registro(0x0809, Bof(0x0005));
+    Formatos(s);
+    const std::vector<qsizetype> posicoesBoundSheet = Folhas(s, FNome, planilhas);
+    EscreverSst(s, FTextos,
+                static_cast<quint32>(std::count_if(FCelulas.begin(), FCelulas.end(),
+                                                   [](const TCelulaXls &c) { return c.EhTexto; })));
+    s.Registro(0x000A, {});
+
+    // Sheets, rows 0..65535 on the first, the next 65,536 on the second, and so on.
+    std::vector<TCelulaXls> ordenadas;
+    const bool emOrdem =
+        std::is_sorted(FCelulas.begin(), FCelulas.end(),
+                       [](const TCelulaXls &a, const TCelulaXls &b) { return a.Linha < b.Linha; });
+    if (!emOrdem) {
+        ordenadas = FCelulas;
+        std::stable_sort(ordenadas.begin(), ordenadas.end(),
+                         [](const TCelulaXls &a, const TCelulaXls &b) { return a.Linha < b.Linha; });
+    }
+    const std::vector<TCelulaXls> &celulas = emOrdem ? FCelulas : ordenadas;
+    std::size_t c = 0;
+    for (int p = 0; p < planilhas; ++p) {
+        s.Remendar32(posicoesBoundSheet[static_cast<std::size_t>(p)], static_cast<quint32>(s.D.size()));
+        const int primeira = p * MaxLinhas;
+        const int ultima = std::min(FLinhas, primeira + MaxLinhas);
+        s.Registro(0x0809, Bof(0x0010));
+        Dimensoes(s, ultima - primeira, FColunas, FLarguras);
+        c = Celulas(s, celulas, c, primeira, ultima);
+        FimPlanilha(s, p == 0);
+    }
+    return s.D;
+}
+
+bool TPlanilhaXls::Gravar(QIODevice &saida) const {
+    QByteArray fluxo = Fluxo();
+    const auto tamanho =
+        static_cast<quint32>(std::max<qsizetype>(fluxo.size(), 4096)); // never in the mini stream
+    fluxo.resize(((tamanho + TamSetor - 1) / TamSetor) * TamSetor, '\0');
+    const TSetores setores(static_cast<quint32>(fluxo.size() / TamSetor));
+    const TBuffer cab = Cabecalho(setores), dir = Diretorio(tamanho), tabelas = Tabelas(setores);
+    for (const QByteArray *parte :
+         std::initializer_list<const QByteArray *>{&cab.D, &fluxo, &dir.D, &tabelas.D})
         if (saida.write(*parte) != parte->size()) return false;
     return true;
 }

@@ -7,8 +7,6 @@
 #include "UDataHora.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
-#include "UImpressora.h"
-#include "ULoginCancelamentos.h"
 #include "UMemTableModel.h"
 #include "UMensagem.h"
 #include "UPedidoVendaController.h"
@@ -164,32 +162,6 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     setWindowState(Qt::WindowMaximized);
     new TEnterComoTab(this);
 
-    setStyleSheet(QStringLiteral(
-        "QDialog#TFrmPedido { background: #eceff1; }"
-        "QLabel#PnPesquisar { background: #1b7d3a; color: white; font-size: 26pt; font-weight: bold; "
-        "border-radius: 6px; }"
-        "QLabel#lblNomeCaixa { color: white; font-size: 14pt; font-weight: bold; background: transparent; }"
-        "QTimeEdit#JvTimeEdit1 { font-size: 24pt; font-weight: bold; color: #263238; background: white; }"
-        "QLabel#lblConecta { font-size: 12pt; font-weight: bold; }"
-        "QFrame#PnCadastro, QFrame#PnTotal { background: white; border: 1px solid #b0bec5; border-radius: "
-        "6px; }"
-        "QFrame#PnCadastro QLabel, QFrame#PnTotal QLabel { font-size: 11pt; font-weight: bold; color: "
-        "#455a64; border: none; }"
-        "QLineEdit { font-size: 13pt; padding: 2px 6px; }"
-        "QLineEdit#EdtCodBarras { font-size: 26pt; font-weight: bold; border: 2px solid #1565c0; }"
-        "QLineEdit#EdtTotalPedido { font-size: 40pt; font-weight: bold; color: #0a7a2f; border: none; }"
-        "QLabel#DBImage1 { background: white; border: 1px solid #b0bec5; border-radius: 6px; }"
-        "QTableView { font-size: 12pt; background: white; alternate-background-color: #f1f8e9; "
-        "  selection-background-color: #1565c0; selection-color: white; }"
-        "QHeaderView { font-size: 9pt; font-weight: bold; }"
-        "QHeaderView::section { background: #263238; color: white; font-size: 9pt; font-weight: bold; "
-        "padding: 4px 2px; border: none; }"
-        "QPushButton { background: #263238; color: white; font-size: 14pt; font-weight: bold; border: none; "
-        "  border-radius: 6px; padding: 6px 10px; }"
-        "QPushButton:disabled { background: #b0bec5; color: #eceff1; }"
-        "QPushButton#BtnPagamento:enabled { background: #0a7a2f; }"
-        "QPushButton#BtnIncluir:enabled { background: #1565c0; }"));
-
     // The register name sits inside the state panel, at its left; the state is centred in the rest.
     ui->lblNomeCaixa->setParent(ui->PnPesquisar);
     ui->PnPesquisar->installEventFilter(this);
@@ -202,6 +174,13 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     Controles::SoDigitos(ui->EdtCodigo);
     Controles::Maiusculas(ui->EdtVendedor);
 
+    MontarGrade();
+    LigarTeclas();
+    IniciarRelogios();
+}
+
+// The items grid: its columns, the title row on two lines and the product's name in what is left.
+void TFrmPedido::MontarGrade() {
     FGrade = new TMemTableModel(&DM->CdsItemPedido, this);
     const auto centro = Qt::AlignCenter;
     const auto direita = Qt::AlignRight | Qt::AlignVCenter;
@@ -233,7 +212,10 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
         AjustarColunas();
         ui->JvDBGrid1->scrollToBottom();
     });
+}
 
+// The function keys and buttons.
+void TFrmPedido::LigarTeclas() {
     auto atalho = [this](Qt::Key tecla, auto acao) {
         auto *s = new QShortcut(QKeySequence(tecla), this);
         s->setContext(Qt::WindowShortcut);
@@ -267,18 +249,19 @@ TFrmPedido::TFrmPedido(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::T
     // field losing the focus, to a click on the grid say, never does.
     TEnterComoTab::AceitaEnter(ui->EdtCodBarras);
     ui->EdtCodBarras->installEventFilter(this);
+}
 
+// The clock, and the connection check on its own period.
+void TFrmPedido::IniciarRelogios() {
     FRelogio = new QTimer(this);
     FRelogio->setInterval(1000);
     connect(FRelogio, &QTimer::timeout, this, [this] { ui->JvTimeEdit1->setTime(QTime::currentTime()); });
     FRelogio->start();
     ui->JvTimeEdit1->setTime(QTime::currentTime());
-    // The server is watched from a connection of its own: a busy call of this screen never turns
-    // the light red, and a server that stops answering does within a few seconds.
-    FSonda = new TSondaConexao(DM->Conn, std::chrono::seconds(2), this);
+    FSonda = TPedidoVendaController::VigiarConexao(this);
     connect(FSonda, &TSondaConexao::Verificada, this, &TFrmPedido::AplicarConexao);
     FSondagem = new QTimer(this);
-    FSondagem->setInterval(2000);
+    FSondagem->setInterval(TPedidoVendaController::PeriodoSondagem);
     connect(FSondagem, &QTimer::timeout, this, &TFrmPedido::SondarConexao);
     FSondagem->start();
 }
@@ -494,69 +477,26 @@ void TFrmPedido::InserirItem() {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
         DataPedido = pedidos.FieldByName(QStringLiteral("Data")).AsDateTime();
-        // A code read or typed with blanks around it is the code without them, for the look-up and
-        // for the item alike.
-        auto lido = [this] {
-            const QString codigo = ui->EdtCodBarras->text().trimmed();
-            if (codigo != ui->EdtCodBarras->text()) ui->EdtCodBarras->setText(codigo);
-            return codigo;
-        };
-        if (lido().isEmpty())
+        if (CodigoLido().isEmpty())
             Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
                 tela.setProperty("Entrada", false);
                 tela.setProperty("ConsultaPreco", false);
             });
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
-        m.CodBarras = lido();
+        m.CodBarras = CodigoLido();
         if (!c.ConsultaProdutoVenda()) {
             Quantidade = 0;
             Avisar(QStringLiteral("Produto não encontrado."), QStringLiteral("Vareko"), TIcone::Aviso);
             return;
         }
-        Produto = m.CodPro;
-        if (Quantidade == 0) Quantidade = 1;
-        Desconto = c.Desconto;
-        // The stock units the packages hold, in 64 bits: a quantity too large for the stock's count
-        // is refused rather than wrapped round.
-        const std::int64_t unidades = std::int64_t(m.Fator) * Quantidade;
-        if (unidades > std::numeric_limits<int>::max()) {
-            Quantidade = 0;
-            Avisar(QStringLiteral("Quantidade acima do limite para esta embalagem."),
-                   QStringLiteral("Vareko"), TIcone::Aviso);
-            return;
-        }
-        // The line shows the price of one package in whole cents, so that quantity x unit price is the
-        // line's total; the discount is applied to the whole line and the total rounded once.
-        PrecoVenda = (m.PrecoVenda * m.Fator).Centavos();
-        Total = (PrecoVenda * Quantidade)
-                    .Percentual(TMoeda::FromDouble(100 - Desconto), TMoeda::TArredondamento::Centavo);
-        m.CodPedido = CodPedido;
-        m.Produto = Produto;
-        m.QuantTela = Quantidade;
-        m.Quantidade = static_cast<int>(unidades);
-        m.ValorUnitario = PrecoVenda;
-        m.Desconto = TMoeda::FromDouble(Desconto);
-        m.Total = Total;
+        if (!PrecificarItem(c)) return;
         if (!Online()) {
             SemConexao();
             Quantidade = 0;
             return;
         }
-        if (!c.InserirItem()) {
-            if (ConexaoPerdida()) return;
-            // The customer must not leave with an item that was never rung up.
-            Recusa(QStringLiteral("Não foi possível incluir o item."), m.MensagemErro, m.CaixaFechado());
-        } else if (c.ConsultaItem()) {
-            // The total of every item the grid now shows: an item stored while the previous reload
-            // failed (the connection dropped in between) is counted as soon as the grid shows it.
-            TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
-            DM->CdsItemPedido.Last();
-        }
-        MostrarTotal();
-        TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
-        Quantidade = 0;
-        FocarCodBarras();
+        GravarItem(c);
     } catch (const std::exception &e) {
         Quantidade = 0;
         if (!ConexaoPerdida()) Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
@@ -564,8 +504,66 @@ void TFrmPedido::InserirItem() {
     }
 }
 
+// A code read or typed with blanks around it is the code without them, for the look-up and for the
+// item alike.
+QString TFrmPedido::CodigoLido() {
+    const QString codigo = ui->EdtCodBarras->text().trimmed();
+    if (codigo != ui->EdtCodBarras->text()) ui->EdtCodBarras->setText(codigo);
+    return codigo;
+}
+
+// The item's quantity, price and total from the barcode just resolved, into the model; false (told)
+// when the quantity is too large for the packaging.
+bool TFrmPedido::PrecificarItem(TPedidoVendaController &c) {
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    Produto = m.CodPro;
+    if (Quantidade == 0) Quantidade = 1;
+    Desconto = c.Desconto;
+    // The stock units the packages hold, in 64 bits: a quantity too large for the stock's count is
+    // refused rather than wrapped round.
+    const std::int64_t unidades = std::int64_t(m.Fator) * Quantidade;
+    if (unidades > std::numeric_limits<int>::max()) {
+        Quantidade = 0;
+        Avisar(QStringLiteral("Quantidade acima do limite para esta embalagem."), QStringLiteral("Vareko"),
+               TIcone::Aviso);
+        return false;
+    }
+    // The line shows the price of one package in whole cents, so that quantity x unit price is the
+    // line's total; the discount is applied to the whole line and the total rounded once.
+    PrecoVenda = (m.PrecoVenda * m.Fator).Centavos();
+    Total = (PrecoVenda * Quantidade)
+                .Percentual(TMoeda::FromDouble(100 - Desconto), TMoeda::TArredondamento::Centavo);
+    m.CodPedido = CodPedido;
+    m.Produto = Produto;
+    m.QuantTela = Quantidade;
+    m.Quantidade = static_cast<int>(unidades);
+    m.ValorUnitario = PrecoVenda;
+    m.Desconto = TMoeda::FromDouble(Desconto);
+    m.Total = Total;
+    return true;
+}
+
+// Stores the item, reloads the grid and the total, and shows the product's picture.
+void TFrmPedido::GravarItem(TPedidoVendaController &c) {
+    TPedidoVendaModel &m = *c.PedidoVendaModel();
+    if (!c.InserirItem()) {
+        if (ConexaoPerdida()) return;
+        // The customer must not leave with an item that was never rung up.
+        Recusa(QStringLiteral("Não foi possível incluir o item."), m.MensagemErro, m.CaixaFechado());
+    } else if (c.ConsultaItem()) {
+        // The total of every item the grid now shows: an item stored while the previous reload failed
+        // (the connection dropped in between) is counted as soon as the grid shows it.
+        TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));
+        DM->CdsItemPedido.Last();
+    }
+    MostrarTotal();
+    TImagemChamada::CarregarImagem(ui->DBImage1, m.CaminhoImg);
+    Quantidade = 0;
+    FocarCodBarras();
+}
+
 bool TFrmPedido::ConexaoPerdida() {
-    if (DM->Conn.Conectado()) return false;
+    if (TPedidoVendaController::Conectado()) return false;
     // The server went away before the probe noticed: the indicator shows it now, and the operator
     // gets the connection message rather than the server's raw error.
     AplicarConexao(false);
@@ -596,15 +594,12 @@ void TFrmPedido::Multiplicador() {
 
 // --- supervisor -----------------------------------------------------------------------------------
 
-// A manager's consent lends their rights to this one action; the session stays the logged-in user's.
 bool TFrmPedido::Autorizar(bool &cancelado) {
-    auto *dialogo = new TFrmLoginCancelamentos(this);
-    dialogo->exec();
-    cancelado = dialogo->Cancelado;
-    MotivoCancelamento = dialogo->MotivoCancelamento;
-    CodGerente = dialogo->Cancelado ? 0 : dialogo->CodGerente;
-    delete dialogo;
-    return !cancelado || Permissao();
+    const TPedidoVendaController::TConsentimento c = TPedidoVendaController::PedirConsentimento(this);
+    cancelado = c.Cancelado;
+    MotivoCancelamento = c.Motivo;
+    CodGerente = c.Gerente;
+    return c.Permitido;
 }
 
 // Without a consent, the logged-in user's own rights.
@@ -724,11 +719,8 @@ void TFrmPedido::Finalizar() {
 
 // --- F7 ---------------------------------------------------------------------------------------------
 
-void TFrmPedido::Pagamento() {
-    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
-    TipoPagamento.clear();
-    ImprimirCumpo = false;
-    if (TPedidoVendaController::VerificaItens()) return;
+// The payment screen: the means and amounts the customer pays with; false when it was cancelled.
+bool TFrmPedido::EscolherPagamento() {
     FLastFocusedControl = focusWidget();
     {
         TFrmTipoPagamento pagamento(this);
@@ -748,8 +740,16 @@ void TFrmPedido::Pagamento() {
     RestoreFocus();
     if (TipoPagamento == QLatin1String("Cancelado")) {
         ui->EdtCodBarras->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TFrmPedido::Pagamento() {
+    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
+    TipoPagamento.clear();
+    ImprimirCumpo = false;
+    if (TPedidoVendaController::VerificaItens() || !EscolherPagamento()) return;
     TPedidoVendaController c;
     TPedidoVendaModel &m = *c.PedidoVendaModel();
     m.CodPedido = CodPedido;
@@ -782,10 +782,15 @@ void TFrmPedido::Pagamento() {
             return;
         }
     }
+    ConcluirVenda(c);
+}
+
+// After the close: the stock written off, the receipt, the items off the screen, the till free.
+void TFrmPedido::ConcluirVenda(TPedidoVendaController &c) {
     if (!c.BaixaEstoque()) {
         // The close writes the stock off itself; this call only makes sure, and never twice. The
         // sale is paid and closed either way: a lost link turns the light red, anything else is told.
-        if (DM->Conn.Conectado())
+        if (TPedidoVendaController::Conectado())
             Avisar(
                 QStringLiteral("A venda foi finalizada, mas a baixa do estoque não foi confirmada. Avise o "
                                "gerente. Detalhe: %1")
@@ -807,7 +812,7 @@ void TFrmPedido::Pagamento() {
         // The sale is paid and closed: its items leave the screen whatever happened, so the next
         // sale never starts on them. A lost link is the light's business, not an error of the sale.
         DM->CdsItemPedido.Carregar(DM->CdsItemPedido.Colunas(), {});
-        if (DM->Conn.Conectado())
+        if (TPedidoVendaController::Conectado())
             Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         else
             AplicarConexao(false);
@@ -816,13 +821,8 @@ void TFrmPedido::Pagamento() {
 }
 
 void TFrmPedido::Cupom() {
-    TImpressora impressora;
-    impressora.Porta = DM->Configuracao.DispositivoImpressora;
-    if (!DM->Configuracao.PaginaCodigo.isEmpty()) impressora.PaginaCodigo = DM->Configuracao.PaginaCodigo;
-    impressora.LinhasBuffer = 2000;
     TValoresCupom v;
     v.CodPedido = CodPedido;
-    v.DataHora = DataHora::Agora();
     v.TotalPedido = TotalPedido;
     v.Dinheiro = Dinheiro;
     v.Debito = Debito;
@@ -831,20 +831,6 @@ void TFrmPedido::Cupom() {
     v.Cheque = Cheque;
     v.Outros = Outros;
     v.Troco = Troco;
-    v.Operador = DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString();
     v.NomeCaixa = NomeCaixa;
-    const QStringList linhas = CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, v);
-    try {
-        impressora.Ativar();
-        impressora.TimeOut = 7000;
-        impressora.Imprimir(linhas);
-        impressora.CortarPapel();
-    } catch (...) {
-        try {
-            impressora.Desativar();
-        } catch (...) {
-        }
-        throw;
-    }
-    impressora.Desativar();
+    TPedidoVendaController::ImprimirCupom(v);
 }

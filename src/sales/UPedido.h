@@ -4,9 +4,9 @@
 // items, cancels the sale or withdraws cash. It closes only through "F10 - Finalizar" with no sale
 // in progress.
 //
-// Every five seconds a worker thread probes the connection ("SELECT 1"); the result comes back to the
-// window through a queued call. Only one probe runs at a time; one that has not answered by the next
-// tick shows "Offline".
+// Every TPedidoVendaController::PeriodoSondagem (two seconds) a worker thread checks the connection;
+// the result comes back to the window through a queued call. Only one check runs at a time; one that
+// has not answered in time shows "Offline".
 #include "UMensagem.h"
 #include "UMoeda.h"
 
@@ -21,6 +21,7 @@ namespace Ui {
 class TFrmPedido;
 }
 class TMemTableModel;
+class TPedidoVendaController;
 class TSondaConexao;
 class QTimer;
 
@@ -82,7 +83,15 @@ protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override;
 
 private:
-    bool Autorizar(bool &cancelado); // runs the supervisor dialog, then Permissao
+    void MontarGrade();
+    void LigarTeclas();
+    void IniciarRelogios();
+    bool Autorizar(bool &cancelado); // the manager's consent (TPedidoVendaController)
+    QString CodigoLido();
+    bool PrecificarItem(TPedidoVendaController &c);
+    void GravarItem(TPedidoVendaController &c);
+    bool EscolherPagamento();
+    void ConcluirVenda(TPedidoVendaController &c);
     void AplicarConexao(bool online);
     void SemConexao();
     // A message of the till; the focus then goes back to the barcode field.

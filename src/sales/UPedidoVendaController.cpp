@@ -1,5 +1,10 @@
 #include "UPedidoVendaController.h"
 
+#include "UDataHora.h"
+#include "UImpressora.h"
+#include "ULoginCancelamentos.h"
+#include "USondaConexao.h"
+#include "UUsuarioController.h"
 #include "U_Dm.h"
 
 TPedidoVendaController::TPedidoVendaController() : FPedidoVendaModel(std::make_unique<TPedidoVendaModel>()) {}
@@ -91,4 +96,51 @@ int TPedidoVendaController::IniciarVenda() {
 
 bool TPedidoVendaController::VerificaItens() {
     return DM->CdsItemPedido.IsEmpty();
+}
+
+TPedidoVendaController::TConsentimento TPedidoVendaController::PedirConsentimento(QWidget *dono) {
+    TConsentimento c;
+    {
+        TFrmLoginCancelamentos dialogo(dono);
+        dialogo.exec();
+        c.Cancelado = dialogo.Cancelado;
+        c.Motivo = dialogo.MotivoCancelamento;
+        c.Gerente = dialogo.Cancelado ? 0 : dialogo.CodGerente;
+    }
+    // Without a consent, the logged-in user's own rights.
+    c.Permitido = !c.Cancelado || TUsuarioController().Permissao();
+    return c;
+}
+
+void TPedidoVendaController::ImprimirCupom(TValoresCupom valores) {
+    TImpressora impressora;
+    impressora.Porta = DM->Configuracao.DispositivoImpressora;
+    if (!DM->Configuracao.PaginaCodigo.isEmpty()) impressora.PaginaCodigo = DM->Configuracao.PaginaCodigo;
+    impressora.LinhasBuffer = 2000;
+    valores.DataHora = DataHora::Agora();
+    valores.Operador = DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString();
+    const QStringList linhas = CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, valores);
+    try {
+        impressora.Ativar();
+        impressora.TimeOut = 7000;
+        impressora.Imprimir(linhas);
+        impressora.CortarPapel();
+    } catch (...) {
+        try {
+            impressora.Desativar();
+        } catch (...) {
+        }
+        throw;
+    }
+    impressora.Desativar();
+}
+
+TSondaConexao *TPedidoVendaController::VigiarConexao(QObject *dono) {
+    // A connection of its own: a busy call of the till never turns the light red, and a server that
+    // stops answering does within a few seconds.
+    return new TSondaConexao(DM->Conn, std::chrono::seconds(2), dono);
+}
+
+bool TPedidoVendaController::Conectado() {
+    return DM->Conn.Conectado();
 }

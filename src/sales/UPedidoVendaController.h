@@ -1,8 +1,16 @@
 #pragma once
-// Stamps the session company onto the sale model and runs its operations.
+// Stamps the session company onto the sale model and runs its operations; for the till, also the
+// connection check, the receipt and the manager's consent.
+#include "UCupomVenda.h"
 #include "U_PedidoVendaModel.h"
 
+#include <QString>
+#include <chrono>
 #include <memory>
+
+class QObject;
+class QWidget;
+class TSondaConexao;
 
 class TPedidoVendaController {
 public:
@@ -39,6 +47,27 @@ public:
     int IniciarVenda();
     // True when the item table of the sale holds no row.
     static bool VerificaItens();
+
+    // A manager's consent to one action of the till (the supervisor dialog): it lends the manager's
+    // rights to that action only; the session stays the logged-in user's.
+    struct TConsentimento {
+        bool Cancelado = true; // the dialog was left without a manager's name and password
+        QString Motivo;
+        int Gerente = 0;        // the manager who consented, 0 when cancelled
+        bool Permitido = false; // consented, or (cancelled) the logged-in user may act on their own
+    };
+    static TConsentimento PedirConsentimento(QWidget *dono);
+
+    // Prints the closed sale's receipt (its items on DM->CdsItemPedido, the company on
+    // DM->CdsEmpresa, the acting user's name) on the configured printer; raises when it cannot.
+    static void ImprimirCupom(TValoresCupom valores);
+
+    // The till's connection check: a watcher of the data module's server (see TSondaConexao), owned
+    // by `dono`, started every PeriodoSondagem; and whether the program's own link is still up after a
+    // call failed (never waits).
+    static TSondaConexao *VigiarConexao(QObject *dono);
+    static bool Conectado();
+    static inline std::chrono::milliseconds PeriodoSondagem{2000};
 
 private:
     void Carimbar();

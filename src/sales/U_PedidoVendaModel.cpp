@@ -1,5 +1,6 @@
 #include "U_PedidoVendaModel.h"
 
+#include "UCodigoBarras.h"
 #include "UDataHora.h"
 #include "U_Dm.h"
 #include "U_Gateway.h"
@@ -25,7 +26,7 @@ bool TPedidoVendaModel::CaixaFechado() const {
 bool TPedidoVendaModel::Inserir() {
     return Gateway::TentarGuardandoRecusa(MensagemErro, [this] {
         Gateway::Executar(
-            DM->Conn,
+            Dm->Conn,
             QStringLiteral(
                 "Call SP_InserirPedidoVenda (:Data,:Vendedor,:Cliente,:TotalDesconto,:TotalPedido,:Caixa,"
                 ":CodEmpresa,:CodCnpj) "),
@@ -42,7 +43,7 @@ bool TPedidoVendaModel::Inserir() {
 }
 
 bool TPedidoVendaModel::Alterar() {
-    TConexao &conexao = DM->Conn;
+    TConexao &conexao = Dm->Conn;
     const bool ok = Gateway::TentarGuardandoRecusa(MensagemErro, [&] {
         conexao.StartTransaction();
         Gateway::Executar(
@@ -74,7 +75,7 @@ bool TPedidoVendaModel::Alterar() {
 
 bool TPedidoVendaModel::Excluir() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral(
             "Call SP_DeletarPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj,:Vendedor,:Motivo,:Gerente) "),
         [this](TQuery &q) {
@@ -91,7 +92,7 @@ bool TPedidoVendaModel::InserirItem() {
         "Call SP_InserirItemPedidoVenda (:CodigoPedido,:Produto,:Quantidade,:QuantTela,:ValorUnitario,"
         ":Desconto,:Total,:CodEmpresa,:CodCnpj,:CodBarras)");
     return Gateway::TentarGuardandoRecusa(MensagemErro, [this, &texto] {
-        Gateway::Executar(DM->Conn, texto, [this](TQuery &q) {
+        Gateway::Executar(Dm->Conn, texto, [this](TQuery &q) {
             q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(CodPedido);
             q.ParamByName(QStringLiteral("Produto")).SetAsInteger(Produto);
             q.ParamByName(QStringLiteral("Quantidade")).SetAsInteger(Quantidade);
@@ -107,7 +108,7 @@ bool TPedidoVendaModel::InserirItem() {
 
 bool TPedidoVendaModel::ExcluirItem() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral(
             "Call SP_DeletarItemPedidoVenda (:CodPedido,:CodItem,:CodEmpresa,:CodCnpj,:Gerente,:Motivo) "),
         [this](TQuery &q) {
@@ -124,13 +125,13 @@ const QString TxtConsultaPedidos = QStringLiteral("Call SP_ConsultaPedidos (:Cod
 }
 
 bool TPedidoVendaModel::ConsultaPedidos() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsPedidoVenda, TxtConsultaPedidos,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsPedidoVenda, TxtConsultaPedidos,
                                   [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
 }
 
 bool TPedidoVendaModel::VendaEmAberto(bool &aberta) {
     TMemTable pedidos;
-    if (!Gateway::TentarAbrirEm(DM->Conn, pedidos, TxtConsultaPedidos,
+    if (!Gateway::TentarAbrirEm(Dm->Conn, pedidos, TxtConsultaPedidos,
                                 [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); }))
         return false;
     aberta = false;
@@ -141,7 +142,7 @@ bool TPedidoVendaModel::VendaEmAberto(bool &aberta) {
 
 bool TPedidoVendaModel::ConsultarItem() {
     return Gateway::TentarAbrirEm(
-        DM->Conn, DM->CdsItemPedido,
+        Dm->Conn, Dm->CdsItemPedido,
         QStringLiteral("Call SP_ConsultarItemPedidoVenda (:Codigo,:CodEmpresa,:CodCnpj)"), [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
             Empresa(q, CodEmpresa, CodCnpj);
@@ -149,36 +150,33 @@ bool TPedidoVendaModel::ConsultarItem() {
 }
 
 bool TPedidoVendaModel::ConsultaProdutoVenda() {
-    TQuery q(DM->Conn);
-    q.SetSQL(QStringLiteral("Call SP_ConsultaProdutoVenda (:Codbarras, :CodEmpresa,:CodCnpj)"));
-    q.ParamByName(QStringLiteral("Codbarras")).SetAsString(CodBarras.trimmed());
-    Empresa(q, CodEmpresa, CodCnpj);
-    q.Open();
-    CodPro = static_cast<int>(q.FieldByName(QStringLiteral("Codigo")).AsInteger());
-    PrecoVenda = q.FieldByName(QStringLiteral("Valor")).AsCurrency();
-    CaminhoImg = q.FieldByName(QStringLiteral("caminhoImagem")).AsString();
-    Descripro = q.FieldByName(QStringLiteral("Descricao")).AsString();
-    Fator = static_cast<int>(q.FieldByName(QStringLiteral("fator_conversao")).AsInteger());
-    return !q.IsEmpty();
+    const std::optional<TProdutoVenda> p = CodigoBarras::Resolver(Dm->Conn, CodBarras, CodEmpresa, CodCnpj);
+    const TProdutoVenda achado = p.value_or(TProdutoVenda{});
+    CodPro = achado.CodPro;
+    PrecoVenda = achado.PrecoVenda;
+    CaminhoImg = achado.CaminhoImg;
+    Descripro = achado.Descripro;
+    Fator = achado.Fator;
+    return p.has_value();
 }
 
 bool TPedidoVendaModel::BaixaEstoque() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"), [this](TQuery &q) {
+        Dm->Conn, QStringLiteral("Call sp_BaixaEstoque (:Codigo,:CodEmpresa,:CodCnpj)"), [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
             Empresa(q, CodEmpresa, CodCnpj);
         });
 }
 
 void TPedidoVendaModel::LimparItens() {
-    Gateway::AbrirEm(DM->Conn, DM->CdsItemPedido, QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"),
+    Gateway::AbrirEm(Dm->Conn, Dm->CdsItemPedido, QStringLiteral("Call SP_LimparItem (:CodEmpresa,:CodCnpj)"),
                      [this](TQuery &q) { Empresa(q, CodEmpresa, CodCnpj); });
 }
 
 bool TPedidoVendaModel::RelVendas() {
-    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
+    const TLeituraLonga longa(Dm->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(
-        DM->Conn, DM->CdsRelVendas,
+        Dm->Conn, Dm->CdsRelVendas,
         QStringLiteral("Call SP_RelatorioVendas (:Dtaini, :Dtafim,:CodEmpresa,:CodCnpj,:Caixa)"),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(Dataini);
@@ -189,9 +187,9 @@ bool TPedidoVendaModel::RelVendas() {
 }
 
 bool TPedidoVendaModel::RelCancelados() {
-    const TLeituraLonga longa(DM->Conn, TDM::TempoLeituraRelatorio);
+    const TLeituraLonga longa(Dm->Conn, TDM::TempoLeituraRelatorio);
     return Gateway::TentarAbrirEm(
-        DM->Conn, DM->CdsRelCancelados,
+        Dm->Conn, Dm->CdsRelCancelados,
         QStringLiteral("Call SP_RelCancelados (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)"), [this](TQuery &q) {
             Empresa(q, CodEmpresa, CodCnpj);
             q.ParamByName(QStringLiteral("Dtaini")).SetAsDateTime(Dataini);

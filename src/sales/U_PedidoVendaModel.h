@@ -6,8 +6,15 @@
 
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TPedidoVendaModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     int Cliente = 0;
     int Codigo = 0; // a sale code of the class; the operations take the sale code from CodPedido
     int Vendedor = 0;
@@ -58,9 +65,10 @@ public:
     // Whether sale CodPedido is still among the company's open sales (into `aberta`), read without
     // touching DM->CdsPedidoVenda; false when the server could not be asked.
     bool VendaEmAberto(bool &aberta);
-    bool ConsultarItem();        // DM->CdsItemPedido
-    bool ConsultaProdutoVenda(); // true when the barcode was found; errors not caught
-    // (CodBarras is looked up and stored without leading or trailing blanks)
+    bool ConsultarItem(); // DM->CdsItemPedido
+    // Resolves CodBarras (the catalogue's barcode resolution) into CodPro, PrecoVenda, CaminhoImg,
+    // Descripro and Fator; true when the barcode was found; errors not caught.
+    bool ConsultaProdutoVenda();
     bool BaixaEstoque();
     void LimparItens();   // empties DM->CdsItemPedido; errors not caught
     bool RelVendas();     // DM->CdsRelVendas

@@ -44,7 +44,7 @@ void Registro(const TFornecedorModel &m, TQuery &q, double dataCadastro) {
 bool TFornecedorModel::Inserir() {
     MensagemErro.clear();
     try {
-        Gateway::Executar(DM->Conn, TxtInserir, [this](TQuery &q) {
+        Gateway::Executar(Dm->Conn, TxtInserir, [this](TQuery &q) {
             Registro(*this, q, DataHora::FromQDate(QDate::currentDate()));
         });
         return true;
@@ -57,14 +57,14 @@ bool TFornecedorModel::Inserir() {
 }
 
 bool TFornecedorModel::Alterar() {
-    return Gateway::TentarExecutar(DM->Conn, TxtAlterar, [this](TQuery &q) {
+    return Gateway::TentarExecutar(Dm->Conn, TxtAlterar, [this](TQuery &q) {
         q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
         Registro(*this, q, DataCadastro);
     });
 }
 
 bool TFornecedorModel::Consultar() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsFornecedores, TxtConsultar, [this](TQuery &q) {
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsFornecedores, TxtConsultar, [this](TQuery &q) {
         q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
         q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(CodCnpj);
     });

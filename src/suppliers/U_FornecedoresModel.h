@@ -2,8 +2,15 @@
 // The supplier: one operation per stored procedure. The list goes to DM->CdsFornecedores.
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TFornecedorModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     QString Cnpj; // the supplier's CNPJ
     QString Email;
     QString Bairro;

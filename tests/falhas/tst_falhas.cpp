@@ -201,9 +201,23 @@ class TstFalhas : public QObject {
         return m.CodPedido;
     }
 
+    // The till's check period in these tests, and a long one for a test that must act between two
+    // checks.
+    static constexpr std::chrono::milliseconds Periodo{500}, PeriodoLongo{5000};
+    // The till opened afresh, checking its server every `periodo`.
+    void Reabrir(std::chrono::milliseconds periodo) {
+        F.reset();
+        TPedidoVendaController::PeriodoSondagem = periodo;
+        init();
+        TPedidoVendaController::PeriodoSondagem = Periodo;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
+        // The till checks its server four times as often as in a store, so that the tests wait less
+        // for a check to notice an outage or a return; the answer time-outs stay the store's.
+        TPedidoVendaController::PeriodoSondagem = Periodo;
         Reiniciar();
         // every connection of this program (and of its child) goes to the server of its own
         qputenv("VAREKO_TESTE_SOCKET", Servidor.Socket().toLocal8Bit());
@@ -339,7 +353,7 @@ private slots:
         const int venda = Texto(F.get(), "EdtCodigo").toInt();
         Barras(Leite);
         QSignalSpy verificada(F.get(), &TFrmPedido::ConexaoVerificada);
-        QVERIFY(verificada.wait(5000)); // a check has just answered: the next is two seconds away
+        QVERIFY(verificada.wait(5000)); // a check has just answered
         QVERIFY(Servidor.Sinal(SIGSTOP));
         QElapsedTimer t;
         t.start();
@@ -402,6 +416,7 @@ private slots:
     // The server stops at the moment of F7: closing fails, the sale stays open with its items and
     // nothing written off; after it is back, F7 again closes it and writes it off once.
     void serverStoppedAtPayment() {
+        Reabrir(PeriodoLongo);
         TGravadorMensagens g;
         Tecla(Qt::Key_F2);
         const int venda = Texto(F.get(), "EdtCodigo").toInt();
@@ -409,7 +424,7 @@ private slots:
         Barras(Leite);
         const int leite = Estoque(Leite);
         QSignalSpy verificada(F.get(), &TFrmPedido::ConexaoVerificada);
-        QVERIFY(verificada.wait(7000)); // a probe has just answered: the next one is five seconds away
+        QVERIFY(verificada.wait(7000)); // a check has just answered: the next one is five seconds away
         Matar();
         PagarDebito(g);
         QCOMPARE(g->Vistas.last().Texto,

@@ -5,6 +5,7 @@
 #include "UDataHora.h"
 #include "UPedidoVendaController.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -306,6 +307,29 @@ private slots:
         c.LimparItens();
         QVERIFY(TPedidoVendaController::VerificaItens());
         QVERIFY(DM->CdsItemPedido.TemCampo(QStringLiteral("Total")));
+    }
+
+    // A model runs on the data module it is given, not on the program's: its items reach that module's
+    // table, and the program's is neither read nor touched (here it is not even there).
+    void modelRunsOnTheDataModuleItIsGiven() {
+        const int venda = Iniciar(CaixaAberto);
+        QVERIFY(Item(venda, QStringLiteral("7891000100066"), 2));
+        TDM outro(Configuracao(), Lumetra(Banco));
+        TDM *programa = DM;
+        DM = nullptr;
+        const auto volta = qScopeGuard([programa] { DM = programa; });
+        TPedidoVendaModel m;
+        QVERIFY(m.Dm == nullptr);
+        m.Dm = &outro;
+        m.CodEmpresa = Empresa1;
+        m.CodCnpj = QString::fromLatin1(Cnpj1);
+        m.CodPedido = venda;
+        QVERIFY(m.ConsultarItem());
+        QCOMPARE(outro.CdsItemPedido.RecordCount(), 1);
+        QCOMPARE(outro.CdsItemPedido.FieldByName(QStringLiteral("QuantTela")).AsInteger(), 2);
+        m.CodBarras = QStringLiteral("7891000100066");
+        QVERIFY(m.ConsultaProdutoVenda());
+        QVERIFY(m.CodPro > 0);
     }
 
     // Without a server the caught operations say false; the look-up and the clearing raise.

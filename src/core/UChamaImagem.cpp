@@ -9,7 +9,7 @@
 
 // The built-in copy lives in this static library: it must be registered explicitly.
 static void RegistrarRecursos() {
-    Q_INIT_RESOURCE(vendas);
+    Q_INIT_RESOURCE(imagens);
 }
 
 namespace {
