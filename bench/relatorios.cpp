@@ -22,7 +22,8 @@ double PicoMb() {
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    Memoria::AplicarPolitica(); // as the program does at start
+    // as the program does at start; VAREKO_SEM_POLITICA=1 measures with glibc's own thresholds
+    if (qEnvironmentVariableIsEmpty("VAREKO_SEM_POLITICA")) Memoria::AplicarPolitica();
     QApplication app(argc, argv);
     constexpr int Pedidos = 20000, Itens = 5;
 
