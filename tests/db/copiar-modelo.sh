@@ -40,7 +40,8 @@ if [[ "$sobras" != 0 ]]; then
           FLUSH PRIVILEGES;"
 fi
 alvo=$(esc "$banco")
-sql -N -B -e "
+# --raw: the backslashes of the escaped name reach the statements as they are.
+sql -N -B --raw -e "
   SELECT CONCAT('GRANT ', GROUP_CONCAT(PRIVILEGE_TYPE), ' ON \`$alvo\`.* TO ', GRANTEE,
                 IF(MAX(IS_GRANTABLE) = 'YES', ' WITH GRANT OPTION', ''), ';')
     FROM information_schema.SCHEMA_PRIVILEGES WHERE TABLE_SCHEMA IN ($m, $me) GROUP BY GRANTEE
