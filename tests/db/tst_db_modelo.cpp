@@ -119,23 +119,29 @@ class TstDbModelo : public QObject {
     }
 
 private slots:
+    // The reference is made as on a server without the template (a test program run by hand): by
+    // the scripts themselves.
     void initTestCase() {
         QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
         if (qEnvironmentVariableIsEmpty("VAREKO_TESTE_MODELO"))
             QSKIP("sem banco modelo: rode com scripts/test.sh");
         QString erro;
+        {
+            const QByteArray modelo = qgetenv("VAREKO_TESTE_MODELO");
+            const auto restaurar = qScopeGuard([&] { qputenv("VAREKO_TESTE_MODELO", modelo); });
+            qputenv("VAREKO_TESTE_MODELO", "vareko_modelo_ausente");
+            QVERIFY2(CriarBanco(Aplicado, &erro), qPrintable(erro));
+        }
         QVERIFY2(CriarBanco(Copia, &erro), qPrintable(erro));
         Adm = std::make_unique<TConexao>();
         Adm->Configurar(Admin(Copia));
         Adm->Conectar();
         Executar(*Adm, QStringLiteral("SET SESSION group_concat_max_len = 67108864"));
-        Executar(*Adm, QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(Aplicado));
-        QVERIFY2(AplicarBanco(Aplicado, &erro), qPrintable(erro));
     }
 
     void copyIsWhatTheScriptsMake() {
-        QVERIFY(!Aspecto(QStringLiteral("rotinas"), Copia).isEmpty());
-        QVERIFY(!Aspecto(QStringLiteral("'lumetra'@'localhost'"), Copia).isEmpty());
+        QVERIFY(!Aspecto(QStringLiteral("rotinas"), Aplicado).isEmpty());
+        QVERIFY(!Aspecto(QStringLiteral("'lumetra'@'localhost'"), Aplicado).isEmpty());
         Comparar();
     }
 
@@ -153,19 +159,6 @@ private slots:
         QString erro;
         QVERIFY2(CriarBanco(Copia, &erro), qPrintable(erro));
         Comparar();
-    }
-
-    // A server without the template (a test program run by hand): the scripts make the database.
-    void withoutTemplateScriptsApply() {
-        const QByteArray modelo = qgetenv("VAREKO_TESTE_MODELO");
-        const auto restaurar = qScopeGuard([&] { qputenv("VAREKO_TESTE_MODELO", modelo); });
-        qputenv("VAREKO_TESTE_MODELO", "vareko_modelo_ausente");
-        const QString banco = QStringLiteral("vareko_t_modelo_sem");
-        QString erro;
-        QVERIFY2(CriarBanco(banco, &erro), qPrintable(erro));
-        QCOMPARE(Aspecto(QStringLiteral("rotinas"), banco), Aspecto(QStringLiteral("rotinas"), Aplicado));
-        QCOMPARE(Concessoes(QStringLiteral("'lumetra'@'localhost'"), banco),
-                 Concessoes(QStringLiteral("'lumetra'@'localhost'"), Aplicado));
     }
 };
 
