@@ -48,13 +48,13 @@ bool Rodar(const QString &comando, const QString &banco, QString *erro, const QS
 } // namespace
 
 bool CriarBanco(const QString &banco, QString *erro, const QString &socket) {
-    // A copy of the run's template when the server has one (3: it has none, as on a server this test
+    // A copy of the run's template when the server has one (10: it has none, as on a server this test
     // starts itself or one scripts/test.sh did not prepare).
     if (!qEnvironmentVariableIsEmpty("VAREKO_TESTE_MODELO")) {
         QString saida;
         const int r = RodarScript(QStringLiteral("\"$4\" \"$1\" \"$5\" \"$2\""), banco, &saida, socket);
         if (r == 0) return true;
-        if (r != 3) {
+        if (r != 10) {
             if (erro) *erro = saida;
             return false;
         }

@@ -5,7 +5,8 @@
 # sql_mode, and the template's grants on it (the program's user "lumetra" may EXECUTE the same
 # procedures, the locked routine owner holds the same privileges on the database).
 #   copiar-modelo.sh SOCKET MODELO BANCO
-# Exit 3 when the server has no template (a test run by hand): the caller applies the scripts instead.
+# Exit 10 when the server has no template (a test run by hand): the caller applies the scripts instead
+# (a code neither the client nor mariadb-dump uses).
 set -euo pipefail
 socket=$1 modelo=$2 banco=$3
 for nome in "$modelo" "$banco"; do
@@ -19,7 +20,7 @@ lit() { local s=${1//\\/\\\\}; printf "'%s'" "${s//\'/\'\'}"; }
 
 conjunto=$(sql -N -B -e "SELECT CONCAT(DEFAULT_CHARACTER_SET_NAME, ' ', DEFAULT_COLLATION_NAME)
                          FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = $(lit "$modelo")")
-[[ -n "$conjunto" ]] || { echo "o servidor não tem o banco modelo $modelo" >&2; exit 3; }
+[[ -n "$conjunto" ]] || { echo "o servidor não tem o banco modelo $modelo" >&2; exit 10; }
 read -r charset collation <<<"$conjunto"
 
 sql -e "DROP DATABASE IF EXISTS \`$banco\`; CREATE DATABASE \`$banco\` CHARACTER SET $charset COLLATE $collation"
