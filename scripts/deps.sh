@@ -6,7 +6,7 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libmariadb-dev mariadb-server mariadb-client libssl-dev
       libxlsxwriter-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl
       openssl dpkg-dev file xvfb xdotool imagemagick x11-utils
-      qt6-translations-l10n locales openbox python3-openpyxl ccache lintian clang-format)
+      qt6-translations-l10n locales openbox python3-openpyxl ccache lintian clang-format lld)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,7 +16,14 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREKO_SANITIZE
 cmake --build "$build" -j"$(nproc)"
 
 . "$here/scripts/servidor-teste.sh"
-servidor_teste teste
+if [[ "$*" == "-L unit" ]]; then
+  # The unit tier needs no server; the machine's till-wide settings still never reach it.
+  sem_servidor=$(mktemp -d "${TMPDIR:-/tmp}/vareko-unit.XXXXXX")
+  trap 'rm -rf "$sem_servidor"' EXIT INT TERM
+  export VAREKO_CONFIG_SISTEMA="$sem_servidor/sistema/vareko.conf"
+else
+  servidor_teste teste
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"

@@ -9,7 +9,7 @@
 //
 // The demo users are "gerente" (manager, register 1) and "caixa" (cashier, register 2); their
 // passwords come from VAREKO_TESTE_SENHA_GERENTE and VAREKO_TESTE_SENHA_CAIXA (scripts/test.sh).
-// Link vareko_app (vareko_teste_banco does).
+// Link vareko_people (the user controller).
 #include "DbFixture.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"

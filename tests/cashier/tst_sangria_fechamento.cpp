@@ -10,10 +10,11 @@
 #include "UDataHora.h"
 #include "UFechamentoCaixa.h"
 #include "UModelosRelatorio.h"
-#include "URegistroTelas.h"
 #include "URelatorioPreparado.h"
 #include "USangria.h"
 #include "USangriaController.h"
+#include "UTelasCaixa.h"
+#include "UTelasPessoas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -86,7 +87,8 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(Banco));
         Adm.Conectar();
-        RegistrarTelas();
+        RegistrarTelasCaixa();
+        RegistrarTelasPessoas();
         QVERIFY(Pasta.isValid());
         DM->Configuracao.DispositivoImpressora = Impressora();
         QVERIFY(Abrir(1, 1500.5));

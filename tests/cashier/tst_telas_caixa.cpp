@@ -9,8 +9,9 @@
 #include "UCaixaController.h"
 #include "UConsultaCaixa.h"
 #include "UDataHora.h"
-#include "URegistroTelas.h"
 #include "UTelas.h"
+#include "UTelasCaixa.h"
+#include "UTelasPessoas.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,7 +56,8 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(Banco));
         Adm.Conectar();
-        RegistrarTelas();
+        RegistrarTelasCaixa();
+        RegistrarTelasPessoas();
     }
 
     // --- records

@@ -5,8 +5,8 @@
 #include "TesteMensagens.h"
 #include "UConsultaProduto.h"
 #include "UContagemEstoque.h"
-#include "URegistroTelas.h"
 #include "UTelas.h"
+#include "UTelasCatalogo.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,7 @@ private slots:
         const QString erro = DbFixture::Abrir(Banco, programa, Admin);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         Dm = CriarDM(Banco);
-        RegistrarTelas();
+        RegistrarTelasCatalogo();
         QDir::setCurrent(Pasta.path());
         // The export goes to the user's documents folder, never to the working folder.
         qputenv("HOME", Pasta.filePath(QStringLiteral("casa")).toUtf8());

@@ -7,7 +7,7 @@
 #include "UConsultaPreco.h"
 #include "UFormatacao.h"
 #include "UMovimentoEstoque.h"
-#include "URegistroTelas.h"
+#include "UTelasCatalogo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +52,7 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Admin.Configurar(DbFixture::Admin(QStringLiteral("vareko_t_tela_movimento")));
         Admin.Conectar();
-        RegistrarTelas();
+        RegistrarTelasCatalogo();
     }
 
     // A box of 12: boxes 1 and 12 units; 3 boxes give 36. Booked with the user's name, the stock grows.

@@ -6,7 +6,8 @@
 #include "UCadEmbalagem.h"
 #include "UFormatacao.h"
 #include "UProduto.h"
-#include "URegistroTelas.h"
+#include "UTelasCatalogo.h"
+#include "UTelasFornecedores.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -60,7 +61,8 @@ private slots:
         const QString erro = DbFixture::Abrir(Banco, programa, Admin);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         Dm = CriarDM(Banco);
-        RegistrarTelas();
+        RegistrarTelasCatalogo();
+        RegistrarTelasFornecedores();
         // The placeholder picture lives in the working folder.
         QImage semImagem(40, 30, QImage::Format_RGB32);
         semImagem.fill(Qt::lightGray);

@@ -17,7 +17,10 @@ QString Ambiente() {
 }
 
 namespace {
-bool RodarScript(const QString &comando, const QString &banco, QString *erro, const QString &socketDado) {
+// Runs `comando` under bash with $1 the socket, $2 the database, $3 db-apply.sh, $4 the template copy
+// script and $5 the template's name; its exit code, -1 when it did not finish. Its output goes to
+// `saida`.
+int RodarScript(const QString &comando, const QString &banco, QString *saida, const QString &socketDado) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LUMETRA_SENHA"), qEnvironmentVariable("VAREKO_TESTE_SENHA"));
@@ -27,26 +30,44 @@ bool RodarScript(const QString &comando, const QString &banco, QString *erro, co
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString socket = socketDado.isEmpty() ? qEnvironmentVariable("VAREKO_TESTE_SOCKET") : socketDado;
-    const QString script = QStringLiteral(VAREKO_FONTES "/scripts/db-apply.sh");
-    p.start(QStringLiteral("bash"),
-            {QStringLiteral("-c"), comando, QStringLiteral("criar-banco"), socket, banco, script});
-    const bool terminou = p.waitForFinished(180000);
-    const bool ok = terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (!ok && erro) *erro = QString::fromUtf8(p.readAll());
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), comando, QStringLiteral("criar-banco"), socket,
+                                     banco, QStringLiteral(VAREKO_FONTES "/scripts/db-apply.sh"),
+                                     QStringLiteral(VAREKO_FONTES "/tests/db/copiar-modelo.sh"),
+                                     qEnvironmentVariable("VAREKO_TESTE_MODELO")});
+    const bool terminou = p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit;
+    if (saida) *saida = QString::fromUtf8(p.readAll());
+    return terminou ? p.exitCode() : -1;
+}
+
+bool Rodar(const QString &comando, const QString &banco, QString *erro, const QString &socket) {
+    QString saida;
+    const bool ok = RodarScript(comando, banco, &saida, socket) == 0;
+    if (!ok && erro) *erro = saida;
     return ok;
 }
 } // namespace
 
 bool CriarBanco(const QString &banco, QString *erro, const QString &socket) {
-    return RodarScript(
+    // A copy of the run's template when the server has one (10: it has none, as on a server this test
+    // starts itself or one scripts/test.sh did not prepare).
+    if (!qEnvironmentVariableIsEmpty("VAREKO_TESTE_MODELO")) {
+        QString saida;
+        const int r = RodarScript(QStringLiteral("\"$4\" \"$1\" \"$5\" \"$2\""), banco, &saida, socket);
+        if (r == 0) return true;
+        if (r != 10) {
+            if (erro) *erro = saida;
+            return false;
+        }
+    }
+    return Rodar(
         QStringLiteral("mariadb --no-defaults --socket=\"$1\" -e \"DROP DATABASE IF EXISTS \\`$2\\`\" && "
                        "\"$3\" --socket \"$1\" --database \"$2\" --demo --test"),
         banco, erro, socket);
 }
 
 bool AplicarBanco(const QString &banco, QString *erro, const QString &socket) {
-    return RodarScript(QStringLiteral("\"$3\" --socket \"$1\" --database \"$2\" --demo --test"), banco, erro,
-                       socket);
+    return Rodar(QStringLiteral("\"$3\" --socket \"$1\" --database \"$2\" --demo --test"), banco, erro,
+                 socket);
 }
 
 QString TextoChamada(const QString &procedimento) {

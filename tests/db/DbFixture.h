@@ -2,10 +2,13 @@
 // Tests against the real MariaDB server that scripts/test.sh starts for the run.
 // Each test program creates its own database on that server (migrations, procedures, demo data and
 // the test data of db/test), so test programs can run side by side without seeing each other's rows.
+// The run applies the scripts once, to a template database; a test program's database is a copy of
+// it, or, on a server without the template, made by the scripts themselves.
 //
 // Environment (set by scripts/test.sh): VAREKO_TESTE_SOCKET (the server's socket), VAREKO_TESTE_SENHA
 // (password of the program's user "lumetra"), VAREKO_TESTE_PREFIXO (the password-hash prefix),
-// VAREKO_TESTE_SENHA_GERENTE / VAREKO_TESTE_SENHA_CAIXA (the demo users' passwords).
+// VAREKO_TESTE_SENHA_GERENTE / VAREKO_TESTE_SENHA_CAIXA (the demo users' passwords),
+// VAREKO_TESTE_MODELO (the template database, when there is one).
 #include "UConfiguracao.h"
 #include "U_Dm.h"
 #include "U_Gateway.h"
@@ -23,7 +26,8 @@ inline const char *const Cnpj2 = "22.333.444/0001-90";
 
 // Empty when the environment is complete, else what is missing (use with QVERIFY2).
 QString Ambiente();
-// Drops and creates database `banco` and applies everything; the script's output on failure.
+// Drops and creates database `banco` as a copy of the template (tests/db/copiar-modelo.sh), or, when
+// the server has none, by applying everything; the scripts' output on failure.
 // `socket`: another server than the run's (its administrator is the calling user too).
 bool CriarBanco(const QString &banco, QString *erro = nullptr, const QString &socket = {});
 // Runs scripts/db-apply.sh (--demo --test) on `banco` as it stands, as a repeated set-up does.

@@ -5,7 +5,8 @@
 #include "TesteModal.h"
 #include "TesteSessao.h"
 #include "UControles.h"
-#include "URegistroTelas.h"
+#include "UTelasCaixa.h"
+#include "UTelasPessoas.h"
 #include "UUsuario.h"
 
 #include <QGroupBox>
@@ -54,7 +55,8 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(Banco));
         Adm.Conectar();
-        RegistrarTelas();
+        RegistrarTelasPessoas();
+        RegistrarTelasCaixa();
         // a user carrying both flags, listed before the managers
         Executar(Adm, QStringLiteral(
                           "INSERT INTO Usuario (Codigo, CodEmpresa, Nome, Senha, Caixa, Gerente, TCaixa) "

@@ -6,7 +6,7 @@
 #include "TesteModal.h"
 #include "TesteSessao.h"
 #include "UConsultaVendedor.h"
-#include "URegistroTelas.h"
+#include "UTelasPessoas.h"
 #include "UVendedor.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(Banco));
         Adm.Conectar();
-        RegistrarTelas();
+        RegistrarTelasPessoas();
     }
 
     void loadingShowsZeroAndMissingDatesBlank() {
