@@ -247,7 +247,7 @@ private slots:
                     QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("SERRA"));
                     QTest::mouseClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::LeftButton);
                     fechouSozinho = !tela.isVisible();
-                    tela.reject();
+                    if (!fechouSozinho) tela.reject(); // the lookup left open
                 });
             });
         // the choice comes back as a value; the caller's field is the caller's to fill
