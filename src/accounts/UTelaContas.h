@@ -9,6 +9,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QLineEdit;

@@ -8,6 +8,7 @@
 // Also the questions and answers every record screen shares, through the message seam.
 #include <QList>
 #include <QString>
+#include <utility>
 
 class QAbstractButton;
 class QWidget;
