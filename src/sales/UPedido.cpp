@@ -463,17 +463,6 @@ bool TFrmPedido::CapaPedido() {
 
 // --- item entry ------------------------------------------------------------------------------------
 
-// The barcode chosen in the product look-up opened for the till; empty when none was chosen.
-static QString BarrasEscolhidas(QWidget *dono) {
-    return Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), dono,
-                           [](QDialog &tela) {
-                               tela.setProperty("Entrada", false);
-                               tela.setProperty("ConsultaPreco", false);
-                           })
-        .value(QStringLiteral("CodigoBarras"))
-        .toString();
-}
-
 void TFrmPedido::InserirItem() {
     if (FInserindo || !ui->BtnPagamento->isEnabled()) return;
     FInserindo = true;
@@ -488,7 +477,15 @@ void TFrmPedido::InserirItem() {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
         DataPedido = pedidos.FieldByName(QStringLiteral("Data")).AsDateTime();
-        if (CodigoLido().isEmpty()) ui->EdtCodBarras->setText(BarrasEscolhidas(this));
+        if (CodigoLido().isEmpty()) {
+            const QVariantMap escolha =
+                Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+                    tela.setProperty("Entrada", false);
+                    tela.setProperty("ConsultaPreco", false);
+                });
+            if (!escolha.isEmpty())
+                ui->EdtCodBarras->setText(escolha.value(QStringLiteral("CodigoBarras")).toString());
+        }
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
         m.CodBarras = CodigoLido();
