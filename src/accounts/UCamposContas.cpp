@@ -108,4 +108,13 @@ QString FaltaParaSalvar(const QString &descricao, double vencimento, TMoeda valo
     return QStringLiteral("Para salvar, informe: %1.").arg(falta.join(QStringLiteral(", ")));
 }
 
+void AvisarGravacao(bool ok) {
+    if (ok)
+        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
+                          TIcone::Informacao);
+    else
+        Mensagem::Mostrar(QStringLiteral("Erro ao gravados os dados."), QStringLiteral("Vareko"),
+                          TIcone::Erro);
+}
+
 } // namespace CamposContas

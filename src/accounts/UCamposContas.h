@@ -45,4 +45,7 @@ TMemTableModel::TColunaGrade ColunaValor(const QString &campo, const QString &ti
 // when it has them; otherwise the message naming what is missing.
 QString FaltaParaSalvar(const QString &descricao, double vencimento, TMoeda valor, const QString &nomeValor);
 
+// What both controllers say after a save: "Dados gravados com sucesso." or "Erro ao gravados os dados.".
+void AvisarGravacao(bool ok);
+
 } // namespace CamposContas

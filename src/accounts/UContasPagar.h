@@ -1,45 +1,30 @@
 #pragma once
 // The payables register "Cadastro de Contas à Pagar".
-#include "UTamanhoCampos.h"
+#include "UTelaContas.h"
 
-#include <QDialog>
-#include <QString>
 #include <memory>
 
 namespace Ui {
 class TFrmContasPagar;
 }
-class TMemTableModel;
+class TContasPagarController;
 
-class TFrmContasPagar : public QDialog {
+class TFrmContasPagar : public TTelaContas {
     Q_OBJECT
 public:
     explicit TFrmContasPagar(QWidget *dono = nullptr);
     ~TFrmContasPagar() override;
 
-    // Edit mode: empty while browsing, "Inserir" after "Novo", "Alterar" after
-    // "Alterar".
-    QString Modo;
-
-protected:
-    void showEvent(QShowEvent *evento) override;
-
 private:
-    void Consultar();
-    void MostrarDados(); // the fields from the current row of DM->CdsContasPagar
-    void LinhaEscolhida();
-    void Pesquisar(const QString &texto);
-    void Novo();
-    void Alterar();
-    void Salvar();
-    void Deletar();
-    void SairDaEdicao();
+    void Consultar() override;
+    void MostrarCampos(const std::function<TCampo(const char *)> &campo) override;
+    void LimparCampos() override;
+    TMoeda LerCampos(const TConta &conta, int codigo) override;
+    bool Gravar(bool inserir, int &codigo) override;
+    bool Excluir(int codigo) override;
     void PesquisarFornecedor();
     void PesquisarFuncionario();
 
     std::unique_ptr<Ui::TFrmContasPagar> ui;
-    TMemTableModel *FGrade;
-    TamanhoCampos::TLista FTamanhos;
-    bool FSalvando = false;
-    int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
+    std::unique_ptr<TContasPagarController> FGravacao; // what "Salvar" read, until it is sent
 };

@@ -1,18 +1,7 @@
 #include "UContasPagarController.h"
 
-#include "UMensagem.h"
+#include "UCamposContas.h"
 #include "U_Dm.h"
-
-namespace {
-void Gravou(bool ok) {
-    if (ok)
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao);
-    else
-        Mensagem::Mostrar(QStringLiteral("Erro ao gravados os dados."), QStringLiteral("Vareko"),
-                          TIcone::Erro);
-}
-} // namespace
 
 TContasPagarController::TContasPagarController() : ContasPagarModel(std::make_unique<TContasPagarModel>()) {}
 
@@ -26,7 +15,7 @@ void TContasPagarController::CarimbarEmpresa() {
 bool TContasPagarController::Inserir() {
     CarimbarEmpresa();
     const bool ok = ContasPagarModel->Inserir();
-    Gravou(ok);
+    CamposContas::AvisarGravacao(ok);
     return ok;
 }
 
@@ -34,7 +23,7 @@ bool TContasPagarController::Alterar() {
     CarimbarEmpresa();
     const bool ok = ContasPagarModel->Alterar();
     if (ok) ContasPagarModel->Consultar();
-    Gravou(ok);
+    CamposContas::AvisarGravacao(ok);
     return ok;
 }
 

@@ -1,43 +1,28 @@
 #pragma once
 // The receivables register "Cadastro de Contas à Receber".
-#include "UTamanhoCampos.h"
+#include "UTelaContas.h"
 
-#include <QDialog>
-#include <QString>
 #include <memory>
 
 namespace Ui {
 class TFrmContasReceber;
 }
-class TMemTableModel;
+class TContasReceberController;
 
-class TFrmContasReceber : public QDialog {
+class TFrmContasReceber : public TTelaContas {
     Q_OBJECT
 public:
     explicit TFrmContasReceber(QWidget *dono = nullptr);
     ~TFrmContasReceber() override;
 
-    // Edit mode: empty while browsing, "Inserir" after "Novo", "Alterar" after
-    // "Alterar".
-    QString Modo;
-
-protected:
-    void showEvent(QShowEvent *evento) override;
-
 private:
-    void Consultar();
-    void MostrarDados(); // the fields from the current row of DM->CdsContasReceber
-    void LinhaEscolhida();
-    void Pesquisar(const QString &texto);
-    void Novo();
-    void Alterar();
-    void Salvar();
-    void Deletar();
-    void SairDaEdicao();
+    void Consultar() override;
+    void MostrarCampos(const std::function<TCampo(const char *)> &campo) override;
+    void LimparCampos() override;
+    TMoeda LerCampos(const TConta &conta, int codigo) override;
+    bool Gravar(bool inserir, int &codigo) override;
+    bool Excluir(int codigo) override;
 
     std::unique_ptr<Ui::TFrmContasReceber> ui;
-    TMemTableModel *FGrade;
-    TamanhoCampos::TLista FTamanhos;
-    bool FSalvando = false;
-    int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it
+    std::unique_ptr<TContasReceberController> FGravacao; // what "Salvar" read, until it is sent
 };

@@ -1,18 +1,7 @@
 #include "UContasReceberController.h"
 
-#include "UMensagem.h"
+#include "UCamposContas.h"
 #include "U_Dm.h"
-
-namespace {
-void Gravou(bool ok) {
-    if (ok)
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao);
-    else
-        Mensagem::Mostrar(QStringLiteral("Erro ao gravados os dados."), QStringLiteral("Vareko"),
-                          TIcone::Erro);
-}
-} // namespace
 
 TContasReceberController::TContasReceberController()
     : ContasReceberModel(std::make_unique<TContasReceberModel>()) {}
@@ -28,7 +17,7 @@ bool TContasReceberController::Inserir() {
     CarimbarEmpresa();
     const bool ok = ContasReceberModel->Inserir();
     if (ok) ContasReceberModel->Consultar();
-    Gravou(ok);
+    CamposContas::AvisarGravacao(ok);
     return ok;
 }
 
@@ -36,7 +25,7 @@ bool TContasReceberController::Alterar() {
     CarimbarEmpresa();
     const bool ok = ContasReceberModel->Alterar();
     if (ok) ContasReceberModel->Consultar();
-    Gravou(ok);
+    CamposContas::AvisarGravacao(ok);
     return ok;
 }
 

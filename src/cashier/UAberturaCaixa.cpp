@@ -37,13 +37,13 @@ void TFrmAberturaCaixa::showEvent(QShowEvent *evento) {
 }
 
 void TFrmAberturaCaixa::PesquisarOperador() {
-    setProperty("CodFunc", QVariant());
-    Telas::Abrir(QStringLiteral("TFrmConsultaVendedor"), this,
-                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("AberturaCaixa")); });
-    // the staff lookup leaves the chosen member's code here when it is confirmed
-    const QVariant codigo = property("CodFunc");
-    if (codigo.isValid()) {
-        CodFunc = codigo.toInt();
+    const QVariantMap escolha =
+        Telas::Escolher(QStringLiteral("TFrmConsultaVendedor"), this,
+                        [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("AberturaCaixa")); });
+    if (!escolha.isEmpty()) {
+        ui->EdtOperador->setText(escolha.value(QStringLiteral("Login")).toString());
+        ui->edtCaixa->setText(escolha.value(QStringLiteral("NomeCaixa")).toString());
+        CodFunc = static_cast<int>(escolha.value(QStringLiteral("Codigo")).toLongLong());
         CodFuncEscolhido = true;
     }
     ui->EdtValorInicial->setFocus();

@@ -1,5 +1,6 @@
 #include "UCaixa.h"
 
+#include "UCadastro.h"
 #include "UCaixaController.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
@@ -31,6 +32,9 @@ TFrmCaixa::TFrmCaixa(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui::TFr
     Controles::Maiusculas(ui->EdtNome);
     Controles::Maiusculas(ui->edtLozalizacao);
     Controles::AoSairIrPara(ui->edtLozalizacao, ui->BtnSalvar);
+    FCadastro = std::make_unique<TCadastro>(
+        UCaixa::Modo,
+        TCadastro::TControles{ui->btnNovo, ui->btnAlterar, ui->BtnSalvar, {ui->PnCadastro}, false});
 
     Grade::Ligar(ui->GridCaixa, DM->CdsCaixa, {}, Grade::TOpcoes{[this] { Mostrar(); }, {}, true});
     ui->GridCaixa->verticalHeader()->setDefaultSectionSize(26);
@@ -70,43 +74,32 @@ void TFrmCaixa::Mostrar() {
 }
 
 void TFrmCaixa::Novo() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnNovo->setEnabled(false);
-    ui->btnAlterar->setEnabled(false);
+    FCadastro->Novo();
     ui->EdtCodigo->clear();
     ui->EdtNome->clear();
     ui->edtLozalizacao->clear();
     ui->EdtNome->setFocus();
-    UCaixa::Modo = QStringLiteral("Inserir");
 }
 
 void TFrmCaixa::Alterar() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnAlterar->setEnabled(false);
-    UCaixa::Modo = QStringLiteral("Alterar");
+    FCadastro->Alterar();
     ui->EdtNome->setFocus();
 }
 
 void TFrmCaixa::Salvar() {
-    if (UCaixa::Modo.isEmpty()) return;
-    const int codigo = UCaixa::Modo == u"Inserir" ? 0 : FCodigoMostrado;
+    if (!FCadastro->Editando()) return;
+    const bool inserir = FCadastro->Inserindo();
+    const int codigo = inserir ? 0 : FCodigoMostrado;
     TCaixaController c;
     c.CarregaDados(codigo, ui->EdtNome->text(), ui->edtLozalizacao->text(), {}, {}, 0, {}, {}, {}, {}, {});
-    const bool ok = UCaixa::Modo == u"Inserir" ? c.Inserir() : c.Alterar();
-    if (ok)
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
+    const bool ok = inserir ? c.Inserir() : c.Alterar();
+    if (ok) TCadastro::Gravado(this);
     UCaixa::Modo.clear();
     Recarregar();
     // The grid and the fields come back to the register saved.
     if (ok) Grade::IrParaRegistro(DM->CdsCaixa, QStringLiteral("CaixaID"), codigo);
     Mostrar();
-    ui->PnCadastro->setEnabled(false);
-    ui->btnAlterar->setEnabled(true);
-    ui->btnNovo->setEnabled(true);
-    ui->BtnSalvar->setEnabled(false);
+    FCadastro->Encerrar();
 }
 
 void TFrmCaixa::Excluir() {

@@ -14,6 +14,8 @@ namespace UCaixa {
 extern QString Modo;
 } // namespace UCaixa
 
+class TCadastro;
+
 class TFrmCaixa : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,7 @@ private:
     void Excluir();
 
     std::unique_ptr<Ui::TFrmCaixa> ui;
+    std::unique_ptr<TCadastro> FCadastro;
     bool FMostrada = false;
     int FCodigoMostrado = 0; // the register whose fields are shown: "Salvar" writes it
 };

@@ -4,6 +4,7 @@
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UGrade.h"
+#include "UTelas.h"
 #include "U_Dm.h"
 #include "ui_UConsultaCaixa.h"
 
@@ -38,20 +39,10 @@ void TFrmConsultaCaixa::showEvent(QShowEvent *evento) {
 }
 
 void TFrmConsultaCaixa::Confirmar() {
-    const QString tela = property("Tela").toString();
     const bool temLista = DM->CdsCaixa.TemCampo(QStringLiteral("CaixaID"));
     const int codigo =
         temLista ? static_cast<int>(DM->CdsCaixa.FieldByName(QStringLiteral("CaixaID")).AsInteger()) : 0;
     const QString nome =
         temLista ? DM->CdsCaixa.FieldByName(QStringLiteral("NomeCaixa")).AsString() : QString();
-    QWidget *dono = parentWidget();
-    auto *edtCaixa = dono ? dono->findChild<QLineEdit *>(QStringLiteral("EdtCaixa")) : nullptr;
-    if (tela == u"usuario") {
-        if (dono) dono->setProperty("CodCaixa", codigo);
-        if (edtCaixa) edtCaixa->setText(nome);
-    } else if (tela == u"FechaCaixa") {
-        NCaixa = codigo;
-        if (edtCaixa) edtCaixa->setText(nome);
-    }
-    accept();
+    Telas::Escolhido(*this, {{QStringLiteral("CaixaID"), codigo}, {QStringLiteral("NomeCaixa"), nome}});
 }

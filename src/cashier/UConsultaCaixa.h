@@ -1,9 +1,7 @@
 #pragma once
 // The register lookup ("Consulta do Caixa"). Its caller names itself in the dynamic property "Tela":
-//   "FechaCaixa" (register closing): lists the open registers; "Confirmar" puts the register's code
-//                into NCaixa and its name into the caller's EdtCaixa;
-//   "usuario" (user maintenance): lists every register; "Confirmar" puts the name into the caller's
-//                EdtCaixa and the code into the caller's dynamic property "CodCaixa".
+// "FechaCaixa" (register closing) lists the open registers, "usuario" (user maintenance) every
+// register. "Confirmar" hands back the register chosen (Telas::Escolher): "CaixaID" and "NomeCaixa".
 #include <QDialog>
 #include <memory>
 
@@ -11,7 +9,7 @@ namespace Ui {
 class TFrmConsultaCaixa;
 }
 
-// The register chosen for closing: set only by this lookup opened from the closing screen; 0 until
+// The register chosen for closing: set by the closing screen from this lookup's choice; 0 until
 // then, and kept for the rest of the run (reopening the closing screen closes the register chosen
 // the previous time).
 extern int NCaixa;

@@ -63,8 +63,13 @@ TFrmFechamentoCaixa::TFrmFechamentoCaixa(QWidget *dono)
 TFrmFechamentoCaixa::~TFrmFechamentoCaixa() = default;
 
 void TFrmFechamentoCaixa::PesquisarCaixa() {
-    Telas::Abrir(QStringLiteral("TFrmConsultaCaixa"), this,
-                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("FechaCaixa")); });
+    const QVariantMap escolha = Telas::Escolher(QStringLiteral("TFrmConsultaCaixa"), this, [](QDialog &tela) {
+        tela.setProperty("Tela", QStringLiteral("FechaCaixa"));
+    });
+    if (!escolha.isEmpty()) {
+        NCaixa = escolha.value(QStringLiteral("CaixaID")).toInt();
+        ui->EdtCaixa->setText(escolha.value(QStringLiteral("NomeCaixa")).toString());
+    }
     TCaixaController c;
     c.CaixaModel->CaixaId = NCaixa;
     if (!c.ConsultaValorInicial()) return;

@@ -46,8 +46,10 @@ void TFrmSangria::Novo() {
 }
 
 void TFrmSangria::PesquisarOperador() {
-    Telas::Abrir(QStringLiteral("TFrmConsultaVendedor"), this,
-                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("Sangria")); });
+    const QVariantMap escolha =
+        Telas::Escolher(QStringLiteral("TFrmConsultaVendedor"), this,
+                        [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("Sangria")); });
+    if (!escolha.isEmpty()) ui->EdtOperador->setText(escolha.value(QStringLiteral("CodLogin")).toString());
     ui->EdtMotivo->setFocus();
 }
 

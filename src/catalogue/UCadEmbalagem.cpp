@@ -2,6 +2,7 @@
 
 #include "ui_UCadEmbalagem.h"
 
+#include "UCadastro.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
@@ -33,6 +34,12 @@ TFrmCadEmbalagem::TFrmCadEmbalagem(QWidget *dono)
     // A packaging name holds at most 10 characters (ProdutoEmbalagem.Embalagem): a longer one is cut
     // as it is typed, where the operator sees it.
     ui->CmbUnidade->lineEdit()->setMaxLength(10);
+    FCadastro = std::make_unique<TCadastro>(
+        ModoEmb, TCadastro::TControles{ui->BtnNovoEmb,
+                                       ui->BtnAlterarEmb,
+                                       ui->BtnSalvarEmb,
+                                       {ui->EdtCodBarras, ui->CmbUnidade, ui->CmbFator, ui->EdtDescontoEmb},
+                                       false});
 
     Grade::Ligar(
         ui->JvDBGrid1, DM->CdsEmbalagem,
@@ -116,33 +123,20 @@ void TFrmCadEmbalagem::ListarCampos() {
             : QStringLiteral("0"));
 }
 
-void TFrmCadEmbalagem::HabilitarCampos(bool habilitar) {
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{ui->EdtCodBarras, ui->CmbUnidade, ui->CmbFator, ui->EdtDescontoEmb})
-        w->setEnabled(habilitar);
-}
-
 void TFrmCadEmbalagem::Novo() {
-    ModoEmb = QStringLiteral("Inserir");
-    ui->BtnSalvarEmb->setEnabled(true);
-    ui->BtnNovoEmb->setEnabled(false);
-    ui->BtnAlterarEmb->setEnabled(false);
-    HabilitarCampos(true);
+    FCadastro->Novo();
     ui->EdtCodBarras->clear();
     ui->EdtCodBarras->setFocus();
 }
 
 void TFrmCadEmbalagem::Alterar() {
-    ui->BtnSalvarEmb->setEnabled(true);
-    ui->BtnAlterarEmb->setEnabled(false);
-    HabilitarCampos(true);
-    ModoEmb = QStringLiteral("Alterar");
+    FCadastro->Alterar();
 }
 
 void TFrmCadEmbalagem::Salvar() {
     // What the fields show now; a refill while saving moves the grids.
     const int produto = FProdutoEditado, embalagem = FEmbalagemEditada;
-    const bool inserir = ModoEmb == QStringLiteral("Inserir");
+    const bool inserir = FCadastro->Inserindo();
     TProdutoController c;
     TProdutoModel &m = c.ProdutoModel();
     try {
@@ -158,20 +152,14 @@ void TFrmCadEmbalagem::Salvar() {
     }
 
     bool gravou = false;
-    if (ModoEmb == QStringLiteral("Inserir")) {
+    if (inserir) {
         gravou = c.InserirEmbalagem();
-    } else if (ModoEmb == QStringLiteral("Alterar")) {
+    } else if (FCadastro->Editando()) {
         m.CodEmbalagem = embalagem;
         gravou = c.AlterarEmbalagem();
     }
-    if (gravou)
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
-    ui->BtnAlterarEmb->setEnabled(true);
-    ui->BtnNovoEmb->setEnabled(true);
-    ui->BtnSalvarEmb->setEnabled(false);
-    HabilitarCampos(false);
-    ModoEmb.clear();
+    if (gravou) TCadastro::Gravado(this);
+    FCadastro->Encerrar();
     // The grids come back to the product and packaging saved.
     DM->CdsProduto.Localizar(QStringLiteral("Codigo"), produto);
     CarregarEmbalagens();
@@ -185,8 +173,7 @@ void TFrmCadEmbalagem::Salvar() {
 void TFrmCadEmbalagem::Deletar() {
     const TMemTable &t = DM->CdsEmbalagem;
     if (t.IsEmpty()) return; // nothing to delete
-    if (!Mensagem::Perguntar(QStringLiteral("Deseja Deletar ?"), QStringLiteral("VAREKO"), TIcone::Pergunta,
-                             this))
+    if (!TCadastro::ConfirmarExclusao(this, QStringLiteral("Deseja Deletar ?"), QStringLiteral("VAREKO")))
         return;
     TProdutoController c;
     c.ProdutoModel().CodEmbalagem =

@@ -8,6 +8,8 @@ namespace Ui {
 class TFrmCadEmbalagem;
 }
 
+class TCadastro;
+
 class TFrmCadEmbalagem : public QDialog {
     Q_OBJECT
 public:
@@ -27,11 +29,11 @@ private:
     void CarregarEmbalagens();
     void ProdutoEscolhido();
     void ListarCampos();
-    void HabilitarCampos(bool habilitar);
     void AtualizarBotoes();
     void Novo();
     void Alterar();
     void Salvar();
     void Deletar();
     std::unique_ptr<Ui::TFrmCadEmbalagem> ui;
+    std::unique_ptr<TCadastro> FCadastro;
 };

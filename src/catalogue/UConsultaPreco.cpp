@@ -37,10 +37,13 @@ void TFrmConsultaPreco::showEvent(QShowEvent *evento) {
 void TFrmConsultaPreco::Consultar() {
     ui->Memo1->clear();
     if (ui->EdtCodBarras->text().isEmpty()) {
-        Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
-            tela.setProperty("Entrada", false);
-            tela.setProperty("ConsultaPreco", true);
-        });
+        const QVariantMap escolha =
+            Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+                tela.setProperty("Entrada", false);
+                tela.setProperty("ConsultaPreco", true);
+            });
+        if (!escolha.isEmpty())
+            ui->EdtCodBarras->setText(escolha.value(QStringLiteral("CodigoBarras")).toString());
     }
     std::optional<TProdutoVenda> achado;
     try {

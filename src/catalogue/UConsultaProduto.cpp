@@ -6,6 +6,7 @@
 #include "UEnterComoTab.h"
 #include "UGrade.h"
 #include "UProdutoController.h"
+#include "UTelas.h"
 #include "U_Dm.h"
 
 #include <QShowEvent>
@@ -44,16 +45,10 @@ void TFrmConsultaProduto::Confirmar() {
     // An empty (or never loaded) list hands back empty values.
     const TMemTable &t = DM->CdsConsultaEmbPdv;
     const bool linha = t.RecNo() >= 0;
-    const QString barras = linha ? t.FieldByName(QStringLiteral("CodigoBarras")).AsString() : QString();
-    QWidget *dono = parentWidget();
-    if (dono) {
-        const bool entrada = property("Entrada").toBool();
-        const bool consultaPreco = property("ConsultaPreco").toBool();
-        if (!entrada && !consultaPreco) { // the sales screen
-            dono->setProperty("Produto", linha ? t.FieldByName(QStringLiteral("Codigo")).AsInteger() : 0);
-            dono->setProperty("PrecoVenda", linha ? t.FieldByName(QStringLiteral("Valor")).AsFloat() : 0.0);
-        }
-        if (auto *edit = dono->findChild<QLineEdit *>(QStringLiteral("EdtCodBarras"))) edit->setText(barras);
-    }
-    close();
+    Telas::Escolhido(
+        *this,
+        {{QStringLiteral("CodigoBarras"),
+          linha ? t.FieldByName(QStringLiteral("CodigoBarras")).AsString() : QString()},
+         {QStringLiteral("Produto"), linha ? t.FieldByName(QStringLiteral("Codigo")).AsInteger() : 0},
+         {QStringLiteral("PrecoVenda"), linha ? t.FieldByName(QStringLiteral("Valor")).AsFloat() : 0.0}});
 }

@@ -1,10 +1,9 @@
 #pragma once
 // The product lookup ("Pesquisar Produto"): every sellable packaging of the company, found by the
-// beginning of its description. Its opener sets the destination flags as dynamic properties before
-// showing it: "Entrada" (the stock movement screen) and "ConsultaPreco" (the price check); with both
-// false it serves the sales screen. "Confirmar" writes the chosen barcode into the opener's
-// "EdtCodBarras" (and, for the sales screen, the product code and price into its properties
-// "Produto" and "PrecoVenda") and closes.
+// beginning of its description. Its opener says who it is in the dynamic properties "Entrada" (the
+// stock movement screen) and "ConsultaPreco" (the price check); with both false it serves the sales
+// screen. "Confirmar" hands back the packaging chosen (Telas::Escolher): "CodigoBarras", "Produto"
+// (the product code) and "PrecoVenda" (empty values for an empty list).
 #include <QDialog>
 #include <memory>
 

@@ -47,10 +47,13 @@ TFrmMovimentoEstoque::~TFrmMovimentoEstoque() {}
 void TFrmMovimentoEstoque::ResolverCodigo() {
     QtdCaixa = 0;
     if (ui->EdtCodBarras->text().isEmpty()) {
-        Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
-            tela.setProperty("Entrada", true);
-            tela.setProperty("ConsultaPreco", false);
-        });
+        const QVariantMap escolha =
+            Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+                tela.setProperty("Entrada", true);
+                tela.setProperty("ConsultaPreco", false);
+            });
+        if (!escolha.isEmpty())
+            ui->EdtCodBarras->setText(escolha.value(QStringLiteral("CodigoBarras")).toString());
     }
     const QString barras = ui->EdtCodBarras->text();
     if (barras.isEmpty()) {

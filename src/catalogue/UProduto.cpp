@@ -2,6 +2,7 @@
 
 #include "ui_UProduto.h"
 
+#include "UCadastro.h"
 #include "UCampoData.h"
 #include "UChamaImagem.h"
 #include "UControles.h"
@@ -78,6 +79,8 @@ TFrmProduto::TFrmProduto(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
     CampoData::Preparar(ui->edtDataUltCompra);
     CampoData::Preparar(ui->edtDataCadastro);
     ui->PageControl1->setCurrentIndex(0);
+    FCadastro = std::make_unique<TCadastro>(
+        Modo, TCadastro::TControles{ui->btnNovo, ui->btnAlterar, ui->BtnSalvar, {ui->PnCadastro}, false});
 
     Grade::Ligar(ui->GridProduto, DM->CdsProduto,
                  {Grade::Coluna(QStringLiteral("Descricao"), QStringLiteral("Descrição")),
@@ -211,24 +214,17 @@ void TFrmProduto::Limpar() {
 }
 
 void TFrmProduto::Novo() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnNovo->setEnabled(false);
-    ui->btnAlterar->setEnabled(false);
+    FCadastro->Novo();
     Limpar();
     // a new product starts active, whatever the product shown before was
     ui->cmbSituacao->setCurrentIndex(0);
     ui->cmbSituacao->setEnabled(true);
-    Modo = QStringLiteral("Inserir");
     ui->EdtNome->setFocus();
 }
 
 void TFrmProduto::Alterar() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
+    FCadastro->Alterar();
     ui->cmbSituacao->setEnabled(true);
-    ui->btnAlterar->setEnabled(false);
-    Modo = QStringLiteral("Alterar");
     ui->EdtNome->setFocus();
 }
 
@@ -264,65 +260,63 @@ void TFrmProduto::EscolherImagem() {
 }
 
 void TFrmProduto::PesquisarFornecedor() {
-    Telas::Abrir(QStringLiteral("TFrmConsultaFornecedores"), this,
-                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("produtos")); });
+    const QVariantMap escolha =
+        Telas::Escolher(QStringLiteral("TFrmConsultaFornecedores"), this,
+                        [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("produtos")); });
+    if (!escolha.isEmpty()) ui->edtCodFornec->setText(escolha.value(QStringLiteral("Codigo")).toString());
 }
 
-void TFrmProduto::Salvar() {
-    if (ui->edtCodFornec->text().isEmpty()) {
-        Mensagem::Mostrar(QStringLiteral("Fornecedor esta vazio! Escolha o fornecedor."),
-                          QStringLiteral("VAREKO"), TIcone::Aviso, this);
-        return;
-    }
-    const bool inserir = Modo == QStringLiteral("Inserir");
-    const int codigo = inserir ? 0 : FCodigoEditado;
-
-    int salvo = codigo;
-    auto controller = std::make_unique<TProdutoController>();
-    TProdutoModel &m = controller->ProdutoModel();
-    // Every number is read before anything is sent: a field that is not a number is named and the
-    // operator goes on editing.
+// Every number is read before anything is sent: a field that is not a number is named and the
+// operator goes on editing.
+bool TFrmProduto::LerNumeros(TProdutoModel &m) {
     try {
         m.CodFornec = Conversao::StrToInt(ui->edtCodFornec->text(), NomeCampo(ui->edtCodFornec));
         m.Maximo = Inteiro(ui->edtMaximo, true);
         m.Minimo = Inteiro(ui->edtMinimo, true);
         m.Prateleira = Inteiro(ui->EdtPrateleira, true);
         m.cfop = Inteiro(ui->edtcfop, true);
-        m.PISCST = Moeda(ui->edtPISCST);
-        m.icm = Moeda(ui->Edticm);
-        m.peso = Moeda(ui->edtpeso);
-        m.ICMSPICMS = Moeda(ui->edtICMSPICMS);
-        m.ICMSVICMS = Moeda(ui->edtICMSVICMS);
-        m.IPICST = Moeda(ui->edtIPICST);
-        m.PISVBC = Moeda(ui->edtPISVBC);
-        m.PISPPIS = Moeda(ui->edtPISPPIS);
-        m.PISVPIS = Moeda(ui->edtPISVPIS);
-        m.COFINSCST = Moeda(ui->edtCOFINSCST);
-        m.COFINSVBC = Moeda(ui->edtCOFINSVBC);
-        m.COFINSPCOFINS = Moeda(ui->edtCOFINSPCOFINS);
-        m.COFINSVCOFINS = Moeda(ui->edtCOFINSVCOFINS);
-        m.IPIVBC = Moeda(ui->edtIPIVBC);
-        m.IPIVIPI = Moeda(ui->edtIPIVIPI);
-        m.AliquotaIcms = Moeda(ui->edtAliquotaIcms);
-        m.AliquotaIPI = Moeda(ui->edtAliquotaIPI);
-        m.AliquotaPIS = Moeda(ui->edtAliquotaPIS);
-        m.AliquotaCOFINS = Moeda(ui->edtAliquotaCOFINS);
-        m.RedBcIcms = Moeda(ui->edtRedBcIcms);
-        m.ImpFederal = Moeda(ui->edtImpFederal);
-        m.ICMSCST = Moeda(ui->edtICMSCST);
-        m.Frete = Moeda(ui->EdtFrete);
-        m.Seguro = Moeda(ui->edtSeguro);
-        m.OutraDesp = Moeda(ui->edtOutraDespesa);
-        m.DespExtra = Moeda(ui->edtDespExtra);
+        const std::pair<TMoeda TProdutoModel::*, QLineEdit *> valores[] = {
+            {&TProdutoModel::PISCST, ui->edtPISCST},
+            {&TProdutoModel::icm, ui->Edticm},
+            {&TProdutoModel::peso, ui->edtpeso},
+            {&TProdutoModel::ICMSPICMS, ui->edtICMSPICMS},
+            {&TProdutoModel::ICMSVICMS, ui->edtICMSVICMS},
+            {&TProdutoModel::IPICST, ui->edtIPICST},
+            {&TProdutoModel::PISVBC, ui->edtPISVBC},
+            {&TProdutoModel::PISPPIS, ui->edtPISPPIS},
+            {&TProdutoModel::PISVPIS, ui->edtPISVPIS},
+            {&TProdutoModel::COFINSCST, ui->edtCOFINSCST},
+            {&TProdutoModel::COFINSVBC, ui->edtCOFINSVBC},
+            {&TProdutoModel::COFINSPCOFINS, ui->edtCOFINSPCOFINS},
+            {&TProdutoModel::COFINSVCOFINS, ui->edtCOFINSVCOFINS},
+            {&TProdutoModel::IPIVBC, ui->edtIPIVBC},
+            {&TProdutoModel::IPIVIPI, ui->edtIPIVIPI},
+            {&TProdutoModel::AliquotaIcms, ui->edtAliquotaIcms},
+            {&TProdutoModel::AliquotaIPI, ui->edtAliquotaIPI},
+            {&TProdutoModel::AliquotaPIS, ui->edtAliquotaPIS},
+            {&TProdutoModel::AliquotaCOFINS, ui->edtAliquotaCOFINS},
+            {&TProdutoModel::RedBcIcms, ui->edtRedBcIcms},
+            {&TProdutoModel::ImpFederal, ui->edtImpFederal},
+            {&TProdutoModel::ICMSCST, ui->edtICMSCST},
+            {&TProdutoModel::Frete, ui->EdtFrete},
+            {&TProdutoModel::Seguro, ui->edtSeguro},
+            {&TProdutoModel::OutraDesp, ui->edtOutraDespesa},
+            {&TProdutoModel::DespExtra, ui->edtDespExtra},
+        };
+        for (const auto &[membro, edit] : valores)
+            m.*membro = Moeda(edit);
         m.Custo = Numero(ui->EdtCusto);
         m.Margem = Numero(ui->EdtMargem);
         m.ipi = Moeda(ui->edtipi);
         m.CustoFinal = Moeda(ui->edtCustoFinal);
     } catch (const EConversao &e) {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
-        return;
+        return false;
     }
-    m.Codigo = codigo;
+    return true;
+}
+
+void TFrmProduto::LerTextos(TProdutoModel &m) const {
     m.Descricao = ui->EdtNome->text();
     m.Situacao = ui->cmbSituacao->currentIndex() == 0   ? QStringLiteral("A")
                  : ui->cmbSituacao->currentIndex() == 1 ? QStringLiteral("I")
@@ -336,34 +330,57 @@ void TFrmProduto::Salvar() {
     m.CEST = ui->edtCEST->text();
     m.CST = ui->edtCST->text();
     m.DataAtualizacao = DataHora::FromQDate(QDate::currentDate());
+}
 
-    if (inserir ? controller->Inserir() : controller->Alterar()) {
-        controller.reset();
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
-        Modo.clear();
-        TProdutoController lista;
-        lista.Consulta();
-        if (Grade::IrParaRegistro(DM->CdsProduto, QStringLiteral("Codigo"), codigo))
-            salvo = static_cast<int>(Texto("Codigo").toLongLong());
-        Limpar();
-        CarregaDadosTela();
-        if (inserir) Telas::Abrir(QStringLiteral("TFrmCadEmbalagem"), this);
-    }
-    controller.reset();
+// After a save: the list reloaded and the product saved shown; a new one goes on to its packagings.
+// Returns the product saved as the grid holds it.
+int TFrmProduto::Recarregar(bool inserir, int codigo) {
+    int salvo = codigo;
+    TCadastro::Gravado(this);
+    Modo.clear();
+    TProdutoController lista;
+    lista.Consulta();
+    if (Grade::IrParaRegistro(DM->CdsProduto, QStringLiteral("Codigo"), codigo))
+        salvo = static_cast<int>(Texto("Codigo").toLongLong());
+    Limpar();
+    CarregaDadosTela();
+    if (inserir) Telas::Abrir(QStringLiteral("TFrmCadEmbalagem"), this);
+    return salvo;
+}
 
+// Back to browsing, saved or not; a product without packagings is pointed out.
+void TFrmProduto::EncerrarEdicao(int salvo) {
     {
         TProdutoController embalagens;
         embalagens.ProdutoModel().Codigo = salvo;
         embalagens.ConsultarEmbalagem();
     }
-    Modo.clear();
-    ui->PnCadastro->setEnabled(false);
     ui->PageControl1->setCurrentIndex(0);
-    ui->btnAlterar->setEnabled(true);
-    ui->btnNovo->setEnabled(true);
+    FCadastro->Encerrar();
     if (DM->CdsEmbalagem.IsEmpty())
         Mensagem::Mostrar(QStringLiteral("Cadastre a Embalagem !"), QStringLiteral("VAREKO"),
                           TIcone::Informacao, this);
-    ui->BtnSalvar->setEnabled(false);
+}
+
+void TFrmProduto::Salvar() {
+    if (ui->edtCodFornec->text().isEmpty()) {
+        Mensagem::Mostrar(QStringLiteral("Fornecedor esta vazio! Escolha o fornecedor."),
+                          QStringLiteral("VAREKO"), TIcone::Aviso, this);
+        return;
+    }
+    const bool inserir = FCadastro->Inserindo();
+    const int codigo = inserir ? 0 : FCodigoEditado;
+
+    int salvo = codigo;
+    auto controller = std::make_unique<TProdutoController>();
+    TProdutoModel &m = controller->ProdutoModel();
+    if (!LerNumeros(m)) return;
+    m.Codigo = codigo;
+    LerTextos(m);
+    if (inserir ? controller->Inserir() : controller->Alterar()) {
+        controller.reset();
+        salvo = Recarregar(inserir, codigo);
+    }
+    controller.reset();
+    EncerrarEdicao(salvo);
 }

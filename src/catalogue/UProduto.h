@@ -8,6 +8,8 @@
 namespace Ui {
 class TFrmProduto;
 }
+class TCadastro;
+class TProdutoModel;
 
 class TFrmProduto : public QDialog {
     Q_OBJECT
@@ -33,12 +35,17 @@ private:
     void Novo();
     void Alterar();
     void Salvar();
+    bool LerNumeros(TProdutoModel &m);
+    void LerTextos(TProdutoModel &m) const;
+    int Recarregar(bool inserir, int codigo);
+    void EncerrarEdicao(int salvo);
     void EscolherImagem();
     void CalcularCustoFinal();
     void AtualizarCustoFinal();
     QList<class QLineEdit *> ComponentesCusto() const;
     void PesquisarFornecedor();
     std::unique_ptr<Ui::TFrmProduto> ui;
+    std::unique_ptr<TCadastro> FCadastro;
     int FCodigoEditado = 0;  // the product whose fields are shown: "Salvar" writes it
     bool FMostrando = false; // set while a product is shown: its stored final cost is kept as it is
 };

@@ -42,7 +42,14 @@ QString TextoIndisponivel() {
     return QStringLiteral("Esta tela ainda não está disponível nesta versão.");
 }
 
-int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar) {
+namespace {
+
+const char *const PropriedadeEscolha = "_vareko_escolha";
+
+// Creates, prepares and shows `nome` modally; `fechada` sees the screen after it closed, before it
+// is freed.
+int Mostrar(const QString &nome, QWidget *dono, const TPreparo &preparar,
+            const std::function<void(const QDialog &tela, int resultado)> &fechada) {
     QPointer<QDialog> tela = Criar(nome, dono);
     if (!tela) {
         Mensagem::Mostrar(TextoIndisponivel(), QStringLiteral("Vareko"), TIcone::Informacao, dono);
@@ -51,7 +58,32 @@ int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar) {
     // Freed whatever happens, so the next opening starts from a fresh screen.
     const auto liberar = qScopeGuard([&tela] { delete tela.data(); });
     if (preparar) preparar(*tela);
-    return tela->exec();
+    const int resultado = tela->exec();
+    if (fechada && tela) fechada(*tela, resultado);
+    return resultado;
+}
+
+} // namespace
+
+int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar) {
+    return Mostrar(nome, dono, preparar, {});
+}
+
+QVariantMap Escolher(const QString &nome, QWidget *dono, const TPreparo &preparar) {
+    QVariantMap escolha;
+    Mostrar(nome, dono, preparar, [&escolha](const QDialog &tela, int resultado) {
+        if (resultado == QDialog::Accepted) escolha = Escolha(tela);
+    });
+    return escolha;
+}
+
+void Escolhido(QDialog &consulta, const QVariantMap &escolha) {
+    consulta.setProperty(PropriedadeEscolha, escolha);
+    consulta.accept();
+}
+
+QVariantMap Escolha(const QDialog &consulta) {
+    return consulta.property(PropriedadeEscolha).toMap();
 }
 
 } // namespace Telas

@@ -7,6 +7,7 @@
 // (caller marker, values), shown modally and freed when it closes, also when it raised an error.
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 class QDialog;
@@ -31,6 +32,19 @@ QDialog *Criar(const QString &nome, QWidget *dono);
 // ("Esta tela ainda não está disponível nesta versão.", caption "Vareko", information icon) and
 // returns Rejected.
 int Abrir(const QString &nome, QWidget *dono, const TPreparo &preparar = {});
+
+// A look-up hands its choice back to the caller as a value, never by writing into the caller's
+// widgets: on confirming, it calls Escolhido with the values of the row chosen, which keeps them on
+// the look-up and closes it accepted. The caller opens it with Escolher and puts the values where it
+// needs them.
+//
+// Opens the look-up `nome` as Abrir does; returns its choice, empty when it was closed without one
+// (Esc, the window's close button, a rejection) or is not part of this build.
+QVariantMap Escolher(const QString &nome, QWidget *dono, const TPreparo &preparar = {});
+// Keeps `escolha` as the choice of `consulta` and closes it accepted.
+void Escolhido(QDialog &consulta, const QVariantMap &escolha);
+// The choice `consulta` made; empty while it has made none.
+QVariantMap Escolha(const QDialog &consulta);
 
 // The text shown for a screen that is not part of this build.
 QString TextoIndisponivel();

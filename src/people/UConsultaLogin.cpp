@@ -3,6 +3,7 @@
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UGrade.h"
+#include "UTelas.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"
 #include "ui_UConsultaLogin.h"
@@ -41,7 +42,5 @@ void TFrmConsultaLogin::Confirmar() {
     const QString codigo = DM->CdsUsuario.TemCampo(QStringLiteral("Codigo"))
                                ? DM->CdsUsuario.FieldByName(QStringLiteral("Codigo")).AsString()
                                : QString();
-    if (QWidget *dono = parentWidget())
-        if (auto *e = dono->findChild<QLineEdit *>(QStringLiteral("EdtLogin"))) e->setText(codigo);
-    accept();
+    Telas::Escolhido(*this, {{QStringLiteral("Codigo"), codigo}});
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The login lookup ("Consulta Login") of the staff screen: lists every user of the company in the
-// session user table and writes the chosen user's code into its owner's EdtLogin.
+// session user table and hands back the chosen user's code as "Codigo" (Telas::Escolher).
 #include <QDialog>
 #include <memory>
 

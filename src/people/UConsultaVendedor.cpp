@@ -3,6 +3,7 @@
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UGrade.h"
+#include "UTelas.h"
 #include "UVendedorController.h"
 #include "U_Dm.h"
 #include "ui_UConsultaVendedor.h"
@@ -49,23 +50,11 @@ void TFrmConsultaVendedor::showEvent(QShowEvent *evento) {
 }
 
 void TFrmConsultaVendedor::Confirmar() {
-    const QString tela = property("Tela").toString();
-    QWidget *dono = parentWidget();
-    const auto escrever = [dono](const char *controle, const QString &texto) {
-        if (auto *e = dono ? dono->findChild<QLineEdit *>(QLatin1String(controle)) : nullptr)
-            e->setText(texto);
-    };
-    if (tela == u"AberturaCaixa") {
-        escrever("EdtOperador", Coluna(QStringLiteral("Login")));
-        escrever("edtCaixa", Coluna(QStringLiteral("NomeCaixa")));
-        if (dono)
-            dono->setProperty("CodFunc", static_cast<int>(Coluna(QStringLiteral("Codigo")).toLongLong()));
-    } else if (tela == u"Sangria") {
-        escrever("EdtOperador", Coluna(QStringLiteral("CodLogin")));
-    } else if (tela == u"ContasPagar") {
-        escrever("EdtFuncionario", Coluna(QStringLiteral("CodLogin")));
-    } else {
-        return;
-    }
-    accept();
+    static const QStringList chamadores{QStringLiteral("AberturaCaixa"), QStringLiteral("Sangria"),
+                                        QStringLiteral("ContasPagar")};
+    if (!chamadores.contains(property("Tela").toString())) return;
+    QVariantMap escolha;
+    for (const char *coluna : {"Codigo", "Login", "CodLogin", "NomeCaixa"})
+        escolha.insert(QLatin1String(coluna), Coluna(QLatin1String(coluna)));
+    Telas::Escolhido(*this, escolha);
 }

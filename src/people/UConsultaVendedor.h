@@ -1,12 +1,8 @@
 #pragma once
 // The staff lookup ("Pesquisar Operador"). Its caller names itself in the dynamic property "Tela"
-// ("AberturaCaixa", "Sangria" or "ContasPagar"), and "Confirmar" writes the chosen staff member
-// into the caller's controls (its owner, found by name):
-//   AberturaCaixa: "Login" into EdtOperador, "NomeCaixa" into edtCaixa, and "Codigo" into the
-//                  caller's dynamic property "CodFunc";
-//   Sangria:       "CodLogin" into EdtOperador;
-//   ContasPagar:   "CodLogin" into EdtFuncionario.
-// With any other caller "Confirmar" writes nothing and the lookup stays open.
+// ("AberturaCaixa", "Sangria" or "ContasPagar"), and "Confirmar" hands back the staff member chosen
+// (Telas::Escolher): "Codigo", "Login", "CodLogin" and "NomeCaixa", as the list shows them. With any
+// other caller "Confirmar" does nothing and the lookup stays open.
 #include <QDialog>
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "UUsuario.h"
 
+#include "UCadastro.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
 #include "UGrade.h"
@@ -28,6 +29,8 @@ TFrmUsuario::TFrmUsuario(QWidget *dono) : QDialog(dono), ui(std::make_unique<Ui:
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     new TEnterComoTab(this);
     Controles::SoDigitos(ui->EdtCodigo);
+    FCadastro = std::make_unique<TCadastro>(
+        Modo, TCadastro::TControles{ui->btnNovo, ui->btnAlterar, ui->BtnSalvar, {ui->PnCadastro}, false});
 
     Grade::Ligar(ui->GridVendedor, DM->CdsUsuario,
                  {Grade::Coluna(QStringLiteral("Nome"), QStringLiteral("Nome")),
@@ -77,65 +80,47 @@ void TFrmUsuario::Carregar() {
 }
 
 void TFrmUsuario::PesquisarCaixa() {
-    setProperty("CodCaixa", QVariant());
-    Telas::Abrir(QStringLiteral("TFrmConsultaCaixa"), this,
-                 [](QDialog &tela) { tela.setProperty("Tela", QStringLiteral("usuario")); });
-    // the register lookup leaves the chosen register's code here when it is confirmed
-    const QVariant codigo = property("CodCaixa");
-    if (codigo.isValid()) FCaixa = codigo.toInt();
+    const QVariantMap escolha = Telas::Escolher(QStringLiteral("TFrmConsultaCaixa"), this, [](QDialog &tela) {
+        tela.setProperty("Tela", QStringLiteral("usuario"));
+    });
+    if (escolha.isEmpty()) return;
+    FCaixa = escolha.value(QStringLiteral("CaixaID")).toInt();
+    ui->EdtCaixa->setText(escolha.value(QStringLiteral("NomeCaixa")).toString());
 }
 
 void TFrmUsuario::Novo() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnNovo->setEnabled(false);
-    ui->btnAlterar->setEnabled(false);
+    FCadastro->Novo();
     ui->EdtCodigo->clear();
     ui->EdtNome->clear();
     ui->EdtSenha->clear();
     ui->EdtCaixa->clear();
     FCaixa = 0;
     Controles::DefinirOpcao(ui->RadioTipo, -1);
-    Modo = QStringLiteral("Inserir");
     ui->EdtNome->setFocus();
 }
 
 void TFrmUsuario::Alterar() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnAlterar->setEnabled(false);
-    Modo = QStringLiteral("Alterar");
+    FCadastro->Alterar();
     ui->EdtNome->setFocus();
 }
 
 void TFrmUsuario::Deletar() {
     TUsuarioController c;
     c.UsuarioModel->Codigo = TemLista() ? static_cast<int>(Campo(QStringLiteral("Codigo")).AsInteger()) : 0;
-    if (!Mensagem::Perguntar(QStringLiteral("Deseja excluir o registro?"), QStringLiteral("Vareko"),
-                             TIcone::Pergunta, this))
-        return;
+    if (!TCadastro::ConfirmarExclusao(this)) return;
     if (c.Excluir()) {
         c.Consultar();
         ui->EdtCodigo->clear();
         ui->EdtNome->clear();
-        Mensagem::Mostrar(QStringLiteral("Registro apagado com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
+        TCadastro::Apagado(this);
     } else {
         Mensagem::Mostrar(QStringLiteral("Erro ao excluir o registro."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
     }
 }
 
-void TFrmUsuario::FecharEdicao() {
-    Modo.clear();
-    ui->PnCadastro->setEnabled(false);
-    ui->btnAlterar->setEnabled(true);
-    ui->btnNovo->setEnabled(true);
-    ui->BtnSalvar->setEnabled(false);
-}
-
 void TFrmUsuario::Salvar() {
-    if (Modo.isEmpty()) return;
+    if (!FCadastro->Editando()) return;
     const int tipo = Controles::IndiceOpcao(ui->RadioTipo);
     if (tipo < 0) {
         // a box that belongs to no window
@@ -147,7 +132,7 @@ void TFrmUsuario::Salvar() {
     TUsuarioModel &m = *c.UsuarioModel;
     m.Gerente = 0;
     m.TCaixa = 0;
-    const bool inserir = Modo == u"Inserir";
+    const bool inserir = FCadastro->Inserindo();
     m.Codigo = inserir ? 0 : FCodigoMostrado;
     m.Nome = ui->EdtNome->text();
     m.Senha = ui->EdtSenha->text(); // plain: the procedures store its hash; empty keeps the stored one
@@ -157,13 +142,12 @@ void TFrmUsuario::Salvar() {
     else
         m.TCaixa = 1;
     const bool ok = inserir ? c.Inserir() : c.Alterar();
-    FecharEdicao();
+    FCadastro->Encerrar();
     if (ok) {
         c.Consultar();
         // The grid and the fields come back to the user saved.
         Grade::IrParaRegistro(DM->CdsUsuario, QStringLiteral("Codigo"), m.Codigo);
         Carregar();
-        Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
+        TCadastro::Gravado(this);
     }
 }

@@ -9,6 +9,8 @@ namespace Ui {
 class TFrmUsuario;
 }
 
+class TCadastro;
+
 class TFrmUsuario : public QDialog {
     Q_OBJECT
 public:
@@ -29,8 +31,8 @@ private:
     void Deletar();
     void Salvar();
     void PesquisarCaixa();
-    void FecharEdicao();
 
     std::unique_ptr<Ui::TFrmUsuario> ui;
+    std::unique_ptr<TCadastro> FCadastro;
     bool FMostrada = false;
 };

@@ -1,6 +1,7 @@
 #include "UVendedor.h"
 
 #include "UBuscaCep.h"
+#include "UCadastro.h"
 #include "UCampoData.h"
 #include "UControles.h"
 #include "UCpf.h"
@@ -40,8 +41,40 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     new TEnterComoTab(this);
+    FCadastro = std::make_unique<TCadastro>(
+        Modo, TCadastro::TControles{ui->btnNovo, ui->btnAlterar, ui->BtnSalvar, {ui->PnCadastro}, false});
+    PrepararCampos();
+
+    FGrade =
+        Grade::Ligar(ui->GridVendedor, DM->CdsVendedor, {}, Grade::TOpcoes{[this] { Carregar(); }, {}, true});
+    ui->GridVendedor->horizontalHeader()->setStretchLastSection(false);
+    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
+            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto); });
+    connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmVendedor::Novo);
+    connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmVendedor::Alterar);
+    connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmVendedor::Deletar);
+    connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmVendedor::Salvar);
+    connect(ui->BtnLogin, &QPushButton::clicked, this, [this] {
+        const QVariantMap escolha = Telas::Escolher(QStringLiteral("TFrmConsultaLogin"), this);
+        if (!escolha.isEmpty()) ui->EdtLogin->setText(escolha.value(QStringLiteral("Codigo")).toString());
+    });
+    // A phone with some but not all of its required digits is refused when leaving it.
+    Controles::AoSair(ui->EdtFone, [this] {
+        const QString digitos = ui->EdtFone->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (digitos.isEmpty() || ui->EdtFone->hasAcceptableInput()) return;
+        Mensagem::ErroPadrao(
+            QStringLiteral("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações."), this);
+        ui->EdtFone->setFocus();
+    });
+}
+
+TFrmVendedor::~TFrmVendedor() {}
+
+// The fields' limits, cases and masks, and the CEP look-up.
+void TFrmVendedor::PrepararCampos() {
     FCep = std::make_unique<TBuscaCep>(
-        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this);
+        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this,
+        DM->Configuracao);
     // The screen's limits, none beyond what the staff member's column holds.
     FTamanhos = {{ui->EdtNome, 100, QStringLiteral("Nome")},
                  {ui->edtCEP, 9, QStringLiteral("CEP")},
@@ -77,30 +110,7 @@ TFrmVendedor::TFrmVendedor(QWidget *dono) : QDialog(dono), ui(std::make_unique<U
         CampoData::PrepararMascara(e);
     ui->cmbSexo->setCurrentIndex(-1);
     ui->cmbSexo->setEditText(QString());
-
-    FGrade =
-        Grade::Ligar(ui->GridVendedor, DM->CdsVendedor, {}, Grade::TOpcoes{[this] { Carregar(); }, {}, true});
-    ui->GridVendedor->horizontalHeader()->setStretchLastSection(false);
-    connect(ui->EdtPesquisar, &QLineEdit::textChanged, this,
-            [](const QString &texto) { DM->CdsVendedor.Locate(QStringLiteral("Operador"), texto); });
-    connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmVendedor::Novo);
-    connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmVendedor::Alterar);
-    connect(ui->btnDeletar, &QPushButton::clicked, this, &TFrmVendedor::Deletar);
-    connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmVendedor::Salvar);
-    connect(ui->BtnLogin, &QPushButton::clicked, this,
-            [this] { Telas::Abrir(QStringLiteral("TFrmConsultaLogin"), this); });
-    Controles::AoSair(ui->edtCEP, [this] { FCep->AoSair(); });
-    // A phone with some but not all of its required digits is refused when leaving it.
-    Controles::AoSair(ui->EdtFone, [this] {
-        const QString digitos = ui->EdtFone->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.isEmpty() || ui->EdtFone->hasAcceptableInput()) return;
-        Mensagem::ErroPadrao(
-            QStringLiteral("Valor de entrada inválido. Use a tecla Esc para abandonar as alterações."), this);
-        ui->EdtFone->setFocus();
-    });
 }
-
-TFrmVendedor::~TFrmVendedor() {}
 
 void TFrmVendedor::showEvent(QShowEvent *evento) {
     QDialog::showEvent(evento);
@@ -161,66 +171,50 @@ void TFrmVendedor::LimparCampos() {
     FCep->Carregado();
 }
 
-void TFrmVendedor::AbrirPainel(bool aberto) {
-    ui->PnCadastro->setEnabled(aberto);
-    ui->BtnSalvar->setEnabled(aberto);
-}
-
 void TFrmVendedor::Novo() {
-    AbrirPainel(true);
-    ui->btnNovo->setEnabled(false);
-    ui->btnAlterar->setEnabled(false);
+    FCadastro->Novo();
     LimparCampos();
     ui->PageControl->setCurrentIndex(0);
     ui->EdtNome->setFocus();
-    Modo = QStringLiteral("Inserir");
 }
 
 void TFrmVendedor::Alterar() {
-    AbrirPainel(true);
-    ui->btnAlterar->setEnabled(false);
-    Modo = QStringLiteral("Alterar");
+    FCadastro->Alterar();
     if (ui->EdtNome->isVisible()) ui->EdtNome->setFocus();
 }
 
 void TFrmVendedor::Deletar() {
     TVendedorController c;
     c.FuncionarioModel->Codigo = static_cast<int>(Coluna(QStringLiteral("Codigo")).toLongLong());
-    if (!Mensagem::Perguntar(QStringLiteral("Deseja excluir o registro?"), QStringLiteral("Vareko"),
-                             TIcone::Pergunta, this))
-        return;
+    if (!TCadastro::ConfirmarExclusao(this)) return;
     const bool apagou = c.Excluir();
     c.Consulta();
     ui->EdtCodigo->clear();
     ui->EdtNome->clear();
-    if (apagou)
-        Mensagem::Mostrar(QStringLiteral("Registro apagado com sucesso."), QStringLiteral("Vareko"),
-                          TIcone::Informacao, this);
+    if (apagou) TCadastro::Apagado(this);
 }
 
-void TFrmVendedor::Salvar() {
-    if (Modo.isEmpty()) return;
-    // The hiring date must be a date: otherwise nothing is sent and the change stays open.
-    double admissao = 0;
+// What must hold before anything is sent; otherwise its message, and the change stays open.
+bool TFrmVendedor::Validar(double &admissao, TMoeda &salario) {
+    // The hiring date must be a date.
     if (!DataHora::FromText(ui->EdtDataAdmissao->text().trimmed(), admissao)) {
         Mensagem::ErroPadrao(
             QStringLiteral("'%1' não é uma data válida").arg(ui->EdtDataAdmissao->displayText()), this);
-        return;
+        return false;
     }
     const QString longo = TamanhoCampos::Excedido(FTamanhos);
     if (!longo.isEmpty()) {
         Mensagem::Mostrar(longo, QStringLiteral("Vareko"), TIcone::Aviso, this);
-        return;
+        return false;
     }
     // A CPF, when given, must be one.
     if (!ui->EdtCPF->text().trimmed().isEmpty() && !Cpf::Valido(ui->EdtCPF->text())) {
         Mensagem::Mostrar(QStringLiteral("CPF inválido!"), QStringLiteral("Vareko"), TIcone::Aviso, this);
         ui->PageControl->setCurrentIndex(1);
         ui->EdtCPF->setFocus();
-        return;
+        return false;
     }
     // The salary is read strictly: a text that is not an amount is refused, never saved as 0.
-    TMoeda salario;
     try {
         const QString texto = ui->EdtSalario->text().trimmed();
         const double valor = texto.isEmpty() ? 0 : Conversao::StrToFloat(texto, QStringLiteral("Salário"));
@@ -230,12 +224,13 @@ void TFrmVendedor::Salvar() {
         Mensagem::ErroPadrao(QString::fromUtf8(e.what()), this);
         ui->PageControl->setCurrentIndex(2);
         ui->EdtSalario->setFocus();
-        return;
+        return false;
     }
-    TVendedorController c;
-    TVendedorModel &m = *c.FuncionarioModel;
-    const bool inserir = Modo == u"Inserir";
-    m.Codigo = inserir ? 0 : FCodigoMostrado;
+    return true;
+}
+
+// The fields as saved (the dates and the salary are Validar's).
+void TFrmVendedor::LerCampos(TVendedorModel &m) const {
     m.Nome = ui->EdtNome->text();
     m.Cep = ui->edtCEP->text();
     m.Endereco = ui->EdtEndereco->text();
@@ -247,7 +242,6 @@ void TFrmVendedor::Salvar() {
     m.RG = ui->EdtRG->text();
     m.CPF = ui->EdtCPF->text();
     m.Pais = ui->EdtPais->text();
-    m.DataAdmissao = admissao;
     m.DataDemissao = DataOuZero(ui->EdtDataDemissao);
     m.Fone = ui->EdtFone->text().remove(QRegularExpression(QStringLiteral("[^0-9]")));
     m.Codlogin = Conversao::StrToIntDef(ui->EdtLogin->text(), 0);
@@ -255,22 +249,32 @@ void TFrmVendedor::Salvar() {
     m.Sexo = sexo.isEmpty() ? QChar() : sexo.at(0);
     m.Cargo = ui->EdtCargo->text();
     m.Nascimento = DataOuZero(ui->EdtNascimento);
-    m.Salario = salario;
     m.Departamento = ui->EdtDepartamento->text();
     m.TipoContrato = ui->EdtTipoContrato->text();
     m.JornadaTrabalho = ui->EdtJornadaTrab->text();
     m.NumeroCTPS = ui->EdtNumeroCtps->text();
     m.SerieCTPS = ui->EdtSerieCtps->text();
     m.Email = ui->edtEmail->text();
+}
+
+void TFrmVendedor::Salvar() {
+    if (!FCadastro->Editando()) return;
+    double admissao = 0;
+    TMoeda salario;
+    if (!Validar(admissao, salario)) return;
+    TVendedorController c;
+    TVendedorModel &m = *c.FuncionarioModel;
+    const bool inserir = FCadastro->Inserindo();
+    m.Codigo = inserir ? 0 : FCodigoMostrado;
+    LerCampos(m);
+    m.DataAdmissao = admissao;
+    m.Salario = salario;
 
     const bool gravou = inserir ? c.Inserir() : c.Alterar();
 
-    Modo.clear();
+    FCadastro->Encerrar();
     // The grid and the fields come back to the record saved (the list was reloaded).
     if (gravou) Grade::IrParaRegistro(DM->CdsVendedor, QStringLiteral("Codigo"), m.Codigo);
     Carregar();
     ui->PageControl->setCurrentIndex(0);
-    AbrirPainel(false);
-    ui->btnAlterar->setEnabled(true);
-    ui->btnNovo->setEnabled(true);
 }

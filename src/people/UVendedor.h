@@ -1,5 +1,6 @@
 #pragma once
 // The staff register screen ("Cadastro de Funcionário").
+#include "UMoeda.h"
 #include "UTamanhoCampos.h"
 
 #include <QDialog>
@@ -11,6 +12,8 @@ class TFrmVendedor;
 }
 class TMemTableModel;
 class TBuscaCep;
+class TCadastro;
+class TVendedorModel;
 
 class TFrmVendedor : public QDialog {
     Q_OBJECT
@@ -30,10 +33,13 @@ private:
     void Alterar();
     void Deletar();
     void Salvar();
-    void AbrirPainel(bool aberto);
+    bool Validar(double &admissao, TMoeda &salario);
+    void LerCampos(TVendedorModel &m) const;
+    void PrepararCampos();
 
     std::unique_ptr<Ui::TFrmVendedor> ui;
     std::unique_ptr<TBuscaCep> FCep;
+    std::unique_ptr<TCadastro> FCadastro;
     TamanhoCampos::TLista FTamanhos;
     TMemTableModel *FGrade;
     int FCodigoMostrado = 0; // the record whose fields are shown: "Salvar" writes it

@@ -3,6 +3,7 @@
 
 #include "UEnterComoTab.h"
 #include "UMensagem.h"
+#include "UTelas.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"
 
@@ -57,19 +58,12 @@ void TFrmLoginCancelamentos::Confirmar() {
     DM->CdsLogin.Close(); // the stored hash stays no longer than the check
     if (gerente) {
         Cancelado = false;
-        accept();
+        Telas::Escolhido(*this, {{QStringLiteral("Cancelado"), false},
+                                 {QStringLiteral("MotivoCancelamento"), MotivoCancelamento},
+                                 {QStringLiteral("CodGerente"), CodGerente}});
         return;
     }
     Mensagem::Mostrar(QStringLiteral("Login ou senha inválido."), QStringLiteral("Sistema"), TIcone::Aviso,
                       this);
     ui->EdtUsuario->setFocus();
-}
-
-void TFrmLoginCancelamentos::done(int resultado) {
-    if (QWidget *dono = parentWidget()) {
-        dono->setProperty("Cancelado", Cancelado);
-        dono->setProperty("MotivoCancelamento", MotivoCancelamento);
-        dono->setProperty("CodGerente", Cancelado ? 0 : CodGerente);
-    }
-    QDialog::done(resultado);
 }

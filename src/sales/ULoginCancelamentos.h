@@ -2,8 +2,8 @@
 // The supervisor authorisation: a manager types their name, password and a reason before the till
 // cancels a sale, deletes an item or withdraws cash. Only a manager's name and password are taken
 // (Cancelado false); the session (DM->Sessao) stays the logged-in user's whatever happens.
-// The outcome is also left on the owner as the properties "Cancelado", "MotivoCancelamento" and
-// "CodGerente", for screens that open it by name.
+// A screen that opens it by name gets a manager's consent as its choice (Telas::Escolher):
+// "Cancelado" (false), "MotivoCancelamento" and "CodGerente"; nothing when it was cancelled.
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -26,7 +26,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
-    void done(int resultado) override;
 
 private:
     std::unique_ptr<Ui::TFrmLoginCancelamentos> ui;

@@ -477,11 +477,15 @@ void TFrmPedido::InserirItem() {
         const TMemTable &pedidos = DM->CdsPedidoVenda;
         CodPedido = static_cast<int>(pedidos.FieldByName(QStringLiteral("codigo")).AsInteger());
         DataPedido = pedidos.FieldByName(QStringLiteral("Data")).AsDateTime();
-        if (CodigoLido().isEmpty())
-            Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
-                tela.setProperty("Entrada", false);
-                tela.setProperty("ConsultaPreco", false);
-            });
+        if (CodigoLido().isEmpty()) {
+            const QVariantMap escolha =
+                Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), this, [](QDialog &tela) {
+                    tela.setProperty("Entrada", false);
+                    tela.setProperty("ConsultaPreco", false);
+                });
+            if (!escolha.isEmpty())
+                ui->EdtCodBarras->setText(escolha.value(QStringLiteral("CodigoBarras")).toString());
+        }
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
         m.CodBarras = CodigoLido();

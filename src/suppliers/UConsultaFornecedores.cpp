@@ -7,6 +7,7 @@
 #include "UFornecedorController.h"
 #include "UGrade.h"
 #include "UMensagem.h"
+#include "UTelas.h"
 #include "U_Dm.h"
 
 #include <QShowEvent>
@@ -51,17 +52,10 @@ void TFrmConsultaFornecedores::showEvent(QShowEvent *evento) {
 
 void TFrmConsultaFornecedores::Confirmar() {
     const QString tela = property("Tela").toString();
-    const char *destino = nullptr;
-    if (tela == QStringLiteral("Fornecedor"))
-        destino = "EdtFornecedor";
-    else if (tela == QStringLiteral("produtos"))
-        destino = "edtCodFornec";
-    if (!destino) return;
+    if (tela != QStringLiteral("Fornecedor") && tela != QStringLiteral("produtos")) return;
 
     const TMemTable &t = DM->CdsFornecedores;
     const QString codigo =
         t.TemCampo(QStringLiteral("Codigo")) ? t.FieldByName(QStringLiteral("Codigo")).AsString() : QString();
-    if (QWidget *dono = parentWidget())
-        if (auto *campo = dono->findChild<QLineEdit *>(QString::fromLatin1(destino))) campo->setText(codigo);
-    accept();
+    Telas::Escolhido(*this, {{QStringLiteral("Codigo"), codigo}});
 }

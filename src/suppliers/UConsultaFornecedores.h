@@ -1,7 +1,8 @@
 #pragma once
 // The supplier lookup ("Consulta de Fornecedores"). Its opener names itself in the dynamic property
-// "Tela" ("Fornecedor": accounts payable, "produtos": the product screen); "Confirmar" writes the
-// chosen supplier's code into that opener's supplier field and closes.
+// "Tela" ("Fornecedor": accounts payable, "produtos": the product screen); "Confirmar" hands back the
+// chosen supplier's code as "Codigo" (Telas::Escolher) and closes. With any other opener "Confirmar"
+// does nothing and the lookup stays open.
 #include <QDialog>
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include "ui_Ufornecedores.h"
 
 #include "UBuscaCep.h"
+#include "UCadastro.h"
 #include "UCnpj.h"
 #include "UControles.h"
 #include "UEnterComoTab.h"
@@ -53,7 +54,8 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     : QDialog(dono), ui(std::make_unique<Ui::TFrmFornecedores>()) {
     ui->setupUi(this);
     FCep = std::make_unique<TBuscaCep>(
-        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this);
+        TBuscaCep::TCampos{ui->edtCEP, ui->EdtEndereco, ui->EdtBairro, ui->EdtCidade, ui->EdtEstado}, this,
+        DM->Configuracao);
     // The sizes of the supplier's columns.
     FTamanhos = {{ui->EdtNome, 150, QStringLiteral("Razão Social")},
                  {ui->EdtNomeFantazia, 150, QStringLiteral("Nome Fantasia")},
@@ -70,6 +72,8 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
                  {ui->edtEmail, 150, QStringLiteral("E-mail")},
                  {ui->EdtFone, 40, QStringLiteral("Telefone - WhatsApp")}};
     TamanhoCampos::Limitar(FTamanhos);
+    FCadastro = std::make_unique<TCadastro>(
+        Modo, TCadastro::TControles{ui->btnNovo, ui->btnAlterar, ui->BtnSalvar, {ui->PnCadastro}, true});
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
     new TEnterComoTab(this);
@@ -94,7 +98,6 @@ TFrmFornecedores::TFrmFornecedores(QWidget *dono)
     connect(ui->btnNovo, &QPushButton::clicked, this, &TFrmFornecedores::Novo);
     connect(ui->btnAlterar, &QPushButton::clicked, this, &TFrmFornecedores::Alterar);
     connect(ui->BtnSalvar, &QPushButton::clicked, this, &TFrmFornecedores::Salvar);
-    Controles::AoSair(ui->edtCEP, [this] { FCep->AoSair(); });
     Controles::AoSair(ui->EdtCnpj, [this] { ValidarCnpj(); });
 }
 
@@ -124,23 +127,15 @@ void TFrmFornecedores::CarregarCampos() {
 }
 
 void TFrmFornecedores::Novo() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnNovo->setEnabled(false);
-    ui->btnAlterar->setEnabled(false);
+    FCadastro->Novo();
     for (const TCampoTela &campo : Campos)
         (ui.get()->*campo.Edit)->clear();
     FCep->Carregado();
     ui->EdtNome->setFocus();
-    Modo = QStringLiteral("Inserir");
 }
 
 void TFrmFornecedores::Alterar() {
-    ui->PnCadastro->setEnabled(true);
-    ui->BtnSalvar->setEnabled(true);
-    ui->btnAlterar->setEnabled(false);
-    ui->btnNovo->setEnabled(false);
-    Modo = QStringLiteral("Alterar");
+    FCadastro->Alterar();
     if (ui->EdtNome->isVisible()) ui->EdtNome->setFocus();
 }
 
@@ -164,69 +159,68 @@ bool TFrmFornecedores::CnpjDeOutro(int codigo) const {
     return false;
 }
 
+// What must hold before anything is sent; otherwise its message, and the change stays open.
+bool TFrmFornecedores::Validar(int codigo) {
+    const QString longo = TamanhoCampos::Excedido(FTamanhos);
+    if (!longo.isEmpty()) {
+        Mensagem::Mostrar(longo, QStringLiteral("Vareko"), TIcone::Aviso, this);
+        return false;
+    }
+    // A CNPJ belongs to one supplier: another one's is refused here (the database refuses it too,
+    // should another till have just registered it).
+    if (CnpjDeOutro(codigo)) {
+        Mensagem::Mostrar(QStringLiteral("CNPJ já cadastrado em outro fornecedor."), QStringLiteral("Vareko"),
+                          TIcone::Aviso, this);
+        ui->PageControl1->setCurrentIndex(1);
+        ui->EdtCnpj->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFrmFornecedores::LerCampos(TFornecedorModel &m) const {
+    m.Nome = ui->EdtNome->text();
+    m.NomeFantazia = ui->EdtNomeFantazia->text();
+    m.Cep = ui->edtCEP->text();
+    m.Endereco = ui->EdtEndereco->text();
+    bool ok = false;
+    const int numero = ui->EdtNumero->text().toInt(&ok);
+    m.Numero = ok ? numero : 0;
+    m.Bairro = ui->EdtBairro->text();
+    m.Cidade = ui->EdtCidade->text();
+    m.Estado = ui->EdtEstado->text();
+    m.Complemento = ui->edtComplemento->text();
+    m.Cnpj = ui->EdtCnpj->text();
+    m.InscEst = ui->EdtInscEst->text();
+    m.Pais = ui->EdtPais->text();
+    m.RegimeTributario = ui->EdtRegimeTrib->text();
+    m.Email = ui->edtEmail->text();
+    m.Telefone = ui->EdtFone->text();
+}
+
 void TFrmFornecedores::Salvar() {
     if (ui->EdtCnpj->text().isEmpty()) {
         Mensagem::Mostrar(QStringLiteral("Necessário informar o CNPJ."), QStringLiteral("Vareko"),
                           TIcone::Informacao, this);
         return;
     }
-    if (Modo.isEmpty()) return;
-    const QString longo = TamanhoCampos::Excedido(FTamanhos);
-    if (!longo.isEmpty()) {
-        Mensagem::Mostrar(longo, QStringLiteral("Vareko"), TIcone::Aviso, this);
-        return;
-    }
-
+    if (!FCadastro->Editando()) return;
+    const bool inserir = FCadastro->Inserindo();
     // The supplier whose fields are shown, whatever the search did to the grid meanwhile.
-    const int codigo = Modo == QStringLiteral("Inserir") ? 0 : FCodigoMostrado;
-    // A CNPJ belongs to one supplier: another one's is refused here, with the change still open (the
-    // database refuses it too, should another till have just registered it).
-    if (CnpjDeOutro(codigo)) {
-        Mensagem::Mostrar(QStringLiteral("CNPJ já cadastrado em outro fornecedor."), QStringLiteral("Vareko"),
-                          TIcone::Aviso, this);
-        ui->PageControl1->setCurrentIndex(1);
-        ui->EdtCnpj->setFocus();
-        return;
-    }
+    const int codigo = inserir ? 0 : FCodigoMostrado;
+    if (!Validar(codigo)) return;
     bool gravou = false;
-
     {
         TFornecedorController c;
         TFornecedorModel &m = c.FornecedorModel();
         m.Codigo = codigo;
-        m.Nome = ui->EdtNome->text();
-        m.NomeFantazia = ui->EdtNomeFantazia->text();
-        m.Cep = ui->edtCEP->text();
-        m.Endereco = ui->EdtEndereco->text();
-        bool ok = false;
-        const int numero = ui->EdtNumero->text().toInt(&ok);
-        m.Numero = ok ? numero : 0;
-        m.Bairro = ui->EdtBairro->text();
-        m.Cidade = ui->EdtCidade->text();
-        m.Estado = ui->EdtEstado->text();
-        m.Complemento = ui->edtComplemento->text();
-        m.Cnpj = ui->EdtCnpj->text();
-        m.InscEst = ui->EdtInscEst->text();
-        m.Pais = ui->EdtPais->text();
-        m.RegimeTributario = ui->EdtRegimeTrib->text();
-        m.Email = ui->edtEmail->text();
-        m.Telefone = ui->EdtFone->text();
-
-        if (Modo == QStringLiteral("Inserir")) {
-            gravou = c.Inserir();
-            if (gravou)
-                Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                                  TIcone::Informacao, this);
-        } else if (Modo == QStringLiteral("Alterar")) {
-            gravou = c.Alterar();
-            if (gravou) {
-                Mensagem::Mostrar(QStringLiteral("Dados gravados com sucesso."), QStringLiteral("Vareko"),
-                                  TIcone::Informacao, this);
-            } else {
-                Mensagem::Mostrar(QStringLiteral("Erro ao Gravar os dados."), QStringLiteral("VAREKO"),
-                                  TIcone::Aviso, this);
-            }
-        }
+        LerCampos(m);
+        gravou = inserir ? c.Inserir() : c.Alterar();
+        if (gravou)
+            TCadastro::Gravado(this);
+        else if (!inserir)
+            Mensagem::Mostrar(QStringLiteral("Erro ao Gravar os dados."), QStringLiteral("VAREKO"),
+                              TIcone::Aviso, this);
     }
     Modo.clear();
     if (gravou) {
@@ -237,8 +231,5 @@ void TFrmFornecedores::Salvar() {
         CarregarCampos();
     }
     ui->PageControl1->setCurrentIndex(0);
-    ui->PnCadastro->setEnabled(false);
-    ui->btnAlterar->setEnabled(true);
-    ui->btnNovo->setEnabled(true);
-    ui->BtnSalvar->setEnabled(false);
+    FCadastro->Encerrar();
 }

@@ -6,12 +6,12 @@
 #include <memory>
 
 namespace Ui {
-class TBuscaCep;
-
 class TFrmFornecedores;
 } // namespace Ui
 
 class TBuscaCep;
+class TCadastro;
+class TFornecedorModel;
 
 class TFrmFornecedores : public QDialog {
     Q_OBJECT
@@ -30,10 +30,13 @@ private:
     void Novo();
     void Alterar();
     void Salvar();
+    bool Validar(int codigo);
+    void LerCampos(TFornecedorModel &m) const;
     bool CnpjDeOutro(int codigo) const;
     void ValidarCnpj();
     std::unique_ptr<Ui::TFrmFornecedores> ui;
     std::unique_ptr<TBuscaCep> FCep;
+    std::unique_ptr<TCadastro> FCadastro;
     TamanhoCampos::TLista FTamanhos;
     int FCodigoMostrado = 0; // the supplier whose fields are shown: "Salvar" writes it
 };

@@ -26,8 +26,8 @@ using namespace DbFixture;
 namespace {
 
 // A lookup standing in for the supplier and staff lookups: it keeps the caller
-// marker it was given and, on "confirmation", writes a value into the caller's
-// control of that name.
+// marker it was given and, on "confirmation", hands back a value under the
+// name the real lookup uses.
 struct TConsultaFalsa {
     static inline QString Marcador;
     static inline int Aberturas = 0;
@@ -35,17 +35,17 @@ struct TConsultaFalsa {
 
 class TDlgConsultaFalsa : public QDialog {
 public:
-    TDlgConsultaFalsa(QWidget *dono, QString controle, QString valor)
-        : QDialog(dono), FControle(std::move(controle)), FValor(std::move(valor)) {}
+    TDlgConsultaFalsa(QWidget *dono, QString chave, QString valor)
+        : QDialog(dono), FChave(std::move(chave)), FValor(std::move(valor)) {}
     int exec() override {
         ++TConsultaFalsa::Aberturas;
         TConsultaFalsa::Marcador = property("Tela").toString();
-        if (auto *e = parentWidget()->findChild<QLineEdit *>(FControle)) e->setText(FValor);
-        return Accepted;
+        Telas::Escolhido(*this, {{FChave, FValor}});
+        return result();
     }
 
 private:
-    QString FControle, FValor;
+    QString FChave, FValor;
 };
 
 template <class T> T *Filho(QWidget &w, const char *nome) {
@@ -432,15 +432,15 @@ private slots:
         QVERIFY(Botao(tela, "BtnSalvar")->isEnabled());
     }
 
-    // The lookups are opened by name with their caller marker and write straight
-    // into this screen.
+    // The lookups are opened by name with their caller marker; the value each
+    // hands back lands in this screen's field.
     void payableLookups() {
         TGravadorMensagens msg;
         Telas::Registrar(QStringLiteral("TFrmConsultaFornecedores"), [](QWidget *dono) {
-            return new TDlgConsultaFalsa(dono, QStringLiteral("EdtFornecedor"), QStringLiteral("3"));
+            return new TDlgConsultaFalsa(dono, QStringLiteral("Codigo"), QStringLiteral("3"));
         });
         Telas::Registrar(QStringLiteral("TFrmConsultaVendedor"), [](QWidget *dono) {
-            return new TDlgConsultaFalsa(dono, QStringLiteral("EdtFuncionario"), QStringLiteral("2"));
+            return new TDlgConsultaFalsa(dono, QStringLiteral("CodLogin"), QStringLiteral("2"));
         });
         TFrmContasPagar tela;
         Mostrar(tela);

@@ -17,6 +17,7 @@
 #include "ULoginCancelamentos.h"
 #include "UProduto.h"
 #include "URegistroTelas.h"
+#include "UTelas.h"
 #include "UUsuario.h"
 #include "UUsuarioController.h"
 #include "UVendedor.h"
@@ -59,6 +60,12 @@ void Clicar(QObject &tela, const char *botao) {
 }
 } // namespace
 
+// The code a look-up handed back, -1 while it is still open; its caller is left as it was.
+qint64 Escolhido(const QDialog &tela, const QWidget &dono, const char *chave) {
+    if (!dono.dynamicPropertyNames().isEmpty()) return -2;
+    return tela.isVisible() ? -1 : Telas::Escolha(tela).value(QLatin1String(chave)).toLongLong();
+}
+
 class TstGradesTelas : public QObject {
     Q_OBJECT
     std::unique_ptr<TSessaoTeste> Sessao;
@@ -82,9 +89,8 @@ class TstGradesTelas : public QObject {
              },
              "GridCaixa", &TDM::CdsCaixa, "CaixaID", "NomeCaixa", "EdtNome",
              [confirmar](QDialog &tela, QWidget &dono) {
-                 dono.setProperty("CodCaixa", QVariant());
                  confirmar(tela, "GridCaixa");
-                 return tela.isVisible() ? -1 : dono.property("CodCaixa").toLongLong();
+                 return Escolhido(tela, dono, "CaixaID");
              }},
             {"staff look-up",
              [](QWidget *dono) {
@@ -94,16 +100,14 @@ class TstGradesTelas : public QObject {
              },
              "GridVendedor", &TDM::CdsVendedor, "Codigo", "Nome", "EdtNome",
              [confirmar](QDialog &tela, QWidget &dono) {
-                 dono.setProperty("CodFunc", QVariant());
                  confirmar(tela, "GridVendedor");
-                 return tela.isVisible() ? -1 : dono.property("CodFunc").toLongLong();
+                 return Escolhido(tela, dono, "Codigo");
              }},
             {"login look-up", [](QWidget *dono) { return new TFrmConsultaLogin(dono); }, "GridUsuario",
              &TDM::CdsUsuario, "Codigo", "Nome", "EdtNome",
              [confirmar](QDialog &tela, QWidget &dono) {
-                 Filho(dono, "EdtLogin")->clear();
                  confirmar(tela, "GridUsuario");
-                 return tela.isVisible() ? -1 : Filho(dono, "EdtLogin")->text().toLongLong();
+                 return Escolhido(tela, dono, "Codigo");
              }},
             {"supplier look-up",
              [](QWidget *dono) {
@@ -113,16 +117,14 @@ class TstGradesTelas : public QObject {
              },
              "GridClientes", &TDM::CdsFornecedores, "Codigo", "NomeFantazia", "EdtNome",
              [confirmar](QDialog &tela, QWidget &dono) {
-                 Filho(dono, "EdtFornecedor")->clear();
                  confirmar(tela, "GridClientes");
-                 return tela.isVisible() ? -1 : Filho(dono, "EdtFornecedor")->text().toLongLong();
+                 return Escolhido(tela, dono, "Codigo");
              }},
             {"product look-up", [](QWidget *dono) { return new TFrmConsultaProduto(dono); }, "GridClientes",
              &TDM::CdsConsultaEmbPdv, "Codigo", "Descricao", "EdtNome",
              [confirmar](QDialog &tela, QWidget &dono) {
-                 dono.setProperty("Produto", QVariant());
                  confirmar(tela, "GridClientes");
-                 return tela.isVisible() ? -1 : dono.property("Produto").toLongLong();
+                 return Escolhido(tela, dono, "Produto");
              }},
             {"register records",
              [](QWidget *dono) { return new TFrmCaixa(dono); },

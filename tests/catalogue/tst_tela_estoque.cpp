@@ -221,40 +221,42 @@ private slots:
         QWidget dono;
         auto *barras = new QLineEdit(&dono);
         barras->setObjectName(QStringLiteral("EdtCodBarras"));
-        Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), &dono, [&](QDialog &tela) {
-            tela.setProperty("Entrada", entrada);
-            tela.setProperty("ConsultaPreco", consultaPreco);
-            QTimer::singleShot(0, &tela, [&tela] {
-                const auto fechar = qScopeGuard([&tela] { tela.close(); });
-                QVERIFY(QTest::qWaitForWindowActive(&tela));
-                QVERIFY(Campo(&tela, "EdtNome")->hasFocus());
-                QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("agu"));
-                QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("AGU"));
-                Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto"));
-                QTest::keyClick(Campo(&tela, "EdtNome"), Qt::Key_Return);
-                QVERIFY(Campo<QPushButton>(&tela, "BtnConfirmar")->hasFocus());
-                QTest::keyClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::Key_Return);
+        const QVariantMap escolha =
+            Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), &dono, [&](QDialog &tela) {
+                tela.setProperty("Entrada", entrada);
+                tela.setProperty("ConsultaPreco", consultaPreco);
+                QTimer::singleShot(0, &tela, [&tela] {
+                    const auto fechar = qScopeGuard([&tela] { tela.close(); });
+                    QVERIFY(QTest::qWaitForWindowActive(&tela));
+                    QVERIFY(Campo(&tela, "EdtNome")->hasFocus());
+                    QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("agu"));
+                    QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("AGU"));
+                    Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto"));
+                    QTest::keyClick(Campo(&tela, "EdtNome"), Qt::Key_Return);
+                    QVERIFY(Campo<QPushButton>(&tela, "BtnConfirmar")->hasFocus());
+                    QTest::keyClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::Key_Return);
+                });
             });
-        });
-        QCOMPARE(barras->text(), QStringLiteral("7891000100110")); // the unit sorts before the box
-        const bool venda = !entrada && !consultaPreco;
-        QCOMPARE(dono.property("Produto").isValid(), venda);
-        if (venda) {
-            QCOMPARE(dono.property("Produto").toInt(),
-                     Sql(QStringLiteral("SELECT Codigo FROM Produto WHERE CodigoBarras = '7891000100110'"))
-                         .toInt());
-            QCOMPARE(dono.property("PrecoVenda").toDouble(), 2.0);
-        }
+        // the choice comes back as a value (the unit sorts before the box); the caller is not written
+        QCOMPARE(escolha.value(QStringLiteral("CodigoBarras")).toString(), QStringLiteral("7891000100110"));
+        QCOMPARE(
+            escolha.value(QStringLiteral("Produto")).toInt(),
+            Sql(QStringLiteral("SELECT Codigo FROM Produto WHERE CodigoBarras = '7891000100110'")).toInt());
+        QCOMPARE(escolha.value(QStringLiteral("PrecoVenda")).toDouble(), 2.0);
+        QCOMPARE(barras->text(), QString());
+        QVERIFY(dono.dynamicPropertyNames().isEmpty());
         QVERIFY(g->Vistas.isEmpty());
     }
 
-    // Closed without "Confirmar": nothing is written.
+    // Closed without "Confirmar": no choice, nothing written.
     void productLookupClosed() {
         QWidget dono;
         auto *barras = new QLineEdit(&dono);
         barras->setObjectName(QStringLiteral("EdtCodBarras"));
-        Telas::Abrir(QStringLiteral("TFrmConsultaProduto"), &dono,
-                     [](QDialog &tela) { QTimer::singleShot(0, &tela, [&tela] { tela.close(); }); });
+        const QVariantMap escolha =
+            Telas::Escolher(QStringLiteral("TFrmConsultaProduto"), &dono,
+                            [](QDialog &tela) { QTimer::singleShot(0, &tela, [&tela] { tela.close(); }); });
+        QVERIFY(escolha.isEmpty());
         QCOMPARE(barras->text(), QString());
     }
 };

@@ -6,6 +6,7 @@
 #include "TesteModal.h"
 #include "TesteSessao.h"
 #include "UConsultaVendedor.h"
+#include "UTelas.h"
 #include "UTelasPessoas.h"
 #include "UVendedor.h"
 
@@ -173,35 +174,19 @@ private slots:
         QVERIFY(Controle(tela, "EdtNome")->text().isEmpty());
     }
 
-    void staffLookupWritesIntoItsCaller_data() {
+    // The staff lookup hands its choice back as a value to a known caller and writes nothing into
+    // it; an unknown caller's lookup stays open with no choice.
+    void staffLookupHandsBackItsChoice_data() {
         QTest::addColumn<QString>("tela");
-        QTest::addColumn<QString>("operador");
-        QTest::addColumn<QString>("caixa");
-        QTest::addColumn<QString>("funcionario");
-        QTest::addColumn<int>("codFunc");
-        QTest::newRow("opening") << "AberturaCaixa"
-                                 << "caixa"
-                                 << "CAIXA 02"
-                                 << "" << 2;
-        QTest::newRow("withdrawal") << "Sangria"
-                                    << "2"
-                                    << ""
-                                    << "" << -1;
-        QTest::newRow("payables") << "ContasPagar"
-                                  << ""
-                                  << ""
-                                  << "2" << -1;
-        QTest::newRow("unknown caller") << "Outra"
-                                        << ""
-                                        << ""
-                                        << "" << -1;
+        QTest::addColumn<bool>("escolhe");
+        QTest::newRow("opening") << "AberturaCaixa" << true;
+        QTest::newRow("withdrawal") << "Sangria" << true;
+        QTest::newRow("payables") << "ContasPagar" << true;
+        QTest::newRow("unknown caller") << "Outra" << false;
     }
-    void staffLookupWritesIntoItsCaller() {
+    void staffLookupHandsBackItsChoice() {
         QFETCH(QString, tela);
-        QFETCH(QString, operador);
-        QFETCH(QString, caixa);
-        QFETCH(QString, funcionario);
-        QFETCH(int, codFunc);
+        QFETCH(bool, escolhe);
         QDialog chamador;
         for (const char *nome : {"EdtOperador", "edtCaixa", "EdtFuncionario"})
             (new QLineEdit(&chamador))->setObjectName(QLatin1String(nome));
@@ -211,12 +196,18 @@ private slots:
         QCOMPARE(consulta->windowTitle(), QStringLiteral("Pesquisar Operador"));
         QTest::keyClicks(Controle(*consulta, "EdtNome"), QStringLiteral("joa"));
         Clicar(*consulta, "BtnConfirmar");
-        QCOMPARE(Controle(chamador, "EdtOperador")->text(), operador);
-        QCOMPARE(Controle(chamador, "edtCaixa")->text(), caixa);
-        QCOMPARE(Controle(chamador, "EdtFuncionario")->text(), funcionario);
-        QCOMPARE(chamador.property("CodFunc").isValid() ? chamador.property("CodFunc").toInt() : -1, codFunc);
-        // only an unknown caller leaves the lookup open
-        QCOMPARE(consulta->isVisible(), tela == u"Outra");
+        const QVariantMap esperada =
+            escolhe ? QVariantMap{{QStringLiteral("Codigo"), QStringLiteral("2")},
+                                  {QStringLiteral("Login"), QStringLiteral("caixa")},
+                                  {QStringLiteral("CodLogin"), QStringLiteral("2")},
+                                  {QStringLiteral("NomeCaixa"), QStringLiteral("CAIXA 02")}}
+                    : QVariantMap{};
+        QCOMPARE(Telas::Escolha(*consulta), esperada);
+        QCOMPARE(consulta->result(), escolhe ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(consulta->isVisible(), !escolhe);
+        for (const char *nome : {"EdtOperador", "edtCaixa", "EdtFuncionario"})
+            QVERIFY(Controle(chamador, nome)->text().isEmpty());
+        QVERIFY(chamador.dynamicPropertyNames().isEmpty());
     }
 
     // Leaving the CEP asks the postal-code service; only what the answer gives is filled.

@@ -390,14 +390,11 @@ private slots:
         Barras(QString());
         QCOMPARE(marcas, QStringLiteral("0/0"));
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Produto não encontrado.")});
-        // a lookup that writes the chosen barcode into the till's field
+        // a lookup that hands back the chosen barcode
         Telas::Registrar(QStringLiteral("TFrmConsultaProduto"), [](QWidget *dono) {
             auto *d = new QDialog(dono);
             QTimer::singleShot(0, d, [d] {
-                d->parentWidget()
-                    ->findChild<QLineEdit *>(QStringLiteral("EdtCodBarras"))
-                    ->setText(QStringLiteral("7891000100066"));
-                d->accept();
+                Telas::Escolhido(*d, {{QStringLiteral("CodigoBarras"), QStringLiteral("7891000100066")}});
             });
             return d;
         });

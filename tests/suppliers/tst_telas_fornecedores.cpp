@@ -240,18 +240,21 @@ private slots:
         auto *destino = new QLineEdit(&dono);
         destino->setObjectName(campo);
         bool fechouSozinho = false;
-        const int r = Telas::Abrir(QStringLiteral("TFrmConsultaFornecedores"), &dono, [&](QDialog &tela) {
-            tela.setProperty("Tela", marcador);
-            QTimer::singleShot(0, &tela, [&] {
-                QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("SERRA"));
-                QTest::mouseClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::LeftButton);
-                fechouSozinho = !tela.isVisible();
-                tela.reject();
+        const QVariantMap escolha =
+            Telas::Escolher(QStringLiteral("TFrmConsultaFornecedores"), &dono, [&](QDialog &tela) {
+                tela.setProperty("Tela", marcador);
+                QTimer::singleShot(0, &tela, [&] {
+                    QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("SERRA"));
+                    QTest::mouseClick(Campo<QPushButton>(&tela, "BtnConfirmar"), Qt::LeftButton);
+                    fechouSozinho = !tela.isVisible();
+                    if (!fechouSozinho) tela.reject(); // the lookup left open
+                });
             });
-        });
-        Q_UNUSED(r);
+        // the choice comes back as a value; the caller's field is the caller's to fill
         QCOMPARE(fechouSozinho, escreve);
-        QCOMPARE(destino->text(), escreve ? QStringLiteral("2") : QString());
+        QCOMPARE(escolha.value(QStringLiteral("Codigo")).toString(),
+                 escreve ? QStringLiteral("2") : QString());
+        QCOMPARE(destino->text(), QString());
     }
 };
 

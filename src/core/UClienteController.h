@@ -1,6 +1,8 @@
 #pragma once
 // The postal-code lookup shared by the address screens: street, district, city and state of a CEP,
 // asked of the postal-code service (setting Servicos/BaseCep).
+#include "UConfiguracao.h"
+
 #include <QString>
 #include <QUrl>
 #include <stdexcept>
@@ -12,7 +14,9 @@ public:
 
 class TClienteController {
 public:
-    TClienteController(); // takes the service address and time-out from the installation settings
+    TClienteController() = default; // no service address until one is given
+    // Takes the service address and time-out from the installation settings.
+    explicit TClienteController(const TConfiguracao &configuracao);
 
     QString Endereco; // "logradouro"
     QString Bairro;   // "bairro"

@@ -1,18 +1,14 @@
 #include "UClienteController.h"
 
 #include "URede.h"
-#include "U_Dm.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QRegularExpression>
 
-TClienteController::TClienteController() {
-    if (DM) {
-        BaseCep = DM->Configuracao.BaseCep;
-        TimeoutSegundos = qBound(1, DM->Configuracao.TimeoutServicos, TimeoutMaximo);
-    }
+TClienteController::TClienteController(const TConfiguracao &configuracao)
+    : BaseCep(configuracao.BaseCep), TimeoutSegundos(qBound(1, configuracao.TimeoutServicos, TimeoutMaximo)) {
 }
 
 QString TClienteController::DigitosCep(const QString &CEP) {

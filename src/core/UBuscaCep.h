@@ -1,10 +1,12 @@
 #pragma once
-// The CEP field of an address screen: leaving it with a CEP other than the one shown asks the
-// postal-code service and fills street, district, city and state with what the answer gives.
+// The CEP field of an address screen (staff, suppliers): leaving it with a CEP other than the one
+// shown asks the postal-code service (TClienteController, with the installation settings as they are
+// at that moment) and fills street, district, city and state with what the answer gives.
 #include <QString>
 
 class QLineEdit;
 class QWidget;
+struct TConfiguracao;
 
 class TBuscaCep {
 public:
@@ -15,7 +17,8 @@ public:
         QLineEdit *Cidade;
         QLineEdit *Estado;
     };
-    TBuscaCep(TCampos campos, QWidget *janela) : F(campos), FJanela(janela) {}
+    // Watches the leaving of `campos.Cep`; the messages belong to `janela`.
+    TBuscaCep(TCampos campos, QWidget *janela, const TConfiguracao &configuracao);
 
     // The CEP field now shows the record's own CEP (a record shown, or Novo): leaving it unchanged
     // asks nothing and keeps the address as it is.
@@ -30,5 +33,6 @@ public:
 private:
     TCampos F;
     QWidget *FJanela;
+    const TConfiguracao &FConfiguracao;
     QString FConsultado; // the digits of the CEP loaded or last answered
 };

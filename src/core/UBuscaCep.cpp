@@ -1,10 +1,16 @@
 #include "UBuscaCep.h"
 
 #include "UClienteController.h"
+#include "UControles.h"
 #include "UMensagem.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
+
+TBuscaCep::TBuscaCep(TCampos campos, QWidget *janela, const TConfiguracao &configuracao)
+    : F(campos), FJanela(janela), FConfiguracao(configuracao) {
+    Controles::AoSair(F.Cep, [this] { AoSair(); });
+}
 
 void TBuscaCep::Carregado() {
     FConsultado = TClienteController::DigitosCep(F.Cep->text());
@@ -14,7 +20,7 @@ void TBuscaCep::AoSair() {
     const QString digitos = TClienteController::DigitosCep(F.Cep->text());
     if (digitos.isEmpty() || digitos == FConsultado) return;
 
-    TClienteController c;
+    TClienteController c(FConfiguracao);
     bool falhou = false;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
