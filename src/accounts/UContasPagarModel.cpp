@@ -4,7 +4,7 @@
 
 bool TContasPagarModel::Inserir() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral(
             "Call SP_InserirContasPagar( :Descricao,:Vencimento, :ValorPago,:ValoraPagar,:CodEmpresa,"
             ":CnpjEmp,:CodiFor,:Banco,:CodFunc, :Emissao,:Parcela,:Fatura,:DataPagamento,:Numcheque,"
@@ -30,7 +30,7 @@ bool TContasPagarModel::Inserir() {
 
 bool TContasPagarModel::Alterar() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral(
             "Call SP_AlterarContasPagar( :Descricao,:Vencimento, :ValorPago,:ValoraPagar,:CodiFor,:Banco,"
             ":CodFunc, :Emissao,:Parcela,:Fatura,:DataPagamento,:Numcheque, :Prazo,:Codigo,:CodEmpresa,"
@@ -57,7 +57,7 @@ bool TContasPagarModel::Alterar() {
 
 bool TContasPagarModel::Excluir() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_DeletarContasPagar(:Codigo,:CodEmpresa,:CnpjEmp) "),
+        Dm->Conn, QStringLiteral("Call SP_DeletarContasPagar(:Codigo,:CodEmpresa,:CnpjEmp) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
             q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
@@ -66,7 +66,7 @@ bool TContasPagarModel::Excluir() {
 }
 
 bool TContasPagarModel::Consultar() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsContasPagar,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsContasPagar,
                                   QStringLiteral("Call SP_ConsultaContasPagar( :CodEmpresa,:CnpjEmp) "),
                                   [this](TQuery &q) {
                                       q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);

@@ -25,7 +25,7 @@ void Valores(const TContasReceberModel &m, TQuery &q) {
 
 bool TContasReceberModel::Inserir() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral("Call SP_InserirContasReceber (:Descricao,:Vencimento, :TipoPagamento,:DataTransacao,"
                        ":ValorRecebido,:Valorareceber,:Banco, :Emissao,:Fatura,:NF,:CodCli, :Numcheque,"
                        ":DataRecebimento,:CodEmpresa,:CnpjEmp) "),
@@ -34,7 +34,7 @@ bool TContasReceberModel::Inserir() {
 
 bool TContasReceberModel::Alterar() {
     return Gateway::TentarExecutar(
-        DM->Conn,
+        Dm->Conn,
         QStringLiteral("Call SP_AlterarContasReceber (:Descricao,:Vencimento, :TipoPagamento,:DataTransacao,"
                        ":ValorRecebido,:Valorareceber,:Banco, :Emissao,:Fatura,:NF,:CodCli, :Numcheque,"
                        ":DataRecebimento,:Codigo,:CodEmpresa,:CnpjEmp) "),
@@ -46,7 +46,7 @@ bool TContasReceberModel::Alterar() {
 
 bool TContasReceberModel::Excluir() {
     return Gateway::TentarExecutar(
-        DM->Conn, QStringLiteral("Call SP_DeletarContasReceber (:Codigo,:CodEmpresa,:CnpjEmp) "),
+        Dm->Conn, QStringLiteral("Call SP_DeletarContasReceber (:Codigo,:CodEmpresa,:CnpjEmp) "),
         [this](TQuery &q) {
             q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(Codigo);
             q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
@@ -55,7 +55,7 @@ bool TContasReceberModel::Excluir() {
 }
 
 bool TContasReceberModel::Consultar() {
-    return Gateway::TentarAbrirEm(DM->Conn, DM->CdsContasReceber,
+    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsContasReceber,
                                   QStringLiteral("Call SP_ConsultaContasReceber (:CodEmpresa,:CnpjEmp) "),
                                   [this](TQuery &q) {
                                       q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);

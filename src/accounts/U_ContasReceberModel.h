@@ -4,8 +4,15 @@
 
 #include <QString>
 
+class TDM;
+extern TDM *DM;
+
 class TContasReceberModel {
 public:
+    // The data module the operations run on (its connection and memory tables): the program's,
+    // or one a test gives.
+    TDM *Dm = DM;
+
     QString Banco;
     QString Numcheque;
     int CodCli = 0; // customer code, 0 when none
