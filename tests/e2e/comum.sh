@@ -1,6 +1,6 @@
 # Shared by the tests that drive the real program on a real display (sourced, not run): a display of
 # their own (Xvfb) with a small window manager (openbox) on it, as on a store's desktop; the demo
-# company in the database "lumetra" of the test run's server; the installation settings; and the
+# company in the database "lumetra" of a server of its own; the installation settings; and the
 # helpers that wait for windows by title, type, press keys, click and answer message boxes.
 # The caller sets prog (the program) and fontes (the source tree) before sourcing it, and calls
 # tela_propria, banco_demo and instalar in that order. Everything runs in Brazilian Portuguese, as
@@ -19,6 +19,7 @@ fim() {
   # The program first, then the window manager and the display, each by its own id.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  [[ -d "$tmp/db" ]] && "$fontes/scripts/db-server.sh" stop "$tmp/db" >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap fim EXIT
@@ -55,9 +56,13 @@ tela_propria() { # tela_propria LARGURAxALTURA
   falha "openbox não subiu: $(cat "$tmp/openbox.log")"
 }
 
-# --- the store's database: the demo company on the test server ------------------------------------
+# --- the store's database: the demo company on a server of its own ----------------------------------
+# The program's database is always "lumetra": each test has a server of its own (started in its
+# folder, gone with it), so the shift and the back office run side by side.
 banco_demo() {
-  mariadb --no-defaults --socket="$VAREKO_TESTE_SOCKET" -e "DROP DATABASE IF EXISTS lumetra"
+  "$fontes/scripts/db-server.sh" start "$tmp/db" -- --innodb-flush-log-at-trx-commit=2 >"$tmp/servidor.log" 2>&1 ||
+    { cat "$tmp/servidor.log" >&2; falha "o servidor de banco não subiu"; }
+  export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock"
   LUMETRA_SENHA=$VAREKO_TESTE_SENHA VAREKO_PREFIXO_SENHA=$VAREKO_TESTE_PREFIXO \
     VAREKO_SENHA_GERENTE=$VAREKO_TESTE_SENHA_GERENTE VAREKO_SENHA_CAIXA=$VAREKO_TESTE_SENHA_CAIXA \
     "$fontes/scripts/db-apply.sh" --socket "$VAREKO_TESTE_SOCKET" --demo >"$tmp/apply.log" 2>&1 ||
