@@ -11,6 +11,7 @@
 #include "UPedidoVendaController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -69,9 +70,32 @@ public:
         return {};
     }
     // Stops (SIGSTOP: it hangs, its connections stay open without an answer) or resumes it.
+    // SIGSTOP returns only once every thread of the server has stopped: a call sent just after it
+    // must find the server hung, not served in the moment before the stop took effect.
     bool Sinal(int sinal) {
         const pid_t pid = Pid();
-        return pid > 0 && ::kill(pid, sinal) == 0;
+        if (pid <= 0 || ::kill(pid, sinal) != 0) return false;
+        if (sinal != SIGSTOP) return true;
+        for (int i = 0; i < 500; ++i) {
+            if (Parado(pid)) return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    static bool Parado(pid_t pid) {
+        const QDir tarefas(QStringLiteral("/proc/%1/task").arg(pid));
+        const QStringList ids = tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (ids.isEmpty()) return false;
+        for (const QString &id : ids) {
+            QFile estado(tarefas.filePath(id + QStringLiteral("/stat")));
+            if (!estado.open(QIODevice::ReadOnly)) continue; // a thread that has just ended
+            const QByteArray linha = estado.readAll();
+            const qsizetype fim = linha.lastIndexOf(')');
+            if (fim < 0 || fim + 2 >= linha.size()) return false;
+            const char s = linha.at(fim + 2);
+            if (s != 'T' && s != 't') return false;
+        }
+        return true;
     }
     // The server dies at once (SIGKILL), as on a crash or a power cut of its machine.
     bool Matar() {
