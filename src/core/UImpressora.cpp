@@ -1,5 +1,6 @@
 #include "UImpressora.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -120,6 +121,21 @@ QByteArray TConversorEscPos::Linha(const QString &linha) {
     qsizetype i = 0;
     QString trecho;
     while (i < linha.size()) {
+        static const QLatin1String AbreQr("<qrcode>"), FechaQr("</qrcode>");
+        if (linha[i] == u'<' && !linha.mid(i, AbreQr.size()).compare(AbreQr, Qt::CaseInsensitive)) {
+            // the QR code on a line of its own: everything up to its closing tag is its data
+            texto(trecho);
+            trecho.clear();
+            if (coluna > 0) saida.append('\n');
+            coluna = 0;
+            const qsizetype inicio = i + AbreQr.size();
+            qsizetype fim = linha.indexOf(FechaQr, inicio, Qt::CaseInsensitive);
+            if (fim < 0) fim = linha.size();
+            saida += QrCode(linha.mid(inicio, fim - inicio));
+            temConteudo = false;
+            i = fim < linha.size() ? fim + FechaQr.size() : fim;
+            continue;
+        }
         if (linha[i] == u'<') {
             struct TTag {
                 const char *Texto;
@@ -169,6 +185,41 @@ QByteArray TConversorEscPos::Linha(const QString &linha) {
     }
     texto(trecho);
     if (temConteudo) saida.append('\n');
+    return saida;
+}
+
+// GS ( k, function by function: model 2, the module size, error correction level M, the data, then
+// print; centred on the paper. The module size is the largest (up to 6 dots) that keeps the symbol
+// within two thirds of the paper (12 dots a column), from the smallest version that holds the data.
+QByteArray TConversorEscPos::QrCode(const QString &dados) const {
+    QByteArray bytes;
+    for (const QChar c : dados)
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f) bytes.append(static_cast<char>(c.unicode()));
+    // bytes a symbol of each version holds at level M (byte mode)
+    static const int Capacidade[] = {14,   26,   42,   62,   84,   106,  122,  152,  180,  213,
+                                     251,  287,  331,  362,  412,  450,  504,  560,  624,  666,
+                                     711,  779,  857,  911,  997,  1059, 1125, 1190, 1264, 1370,
+                                     1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
+    int versao = 1;
+    while (versao < 40 && Capacidade[versao - 1] < bytes.size())
+        ++versao;
+    if (bytes.size() > Capacidade[39]) bytes.truncate(Capacidade[39]);
+    const int modulos = 17 + 4 * versao;
+    const int modulo = std::clamp(FColunas * 12 * 2 / 3 / modulos, 1, 6);
+    auto funcao = [](QByteArray corpo) {
+        const int n = static_cast<int>(corpo.size()) + 1; // cn, fn and the parameters
+        QByteArray b("\x1d(k");
+        b.append(static_cast<char>(n & 0xff)).append(static_cast<char>(n >> 8)).append('1');
+        return b + corpo;
+    };
+    QByteArray saida;
+    saida.append(ESC).append('a').append('\x01');
+    saida += funcao(QByteArray("A2", 2).append('\0'));
+    saida += funcao(QByteArray("C").append(static_cast<char>(modulo)));
+    saida += funcao(QByteArray("E1"));
+    saida += funcao(QByteArray("P0") + bytes);
+    saida += funcao(QByteArray("Q0"));
+    saida.append('\n').append(ESC).append('a').append('\0');
     return saida;
 }
 

@@ -5,6 +5,7 @@
 //   "</linha_simples>"   a full-width line of single dashes
 //   "<n>" ... "</n>"     bold on, bold off
 //   "<c>" ... "</c>"     condensed font on, condensed font off
+//   "<qrcode>" ... "</qrcode>"  a QR code of the text between (printable ASCII), drawn by the printer
 // Text is encoded into the printer's code page (pc850, pc860 or wpc1252); a character the page lacks
 // prints as '?', control characters are dropped (a text can never become a printer command). Lines keep
 // to the columns of the font (48 normal, 64 condensed): spaces beyond them are dropped, text wraps.
@@ -30,8 +31,9 @@ public:
     explicit TConversorEscPos(const QString &paginaCodigo = QStringLiteral("pc850"), int colunas = 48);
     QByteArray Inicializar() const; // ESC @ and the code page
     QByteArray Linha(const QString &linha);
-    QByteArray Corte() const;                     // full cut
-    QByteArray Texto(const QString &texto) const; // the text in the code page
+    QByteArray Corte() const;                      // full cut
+    QByteArray Texto(const QString &texto) const;  // the text in the code page
+    QByteArray QrCode(const QString &dados) const; // the printer's own QR code, centred
 
     static bool PaginaValida(const QString &paginaCodigo);
 

@@ -25,13 +25,13 @@ struct TEmitenteNfce {
 
 // One item as sold: the quantity and unit price as rung up (packages), the discount given on it.
 struct TItemNfce {
-    QString Codigo;     // cProd: the product's code
-    QString Ean;        // the barcode read when it is a GTIN (8, 12, 13 or 14 digits), else empty
-    QString Descricao;  // xProd
-    QString Ncm;        // 8 digits
-    QString Cest;       // 7 digits, or empty
-    QString Cfop;       // 4 digits, e.g. "5102"
-    QString Unidade;    // uCom and uTrib
+    QString Codigo;          // cProd: the product's code
+    QString Ean;             // the barcode read when it is a GTIN (8, 12, 13 or 14 digits), else empty
+    QString Descricao;       // xProd
+    QString Ncm;             // 8 digits
+    QString Cest;            // 7 digits, or empty
+    QString Cfop;            // 4 digits, e.g. "5102"
+    QString Unidade;         // uCom and uTrib
     double Quantidade = 0;   // qCom and qTrib (up to four decimals)
     TMoeda ValorUnitario;    // vUnCom and vUnTrib
     TMoeda ValorProduto;     // vProd: quantity x unit price, in whole cents
@@ -54,16 +54,16 @@ struct TPagamentoNfce {
 };
 
 struct TDadosNfce {
-    int CUf = 0;          // the issuer's state, IBGE code
-    int Serie = 1;        // 0 to 999
-    int Numero = 0;       // nNF
+    int CUf = 0;            // the issuer's state, IBGE code
+    int Serie = 1;          // 0 to 999
+    int Numero = 0;         // nNF
     int CodigoNumerico = 0; // cNF
-    QDateTime Emissao;    // dhEmi, written with the time-zone offset of this value
-    int TpEmis = 1;       // 1 normal, 9 offline contingency
-    int TpAmb = 2;        // 1 produção, 2 homologação
-    QString VerProc;      // the program's name and version
-    QDateTime Contingencia;  // dhCont (contingency only)
-    QString Justificativa;   // xJust (contingency only, 15 to 256 characters)
+    QDateTime Emissao;      // dhEmi, written with the time-zone offset of this value
+    int TpEmis = 1;         // 1 normal, 9 offline contingency
+    int TpAmb = 2;          // 1 produção, 2 homologação
+    QString VerProc;        // the program's name and version
+    QDateTime Contingencia; // dhCont (contingency only)
+    QString Justificativa;  // xJust (contingency only, 15 to 256 characters)
     TEmitenteNfce Emitente;
     QString DocumentoConsumidor; // the consumer's CPF (11 digits) or CNPJ (14 digits); empty: no dest
     QList<TItemNfce> Itens;

@@ -1,7 +1,9 @@
 #include "UTipoPagamento.h"
 #include "ui_UTipoPagamento.h"
 
+#include "UCnpj.h"
 #include "UControles.h"
+#include "UCpf.h"
 #include "UEnterComoTab.h"
 #include "UFormatacao.h"
 #include "UMemTable.h"
@@ -11,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -297,7 +300,33 @@ void TFrmTipoPagamento::reject() {
     Cancelar();
 }
 
+void TFrmTipoPagamento::MostrarDocumento(bool mostrar) {
+    ui->PnDocumento->setVisible(mostrar);
+    if (!mostrar) ui->EdtCpfCnpj->clear();
+    setFixedSize(sizeHint().expandedTo(QSize(780, 0)));
+}
+
+// The consumer's document as typed: empty, or a CPF or CNPJ of digits (punctuation ignored) whose
+// check digits are right.
+bool TFrmTipoPagamento::DocumentoValido() {
+    QString digitos = ui->EdtCpfCnpj->text();
+    digitos.remove(QRegularExpression(QStringLiteral("[\\s./-]")));
+    const bool numeros = !digitos.contains(QRegularExpression(QStringLiteral("\\D")));
+    const bool valido = digitos.isEmpty() || (numeros && ((digitos.size() == 11 && Cpf::Valido(digitos)) ||
+                                                          (digitos.size() == 14 && Cnpj::Valido(digitos))));
+    DocumentoConsumidor = valido ? digitos : QString();
+    if (valido) return true;
+    Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
+    Mensagem::Mostrar(QStringLiteral("CPF/CNPJ do consumidor inválido. Confira os números ou deixe o campo "
+                                     "em branco."),
+                      QStringLiteral("Vareko"), TIcone::Aviso, this);
+    ui->EdtCpfCnpj->setFocus();
+    ui->EdtCpfCnpj->selectAll();
+    return false;
+}
+
 void TFrmTipoPagamento::Fechar() {
+    if (!FCancelado && !DocumentoValido()) return;
     if (!FCancelado)
         ImprimirCumpo = Mensagem::Perguntar(QStringLiteral("Deseja Imprimir o Cupom ?"),
                                             QStringLiteral("Vareko"), TIcone::Pergunta, this);

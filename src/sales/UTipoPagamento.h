@@ -27,6 +27,11 @@ public:
     QString TipoPagamento;
     bool ImprimirCumpo = false;
     TMoeda TotalVenda;
+    // The consumer's CPF or CNPJ for the fiscal note, digits only (empty when not asked for). The field
+    // shows only when the store issues fiscal notes; a number whose check digits are wrong keeps the
+    // screen open.
+    QString DocumentoConsumidor;
+    void MostrarDocumento(bool mostrar);
 
     void Limpar();
     void Finalizar();     // F11
@@ -41,6 +46,7 @@ protected:
 private:
     QList<QLineEdit *> Campos() const; // the amount fields, in tab order
     void TotalPor(TMoeda &meio);
+    bool DocumentoValido();
     void Fechar();
     std::unique_ptr<Ui::TFrmTipoPagamento> ui;
     bool FCancelado = false;

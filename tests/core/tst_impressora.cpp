@@ -46,6 +46,21 @@ private slots:
             << QStringLiteral("Total Itens").leftJustified(40) + QStringLiteral("3         ")
             << QStringLiteral("Total Itens").leftJustified(40).toLatin1() + "3       \n";
         QTest::newRow("long text wraps at 48") << QString(50, u'x') << QByteArray(48, 'x') + "\nxx\n";
+        // GS ( k: model 2, module size, level M, the data (pL pH counting cn, fn and m), print; centred
+        auto qr = [](int modulo, const QByteArray &dados) {
+            const int n = static_cast<int>(dados.size()) + 3;
+            return B({0x1b, 'a', 1, 0x1d, '(', 'k', 4, 0, '1', 'A', '2', 0}) +
+                   B({0x1d, '(', 'k', 3, 0, '1', 'C', modulo, 0x1d, '(', 'k', 3, 0, '1', 'E', '1'}) +
+                   B({0x1d, '(', 'k', n & 0xff, n >> 8, '1', 'P', '0'}) + dados +
+                   B({0x1d, '(', 'k', 3, 0, '1', 'Q', '0', '\n', 0x1b, 'a', 0});
+        };
+        QTest::newRow("QR code on a line of its own")
+            << QStringLiteral("<qrcode>https://x/?p=1|2</qrcode>") << qr(6, "https://x/?p=1|2");
+        QTest::newRow("QR code after text, control characters dropped")
+            << QStringLiteral("ab<QRCODE>u\x1dV</qrcode>") << QByteArray("ab\n") + qr(6, "uV");
+        QTest::newRow("long QR data: a smaller module")
+            << QStringLiteral("<qrcode>") + QString(300, u'9') + QStringLiteral("</qrcode>")
+            << qr(5, QByteArray(300, '9'));
         QTest::newRow("condensed holds 64")
             << QStringLiteral("<c>") + QString(64, u'y') + QStringLiteral("</c>")
             << B({0x1b, 'M', 1}) + QByteArray(64, 'y') + B({0x1b, 'M', 0, '\n'});

@@ -1,5 +1,6 @@
 // The payment screen driven by its keys: one key for the whole total, cash with change, mixes of
 // means, the remainder message, refused amounts and cancelling.
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "UFormatacao.h"
 #include "UTipoPagamento.h"
@@ -191,6 +192,53 @@ private slots:
         QVERIFY(T->isVisible());
         QCOMPARE(g->Vistas.last().Icone, TIcone::Erro);
         QVERIFY(g->Vistas.last().Texto.contains(QStringLiteral("dez")));
+    }
+
+    // The consumer's document for the fiscal note: typed before the key that pays; wrong check digits
+    // keep the screen open with nothing paid, and the field is hidden unless the store issues notes.
+    void consumerDocument_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("documento"); // what the till gets; "recusado" keeps the screen open
+        const QString recusado = QStringLiteral("recusado");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("CPF with points") << QStringLiteral("123.456.789-09") << QStringLiteral("12345678909");
+        QTest::newRow("CPF first digit 0") << QStringLiteral("52998224725") << QStringLiteral("52998224725");
+        QTest::newRow("CNPJ with punctuation")
+            << QStringLiteral("11.222.333/0001-81") << QStringLiteral("11222333000181");
+        QTest::newRow("CPF, wrong last digit") << QStringLiteral("12345678900") << recusado;
+        QTest::newRow("CPF, eleven equal digits") << QStringLiteral("11111111111") << recusado;
+        QTest::newRow("CNPJ, wrong digit") << QStringLiteral("11222333000182") << recusado;
+        QTest::newRow("neither 11 nor 14 digits") << QStringLiteral("1234567890") << recusado;
+        QTest::newRow("letters") << QStringLiteral("1234567890A") << recusado;
+    }
+    void consumerDocument() {
+        QFETCH(QString, digitado);
+        QFETCH(QString, documento);
+        TGravadorMensagens g;
+        Abrir();
+        QVERIFY(!T->findChild<QWidget *>(QStringLiteral("EdtCpfCnpj"))->isVisible());
+        T->MostrarDocumento(true);
+        QVERIFY(T->findChild<QWidget *>(QStringLiteral("EdtCpfCnpj"))->isVisible());
+        Digitar("EdtCpfCnpj", digitado);
+        if (QTest::currentDataTag() == QLatin1String("CPF with points"))
+            Fotos::Salvar(T.get(), QStringLiteral("pagamento-documento"));
+        g->Respostas = {false}; // no receipt
+        QTest::keyClick(T.get(), Qt::Key_F8);
+        if (documento == QLatin1String("recusado")) {
+            QVERIFY(T->isVisible());
+            QCOMPARE(g->Textos(),
+                     QStringList{QStringLiteral(
+                         "CPF/CNPJ do consumidor inválido. Confira os números ou deixe o campo em branco.")});
+            QCOMPARE(T->Pix, TMoeda());
+            QCOMPARE(T->focusWidget()->objectName(), QStringLiteral("EdtCpfCnpj"));
+            // cleared, the sale is paid without a document
+            Edit(T.get(), "EdtCpfCnpj")->clear();
+            QTest::keyClick(T.get(), Qt::Key_F8);
+            documento.clear();
+        }
+        QVERIFY(!T->isVisible());
+        QCOMPARE(T->Pix, TMoeda::FromCentavos(3000));
+        QCOMPARE(T->DocumentoConsumidor, documento);
     }
 
     void escCancels() {
