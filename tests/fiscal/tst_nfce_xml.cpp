@@ -250,8 +250,17 @@ private slots:
         QCOMPARE(doc.elementsByTagName(QStringLiteral("dest")).size(),
                  dados.DocumentoConsumidor.isEmpty() ? 0 : 1);
         if (dados.TpEmis == 9) {
-            QVERIFY(n.QrCode.startsWith(KUrlQr + QStringLiteral("?p=") + n.Chave + QStringLiteral("|2|")));
+            // The QR code carries the day of dhEmi as written, vNF as written and the written DigestValue.
+            const QStringList campos = n.QrCode.section(QStringLiteral("?p="), 1).split(QLatin1Char('|'));
+            QCOMPARE(campos.size(), 8);
+            QCOMPARE(campos[0], n.Chave);
+            QCOMPARE(campos[2], QString::number(dados.TpAmb));
+            QCOMPARE(campos[3], Texto(doc, QStringLiteral("dhEmi")).mid(8, 2));
+            QCOMPARE(campos[4], Texto(doc, QStringLiteral("vNF")));
+            QCOMPARE(QByteArray::fromHex(campos[5].toLatin1()), n.DigestValue.toLatin1());
             QVERIFY(!Texto(doc, QStringLiteral("dhCont")).isEmpty());
+        } else {
+            QCOMPARE(n.QrCode.section(QLatin1Char('|'), 0, 0), KUrlQr + QStringLiteral("?p=") + n.Chave);
         }
     }
 
