@@ -71,4 +71,7 @@ void TClienteController::PegarCEP(const QString &CEP) {
     Bairro = bairro;
     Cidade = cidade;
     UF = uf;
+    const QString ibge = Texto(objeto, QStringLiteral("ibge"));
+    static const QRegularExpression sete(QStringLiteral("^[0-9]{7}$"));
+    Ibge = sete.match(ibge).hasMatch() ? ibge : QString();
 }

@@ -22,6 +22,7 @@ public:
     QString Bairro;   // "bairro"
     QString Cidade;   // "localidade"
     QString UF;       // "uf"
+    QString Ibge;     // "ibge": the municipality's IBGE code (7 digits), empty when not given
 
     // The eight digits of a CEP typed as "13015-002" or "13015002" (spaces around allowed); empty
     // for anything else, which is never asked.

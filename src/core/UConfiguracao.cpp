@@ -319,6 +319,7 @@ const TRegra Regras[] = {
     {"Impressora/Dispositivo", Impressora},
     {"Impressora/PaginaCodigo", PaginaCodigo},
     {"Local/PastaServidor", CaminhoOpcional},
+    {"Fiscal/Certificado", CaminhoOpcional},
 };
 
 } // namespace
@@ -451,7 +452,46 @@ TConfiguracao TConfiguracao::Carregar(const QStringList &arquivos) {
     c.DispositivoImpressora =
         v.Valor(QStringLiteral("Impressora/Dispositivo"), QStringLiteral("/dev/usb/lp0"));
     c.PaginaCodigo = v.Valor(QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("pc850"));
+    c.Certificado = v.Valor(QStringLiteral("Fiscal/Certificado"));
+    c.SenhaCertificadoCifrada = v.Valor(QStringLiteral("Fiscal/SenhaCertificado"));
+    c.CscCifrado = v.Valor(QStringLiteral("Fiscal/Csc"));
+    const QString fiscal =
+        c.CscCifrado.isEmpty() ? QStringLiteral("Fiscal/SenhaCertificado") : QStringLiteral("Fiscal/Csc");
+    c.ArquivoDaChaveFiscal = QFileInfo(v.Origem(fiscal)).absolutePath() + QStringLiteral("/vareko.chave");
     return c;
+}
+
+namespace {
+QString DecifrarFiscal(const QString &arquivoChave, const QString &cifrado, const char *chave) {
+    if (cifrado.isEmpty()) return {};
+    try {
+        return TConfiguracao::Decifrar(LerChave(arquivoChave, false), cifrado);
+    } catch (const EConfiguracao &) {
+        throw EConfiguracao(QStringLiteral("A configuração \"%1\" não confere com a chave da instalação; "
+                                           "grave-a de novo na tela Configuração Fiscal.")
+                                .arg(QLatin1String(chave)));
+    }
+}
+} // namespace
+
+QString TConfiguracao::SenhaCertificado() const {
+    return DecifrarFiscal(ArquivoDaChaveFiscal, SenhaCertificadoCifrada, "Fiscal/SenhaCertificado");
+}
+
+QString TConfiguracao::Csc() const {
+    return DecifrarFiscal(ArquivoDaChaveFiscal, CscCifrado, "Fiscal/Csc");
+}
+
+void TConfiguracao::GravarSegredoFiscal(const QString &arquivo, const QString &chave, const QString &valor) {
+    if (chave != u"Fiscal/SenhaCertificado" && chave != u"Fiscal/Csc")
+        throw EConfiguracao(QStringLiteral("Configuração desconhecida: \"%1\".").arg(chave));
+    if (valor.isEmpty()) {
+        GravarConfiguracoes(arquivo, [&](QSettings &s) { s.remove(chave); });
+        return;
+    }
+    const QString arquivoChave = QFileInfo(arquivo).absolutePath() + QStringLiteral("/vareko.chave");
+    const QString cifrado = Cifrar(LerChave(arquivoChave, true), valor);
+    GravarConfiguracoes(arquivo, [&](QSettings &s) { s.setValue(chave, cifrado); });
 }
 
 QString TConfiguracao::Senha() const {

@@ -41,6 +41,16 @@ struct TConfiguracao {
     // [Impressora]
     QString DispositivoImpressora; // e.g. "/dev/usb/lp0"
     QString PaginaCodigo;          // e.g. "pc850"
+    // [Fiscal]: each till's own means of signing the NFC-e. The secrets are kept enciphered with the
+    // installation key beside the file they came from, deciphered only for the moment of use.
+    QString Certificado;             // the A1 certificate, a PKCS#12 file read where it is
+    QString SenhaCertificadoCifrada; // Fiscal/SenhaCertificado
+    QString CscCifrado;              // Fiscal/Csc: the CSC token
+    QString ArquivoDaChaveFiscal;    // the key that deciphers them
+    // The certificate's password and the CSC token; empty when not set; EConfiguracao when they cannot
+    // be deciphered.
+    QString SenhaCertificado() const;
+    QString Csc() const;
 
     static QString Arquivo();        // the user's settings file
     static QString ArquivoSistema(); // the till's settings file, for every user of the machine
@@ -69,6 +79,9 @@ struct TConfiguracao {
     // Enciphers `senha` with the installation key (created when missing) and writes it.
     static void GravarSenha(const QString &arquivo, const QString &senha);
     static QStringList ChavesConhecidas();
+    // Enciphers a fiscal secret ("Fiscal/SenhaCertificado" or "Fiscal/Csc") with the installation key
+    // beside `arquivo` (created when missing) and writes it; an empty value removes it.
+    static void GravarSegredoFiscal(const QString &arquivo, const QString &chave, const QString &valor);
 
     // Enciphering with an explicit key (32 bytes), for the settings file and its tests.
     static QString Cifrar(const QByteArray &chave, const QString &texto);

@@ -4,6 +4,7 @@
 #include "UDataHora.h"
 #include "U_Dm.h"
 #include "U_Gateway.h"
+#include "U_NfceModel.h"
 
 #include <functional>
 
@@ -67,6 +68,11 @@ bool TPedidoVendaModel::Alterar() {
                 q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(CodPedido);
                 Empresa(q, CodEmpresa, CodCnpj);
             });
+        TNfceModel nfce;
+        nfce.Dm = Dm;
+        nfce.CodEmpresa = CodEmpresa;
+        nfce.CodCnpj = CodCnpj;
+        nfce.Reservar(CodPedido, DocumentoConsumidor);
         conexao.Commit();
     });
     if (!ok) conexao.Rollback();

@@ -49,6 +49,7 @@ public:
     int Gerente = 0;            // user code of the manager who consented to it
     int Fator = 0;
     int QuantTela = 0;
+    QString DocumentoConsumidor; // CPF or CNPJ the customer asked for on the fiscal receipt; empty: none
 
     // The database's refusal of the last Inserir, InserirItem or Alterar (a closed register, a change
     // larger than the cash...), in its own words; empty after success or any other failure.
@@ -57,7 +58,9 @@ public:
     bool CaixaFechado() const;
 
     bool Inserir();
-    bool Alterar(); // in a transaction: rolled back when the procedure fails
+    // Pays and closes the sale, and takes its fiscal number when the fiscal settings are on, in one
+    // transaction: rolled back when either fails.
+    bool Alterar();
     bool Excluir();
     bool InserirItem();
     bool ExcluirItem();

@@ -45,6 +45,7 @@ private slots:
         QCOMPARE(c.Bairro, QStringLiteral("Sé"));
         QCOMPARE(c.Cidade, QStringLiteral("São Paulo"));
         QCOMPARE(c.UF, QStringLiteral("SP"));
+        QCOMPARE(c.Ibge, QStringLiteral("3550308"));
     }
 
     // Only a CEP of eight digits, with or without its hyphen, is asked; anything else never leaves.
@@ -76,8 +77,9 @@ private slots:
                      R"({"cep":"13010-130","logradouro":"","bairro":"","localidade":"Campinas","uf":"SP"})")};
         TClienteController c = Controlador();
         c.PegarCEP(QStringLiteral("13010-130"));
-        QCOMPARE(QStringList({c.Endereco, c.Bairro, c.Cidade, c.UF}),
-                 QStringList({QString(), QString(), QStringLiteral("Campinas"), QStringLiteral("SP")}));
+        QCOMPARE(
+            QStringList({c.Endereco, c.Bairro, c.Cidade, c.UF, c.Ibge}),
+            QStringList({QString(), QString(), QStringLiteral("Campinas"), QStringLiteral("SP"), QString()}));
     }
 
     // An answer that is not an address raises "Cep inválido." and fills nothing.

@@ -61,6 +61,55 @@ private slots:
         QCOMPARE(TConfiguracao::Carregar(arq).Senha(), senha);
     }
 
+    // The NFC-e's secrets (the certificate's password, the CSC token) are kept like the database
+    // password: enciphered in the file, deciphered only when asked for.
+    void fiscalSecretsEnciphered() {
+        QTemporaryDir dir;
+        const QString arq = dir.filePath(QStringLiteral("vareko.conf"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Banco/Servidor"), QStringLiteral("servidor.loja"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Empresa/Codigo"), QStringLiteral("1"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Empresa/Cnpj"), QStringLiteral("11.222.333/0001-81"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Seguranca/PrefixoSenha"), QString(28, u'p'));
+        TConfiguracao::GravarSenha(arq, QStringLiteral("banco"));
+        QCOMPARE(TConfiguracao::Carregar(arq).Csc(), QString()); // none yet
+        const QString senha = QStringLiteral("c3rt!ficado"), csc = QStringLiteral("A1B2C3D4-TOKEN-CSC");
+        QString certificado = QStringLiteral("/etc/vareko/../vareko/a1.pfx");
+        QCOMPARE(TConfiguracao::Validar(QStringLiteral("Fiscal/Certificado"), certificado), QString());
+        QCOMPARE(certificado, QStringLiteral("/etc/vareko/a1.pfx"));
+        TConfiguracao::Gravar(arq, QStringLiteral("Fiscal/Certificado"), certificado);
+        TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Fiscal/SenhaCertificado"), senha);
+        TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Fiscal/Csc"), csc);
+
+        QFile f(arq);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = f.readAll();
+        QVERIFY(!conteudo.contains(senha.toUtf8()));
+        QVERIFY(!conteudo.contains(csc.toUtf8()));
+        QVERIFY(!conteudo.contains("TOKEN"));
+        const TConfiguracao c = TConfiguracao::Carregar(arq);
+        QCOMPARE(c.Certificado, certificado);
+        QVERIFY(c.CscCifrado.startsWith(QStringLiteral("v1:")));
+        QCOMPARE(c.SenhaCertificado(), senha);
+        QCOMPARE(c.Csc(), csc);
+        QCOMPARE(c.Senha(), QStringLiteral("banco"));
+
+        // forged: refused with the setting named; an empty value removes the setting
+        QSettings(arq, QSettings::IniFormat)
+            .setValue(QStringLiteral("Fiscal/Csc"), QStringLiteral("v1:AAAA"));
+        try {
+            (void)TConfiguracao::Carregar(arq).Csc();
+            QFAIL("forged token deciphered");
+        } catch (const EConfiguracao &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("\"Fiscal/Csc\"")));
+        }
+        TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Fiscal/Csc"), QString());
+        QCOMPARE(TConfiguracao::Carregar(arq).Csc(), QString());
+        QCOMPARE(TConfiguracao::Carregar(arq).SenhaCertificado(), senha);
+        QVERIFY_THROWS_EXCEPTION(
+            EConfiguracao,
+            TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Banco/Servidor"), QStringLiteral("x")));
+    }
+
     void forgedOrForeignCipherTextIsRefused() {
         const QByteArray chave(32, 'k'), outra(32, 'o');
         const QString cifrado = TConfiguracao::Cifrar(chave, QStringLiteral("senha"));

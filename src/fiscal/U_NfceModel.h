@@ -1,0 +1,52 @@
+#pragma once
+// A sale's NFC-e in the database: the number taken when the sale closes, the data the document is
+// written from, the signed document stored, a failed issue recorded, and the numbers to be voided.
+// With the company's fiscal settings off, Reservar does nothing and the sale closes as always.
+#include "UDadosNfce.h"
+
+#include <QString>
+
+class TDM;
+extern TDM *DM;
+class TMemTable;
+
+class TNfceModel {
+public:
+    // The data module the operations run on: the program's, or one a test gives.
+    TDM *Dm = DM;
+
+    int CodEmpresa = 0;
+    QString CodCnpj;
+
+    // The database's refusal of the last Gravar or Falhou, in its own words; empty after success or
+    // any other failure.
+    QString MensagemErro;
+
+    // Whether the company's fiscal settings are on; false also when the server could not be asked.
+    bool Ativa();
+    // Takes the series' next number for closed sale `codPedido`, with the consumer's CPF or CNPJ
+    // (punctuation dropped; empty: none). Meant to run inside the transaction that closes the sale, so
+    // that the sale is not closed without its number: errors are not caught, they reach the caller as
+    // EBancoDados (a refusal in the procedure's words). Does nothing when the settings are off.
+    void Reservar(int codPedido, const QString &documento);
+    // Everything the document of sale `codPedido` is written from. cNF is drawn anew for a document
+    // not yet written. Errors are not caught: EBancoDados (also when the sale has no document).
+    TDadosNfce Dados(int codPedido);
+    // Stores the signed document: its key, cNF, issue form (1 normal, 9 contingency), issue time
+    // and XML; refused when the sale's document is already written.
+    bool Gravar(int codPedido, const QString &chave, int codigoNumerico, int tpEmis, const QDateTime &emissao,
+                const QString &xml);
+    // Records why the sale's document could not be written; its number stays taken, to be voided.
+    bool Falhou(int codPedido, const QString &motivo);
+    // The sale's signed XML; empty when none was written or the server could not be asked.
+    QString Xml(int codPedido);
+    // The numbers to be voided (Serie, Numero, CodPedido, Criado, Motivo): failed, or taken more than
+    // `minutos` minutes ago without a document.
+    bool AInutilizar(TMemTable &destino, int minutos = 10);
+
+    // The state's IBGE code of a state's abbreviation ("SP" -> 35); 0 when unknown.
+    static int CodigoUf(const QString &uf);
+    // Whether `codigo` is a GTIN-8, -12, -13 or -14 with a right check digit that may go on a fiscal
+    // document (codes of restricted circulation, the store's own and the scales', do not).
+    static bool GtinValido(const QString &codigo);
+};
