@@ -8,6 +8,7 @@
 #include "UMensagem.h"
 #include "URegistro.h"
 #include "U_Dm.h"
+#include "U_NfceModel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,6 +86,7 @@ void Ajuda() {
            "instalação\n"
            "     vareko --testar-impressora [DESTINO]  imprime um cupom de teste na impressora configurada\n"
            "     vareko --verificar           confere a instalação: a ligação com o banco e a empresa\n"
+           "     vareko --nfce-xml VENDA      escreve na saída o XML assinado da NFC-e da venda\n"
            "--sistema grava as configurações desta máquina, para todos os usuários (como administrador,\n"
            "com sudo; os operadores precisam estar no grupo "
         << TConfiguracao::GrupoSistema().toStdString()
@@ -276,6 +278,31 @@ int Verificar() {
     return 0;
 }
 
+// The signed XML of a sale's NFC-e, exactly as stored, on standard output.
+int XmlNfce(int argc, char **argv) {
+    bool numero = false;
+    const int venda = argc == 3 ? QString::fromLocal8Bit(argv[2]).toInt(&numero) : 0;
+    if (!numero || venda <= 0) {
+        std::cerr << "uso: vareko --nfce-xml VENDA   (VENDA: o número da venda)\n";
+        return 2;
+    }
+    const TConfiguracao configuracao = TConfiguracao::Carregar();
+    TDM dm(configuracao);
+    TNfceModel nfce;
+    nfce.Dm = &dm;
+    nfce.CodEmpresa = configuracao.CodigoEmpresa.toInt();
+    nfce.CodCnpj = configuracao.Cnpj;
+    const QString xml = nfce.Xml(venda);
+    if (xml.isEmpty()) {
+        std::cerr << "A venda " << venda << " não tem NFC-e emitida.\n";
+        return 1;
+    }
+    const QByteArray bytes = xml.toUtf8();
+    std::cout.write(bytes.constData(), bytes.size());
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
 } // namespace
 
 int ExecutarFerramenta(int argc, char **argv) {
@@ -290,6 +317,7 @@ int ExecutarFerramenta(int argc, char **argv) {
         if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
         if (opcao == "--verificar") return Verificar();
         if (opcao == "--configurar") return Configurar(argc, argv);
+        if (opcao == "--nfce-xml") return XmlNfce(argc, argv);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";
         return 1;

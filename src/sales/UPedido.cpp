@@ -730,7 +730,9 @@ bool TFrmPedido::EscolherPagamento() {
         TFrmTipoPagamento pagamento(this);
         pagamento.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))
             ->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), TotalPedido));
+        pagamento.MostrarDocumento(TPedidoVendaController::NfceAtiva());
         pagamento.exec();
+        DocumentoConsumidor = pagamento.DocumentoConsumidor;
         Debito = pagamento.Debito;
         Credito = pagamento.Credito;
         Dinheiro = pagamento.Dinheiro;
@@ -753,6 +755,7 @@ void TFrmPedido::Pagamento() {
     Debito = Credito = Dinheiro = Cheque = Outros = Pix = Troco = TMoeda();
     TipoPagamento.clear();
     ImprimirCumpo = false;
+    DocumentoConsumidor.clear();
     if (TPedidoVendaController::VerificaItens() || !EscolherPagamento()) return;
     TPedidoVendaController c;
     TPedidoVendaModel &m = *c.PedidoVendaModel();
@@ -769,6 +772,7 @@ void TFrmPedido::Pagamento() {
     m.Troco = Troco;
     m.TotalDesconto = TotalDesconto;
     m.TotalPedido = TotalPedido.ToDouble();
+    m.DocumentoConsumidor = DocumentoConsumidor;
     if (!Online()) {
         SemConexao();
         return;
@@ -803,9 +807,22 @@ void TFrmPedido::ConcluirVenda(TPedidoVendaController &c) {
         else
             AplicarConexao(false);
     }
+    // The fiscal note (when the company issues them) replaces the receipt; a note that could not be
+    // issued leaves the sale closed, its number recorded for voiding, and the receipt as before.
+    std::optional<TDanfeNfce> danfe;
+    try {
+        danfe = TPedidoVendaController::EmitirNfce(CodPedido);
+    } catch (const std::exception &e) {
+        Avisar(QStringLiteral("A venda foi finalizada, mas a NFC-e não foi emitida. Avise o gerente. Detalhe: %1")
+                   .arg(QString::fromUtf8(e.what())),
+               QStringLiteral("Vareko"), TIcone::Aviso);
+    }
     if (ImprimirCumpo) {
         try {
-            Cupom();
+            if (danfe)
+                TPedidoVendaController::ImprimirDanfe(*danfe);
+            else
+                Cupom();
         } catch (const std::exception &) {
             Avisar(QStringLiteral("Erro ao gerar o Cupom!"), QStringLiteral("Vareko"), TIcone::Nenhum);
         }

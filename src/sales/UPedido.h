@@ -49,6 +49,7 @@ public:
     static constexpr int QuantidadeMaxima = 9999;
     QString TipoPagamento;
     bool ImprimirCumpo = false;
+    QString DocumentoConsumidor; // the consumer's CPF/CNPJ for the fiscal note, digits; empty: none
     QString MotivoCancelamento;
     int CodGerente = 0; // the manager who consented last (supervisor authorisation)
 

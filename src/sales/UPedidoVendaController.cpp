@@ -1,11 +1,13 @@
 #include "UPedidoVendaController.h"
 
 #include "UDataHora.h"
+#include "UEmissaoNfce.h"
 #include "UImpressora.h"
 #include "ULoginCancelamentos.h"
 #include "USondaConexao.h"
 #include "UUsuarioController.h"
 #include "U_Dm.h"
+#include "U_NfceModel.h"
 
 TPedidoVendaController::TPedidoVendaController() : FPedidoVendaModel(std::make_unique<TPedidoVendaModel>()) {}
 
@@ -113,13 +115,34 @@ TPedidoVendaController::TConsentimento TPedidoVendaController::PedirConsentiment
 }
 
 void TPedidoVendaController::ImprimirCupom(TValoresCupom valores) {
+    valores.DataHora = DataHora::Agora();
+    valores.Operador = DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString();
+    Imprimir(CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, valores));
+}
+
+bool TPedidoVendaController::NfceAtiva() {
+    TNfceModel nfce;
+    nfce.CodEmpresa = DM->CodEmpresa();
+    nfce.CodCnpj = DM->CodCnpj();
+    return nfce.Ativa();
+}
+
+std::optional<TDanfeNfce> TPedidoVendaController::EmitirNfce(int codPedido) {
+    TEmissaoNfce emissao;
+    emissao.CodEmpresa = DM->CodEmpresa();
+    emissao.CodCnpj = DM->CodCnpj();
+    return emissao.Emitir(codPedido);
+}
+
+void TPedidoVendaController::ImprimirDanfe(const TDanfeNfce &danfe) {
+    Imprimir(DanfeNfce::Linhas(danfe));
+}
+
+void TPedidoVendaController::Imprimir(const QStringList &linhas) {
     TImpressora impressora;
     impressora.Porta = DM->Configuracao.DispositivoImpressora;
     if (!DM->Configuracao.PaginaCodigo.isEmpty()) impressora.PaginaCodigo = DM->Configuracao.PaginaCodigo;
     impressora.LinhasBuffer = 2000;
-    valores.DataHora = DataHora::Agora();
-    valores.Operador = DM->Sessao.FieldByName(QStringLiteral("Nome")).AsString();
-    const QStringList linhas = CupomVenda::Linhas(DM->CdsEmpresa, DM->CdsItemPedido, valores);
     try {
         impressora.Ativar();
         impressora.TimeOut = 7000;

@@ -2,11 +2,13 @@
 // Stamps the session company onto the sale model and runs its operations; for the till, also the
 // connection check, the receipt and the manager's consent.
 #include "UCupomVenda.h"
+#include "UDanfeNfce.h"
 #include "U_PedidoVendaModel.h"
 
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -62,6 +64,15 @@ public:
     // DM->CdsEmpresa, the acting user's name) on the configured printer; raises when it cannot.
     static void ImprimirCupom(TValoresCupom valores);
 
+    // Whether the company issues NFC-e (the payment screen then offers the consumer's document).
+    static bool NfceAtiva();
+    // Issues the closed sale's NFC-e: the DANFE to print, or nothing when the company issues none.
+    // ENfce, with the reason, when it could not be issued (the sale stays closed; its number stays
+    // recorded to be voided).
+    static std::optional<TDanfeNfce> EmitirNfce(int codPedido);
+    // Prints a DANFE NFC-e on the configured printer; raises when it cannot.
+    static void ImprimirDanfe(const TDanfeNfce &danfe);
+
     // The till's connection check: a watcher of the data module's server (see TSondaConexao), owned
     // by `dono`, started every PeriodoSondagem; and whether the program's own link is still up after a
     // call failed (never waits).
@@ -71,5 +82,6 @@ public:
 
 private:
     void Carimbar();
+    static void Imprimir(const QStringList &linhas);
     std::unique_ptr<TPedidoVendaModel> FPedidoVendaModel;
 };

@@ -257,4 +257,14 @@ grep -qE '^TotalPago:R\$ +125,49' <<<"$cupom" || falha "o cupom não tem o total
 contem "Operador:caixa"
 contem "Caixa: CAIXA 01"
 contem "Obrigado volte sempre"
+
+# --- the accountant's copy of a sale's note: the stored XML, byte for byte ----------------------------
+xml='<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe1">Feijão &amp; arroz</infNFe></NFe>'
+sql "INSERT INTO Nfce (CodEmpresa, CodPedido, Serie, Numero, TpAmb, Estatus, Xml) VALUES (1, $venda, 1, 1, 2, 'EMITIDA', '$xml')"
+[[ $("$prog" --nfce-xml "$venda") == "$xml" ]] || falha "vareko --nfce-xml não escreveu o XML guardado"
+saida=0; "$prog" --nfce-xml 999999 >/dev/null 2>"$tmp/nfce.err" || saida=$?
+[[ $saida == 1 ]] && grep -qF "A venda 999999 não tem NFC-e emitida." "$tmp/nfce.err" ||
+  falha "venda sem NFC-e: status $saida, $(cat "$tmp/nfce.err")"
+saida=0; "$prog" --nfce-xml abc >/dev/null 2>&1 || saida=$?
+[[ $saida == 2 ]] || falha "vareko --nfce-xml abc terminou com $saida, não 2"
 echo "turno ok ($passo fotos)"
