@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QXmlStreamReader>
 #include <memory>
 #include <mutex>
 
@@ -245,13 +244,14 @@ QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QS
 }
 
 QString DigestValue(const QByteArray &assinado) {
-    QXmlStreamReader r(assinado);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("DigestValue"))
-            return r.readElementText().trimmed();
-    }
-    return {};
+    // The one Reference of an NFC-e's signature; with or without a namespace prefix ("ds:DigestValue").
+    const qsizetype inicio = assinado.indexOf("DigestValue>");
+    if (inicio < 0 || inicio == 0 || (assinado.at(inicio - 1) != '<' && assinado.at(inicio - 1) != ':'))
+        return {};
+    const qsizetype valor = inicio + qsizetype(sizeof("DigestValue>") - 1);
+    const qsizetype fim = assinado.indexOf('<', valor);
+    if (fim < 0) return {};
+    return QString::fromLatin1(assinado.mid(valor, fim - valor)).trimmed();
 }
 
 void EsquecerCertificados() {
