@@ -155,6 +155,7 @@ std::shared_ptr<xmlSecKey> Chave(const QString &arquivo, const QString &senha) {
 
 // Removes the whitespace-only text between the elements of a subtree (the template's line feeds).
 void TirarBrancos(xmlNodePtr no) {
+    if (!no) return;
     for (xmlNodePtr filho = no->children; filho;) {
         xmlNodePtr proximo = filho->next;
         if (filho->type == XML_TEXT_NODE && xmlIsBlankNode(filho)) {
@@ -169,6 +170,7 @@ void TirarBrancos(xmlNodePtr no) {
 
 // Trims the text of a Base64 value (SignatureValue, X509Certificate): no line break inside or around.
 void TirarQuebras(xmlNodePtr no) {
+    if (!no) return;
     xmlChar *texto = xmlNodeGetContent(no);
     if (!texto) return;
     QByteArray t(reinterpret_cast<const char *>(texto));
@@ -233,8 +235,8 @@ QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QS
     // What lies outside SignedInfo is not signed: its line breaks can go.
     TirarQuebras(Filho(assinatura, "SignatureValue"));
     TirarBrancos(Filho(assinatura, "KeyInfo"));
-    for (xmlNodePtr c = Filho(Filho(keyInfo, "X509Data"), "X509Certificate"); c; c = nullptr)
-        TirarQuebras(c);
+    if (xmlNodePtr certificado = Filho(Filho(keyInfo, "X509Data"), "X509Certificate"))
+        TirarQuebras(certificado);
 
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlNodeDump(buffer, doc.get(), raiz, 0, 0);
