@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QXmlStreamReader>
 #include <memory>
 #include <mutex>
 
@@ -156,6 +155,7 @@ std::shared_ptr<xmlSecKey> Chave(const QString &arquivo, const QString &senha) {
 
 // Removes the whitespace-only text between the elements of a subtree (the template's line feeds).
 void TirarBrancos(xmlNodePtr no) {
+    if (!no) return;
     for (xmlNodePtr filho = no->children; filho;) {
         xmlNodePtr proximo = filho->next;
         if (filho->type == XML_TEXT_NODE && xmlIsBlankNode(filho)) {
@@ -170,6 +170,7 @@ void TirarBrancos(xmlNodePtr no) {
 
 // Trims the text of a Base64 value (SignatureValue, X509Certificate): no line break inside or around.
 void TirarQuebras(xmlNodePtr no) {
+    if (!no) return;
     xmlChar *texto = xmlNodeGetContent(no);
     if (!texto) return;
     QByteArray t(reinterpret_cast<const char *>(texto));
@@ -234,8 +235,8 @@ QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QS
     // What lies outside SignedInfo is not signed: its line breaks can go.
     TirarQuebras(Filho(assinatura, "SignatureValue"));
     TirarBrancos(Filho(assinatura, "KeyInfo"));
-    for (xmlNodePtr c = Filho(Filho(keyInfo, "X509Data"), "X509Certificate"); c; c = nullptr)
-        TirarQuebras(c);
+    if (xmlNodePtr certificado = Filho(Filho(keyInfo, "X509Data"), "X509Certificate"))
+        TirarQuebras(certificado);
 
     xmlBufferPtr buffer = xmlBufferCreate();
     xmlNodeDump(buffer, doc.get(), raiz, 0, 0);
@@ -245,13 +246,14 @@ QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QS
 }
 
 QString DigestValue(const QByteArray &assinado) {
-    QXmlStreamReader r(assinado);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("DigestValue"))
-            return r.readElementText().trimmed();
-    }
-    return {};
+    // The one Reference of an NFC-e's signature; with or without a namespace prefix ("ds:DigestValue").
+    const qsizetype inicio = assinado.indexOf("DigestValue>");
+    if (inicio < 0 || inicio == 0 || (assinado.at(inicio - 1) != '<' && assinado.at(inicio - 1) != ':'))
+        return {};
+    const qsizetype valor = inicio + qsizetype(sizeof("DigestValue>") - 1);
+    const qsizetype fim = assinado.indexOf('<', valor);
+    if (fim < 0) return {};
+    return QString::fromLatin1(assinado.mid(valor, fim - valor)).trimmed();
 }
 
 void EsquecerCertificados() {

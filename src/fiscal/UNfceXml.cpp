@@ -98,10 +98,15 @@ QString DataHora(const QDateTime &dt) {
                .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
-// The barcode when it is a GTIN, else "SEM GTIN".
+// The barcode when it is a GTIN (8, 12, 13 or 14 digits whose last is the check digit of the others,
+// weights 3 and 1 from the right), else "SEM GTIN": a wrong GTIN gets the document refused.
 QString Gtin(const QString &ean) {
     static const QRegularExpression gtin(QStringLiteral("^([0-9]{8}|[0-9]{12,14})$"));
-    return gtin.match(ean).hasMatch() ? ean : QStringLiteral("SEM GTIN");
+    if (!gtin.match(ean).hasMatch()) return QStringLiteral("SEM GTIN");
+    int soma = 0;
+    for (qsizetype i = ean.size() - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
+        soma += (ean.at(i).unicode() - u'0') * peso;
+    return (10 - soma % 10) % 10 == ean.back().unicode() - u'0' ? ean : QStringLiteral("SEM GTIN");
 }
 
 // What one item adds to the totals.

@@ -14,7 +14,7 @@ fi
 command -v npm >/dev/null || { echo "npm não encontrado (scripts/deps.sh o instala)" >&2; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-if ! (cd "$tmp" && timeout 180 npm pack --silent --cache "$tmp/npm" "$pacote" >"$tmp/nome" 2>"$tmp/erro"); then
+if ! (cd "$tmp" && timeout 180 npm pack --loglevel=error --fetch-retries=1 --cache "$tmp/npm" "$pacote" >"$tmp/nome" 2>"$tmp/erro"); then
   cat "$tmp/erro" >&2
   if grep -qE 'ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH|EHOSTUNREACH|network' "$tmp/erro"; then
     exit 2

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <thread>
 
 namespace {
 
@@ -433,6 +434,15 @@ private slots:
         for (int i = 0; i < 20; ++i)
             AssinaturaNfce::Assinar(xml, Pfx, KSenha);
         qInfo("assinatura: %.2f ms por documento", static_cast<double>(t.nsecsElapsed()) / 20e6);
+        TDadosNfce grande = Venda();
+        for (int i = 2; i < 50; ++i)
+            grande.Itens << Item(QString::number(i + 1), 1, 100 + i);
+        Pagar(grande, {QStringLiteral("01")}, 0);
+        Emitir(grande);
+        t.restart();
+        for (int i = 0; i < 10; ++i)
+            Emitir(grande);
+        qInfo("50 itens, montar + assinar + QR Code: %.2f ms", static_cast<double>(t.nsecsElapsed()) / 10e6);
         const QString copia = Tmp.filePath(QStringLiteral("trocado.pfx"));
         QVERIFY(QFile::copy(Pfx, copia));
         AssinaturaNfce::Assinar(xml, copia, KSenha);
@@ -443,6 +453,51 @@ private slots:
         f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
         f.close();
         QVERIFY_THROWS_EXCEPTION(ECertificadoNfce, AssinaturaNfce::Assinar(xml, copia, KSenha));
+    }
+
+    // Several tills' threads signing at once, the first of them loading the key: RSA-SHA1 with PKCS#1
+    // v1.5 is deterministic, so every thread gets the same bytes.
+    void assinaturaConcorrente() {
+        AssinaturaNfce::EsquecerCertificados();
+        const QByteArray xml = NfceXml::Montar(Venda());
+        QList<QByteArray> saidas(4);
+        std::vector<std::thread> fios;
+        for (int i = 0; i < 4; ++i)
+            fios.emplace_back([&, i] {
+                try {
+                    saidas[i] = AssinaturaNfce::Assinar(xml, Pfx, KSenha);
+                } catch (...) {
+                }
+            });
+        for (std::thread &f : fios)
+            f.join();
+        QVERIFY(!saidas[0].isEmpty());
+        for (int i = 1; i < 4; ++i)
+            QCOMPARE(saidas[i], saidas[0]);
+        const TSaida s = Verificar(saidas[0]);
+        QVERIFY2(s.Codigo == 0, qPrintable(s.Texto));
+    }
+
+    // cEAN carries the barcode only when it is a GTIN with a right check digit.
+    void gtin_data() {
+        QTest::addColumn<QString>("ean");
+        QTest::addColumn<QString>("cean");
+        QTest::newRow("EAN-13") << QStringLiteral("7891000315507") << QStringLiteral("7891000315507");
+        QTest::newRow("EAN-8") << QStringLiteral("96385074") << QStringLiteral("96385074");
+        QTest::newRow("UPC-A") << QStringLiteral("036000291452") << QStringLiteral("036000291452");
+        QTest::newRow("dígito errado") << QStringLiteral("7891000315508") << QStringLiteral("SEM GTIN");
+        QTest::newRow("código interno") << QStringLiteral("20001") << QStringLiteral("SEM GTIN");
+        QTest::newRow("vazio") << QString() << QStringLiteral("SEM GTIN");
+    }
+    void gtin() {
+        QFETCH(QString, ean);
+        QFETCH(QString, cean);
+        TDadosNfce d = Venda();
+        d.Itens[1].Ean = ean;
+        QDomDocument doc;
+        QVERIFY(doc.setContent(NfceXml::Montar(d)));
+        QCOMPARE(Texto(doc, QStringLiteral("cEAN"), 1), cean);
+        QCOMPARE(Texto(doc, QStringLiteral("cEANTrib"), 1), cean);
     }
 
     // infNFeSupl goes between infNFe and Signature, once.
