@@ -6,6 +6,7 @@
 #include "UTelasCaixa.h"
 #include "UTelasCatalogo.h"
 #include "UTelasContas.h"
+#include "UTelasFiscal.h"
 #include "UTelasFornecedores.h"
 #include "UTelasPessoas.h"
 #include "UTelasRelatorios.h"
@@ -19,4 +20,5 @@ void RegistrarTelas() {
     RegistrarTelasCatalogo();
     RegistrarTelasContas();
     RegistrarTelasRelatorios();
+    RegistrarTelasFiscal();
 }

@@ -89,6 +89,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActProdutos, &QAction::triggered, ui->BtnProdutos, &QToolButton::click);
     connect(ui->ActFornecedores, &QAction::triggered, this, gerente("TFrmFornecedores"));
     connect(ui->ActUsuario, &QAction::triggered, this, gerente("TFrmUsuario"));
+    connect(ui->ActConfiguracaoFiscal, &QAction::triggered, this, gerente("TFrmConfiguracaoFiscal"));
     connect(ui->ActMovimento, &QAction::triggered, this, movimento);
     connect(ui->ActContagemEstoque, &QAction::triggered, this, gerente("TFrmContagemEstoque"));
     connect(ui->ActPedidoVendas, &QAction::triggered, this, venda);

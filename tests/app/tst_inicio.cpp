@@ -208,7 +208,7 @@ private slots:
                                  "TFrmContasPagar",     "TFrmContasReceber",
                                  "TFrmRelAbc",          "TFrmRelVendas",
                                  "TFrmRelFechamento",   "TFrmRelCancelados",
-                                 "RelatorioEstoque"})
+                                 "RelatorioEstoque",    "TFrmConfiguracaoFiscal"})
             QVERIFY2(Telas::Existe(QString::fromLatin1(tela)), tela);
     }
 };

@@ -36,6 +36,7 @@ const TEntrada EntradasGerente[] = {
     {"ActProdutos", "TFrmProduto"},
     {"ActFornecedores", "TFrmFornecedores"},
     {"ActUsuario", "TFrmUsuario"},
+    {"ActConfiguracaoFiscal", "TFrmConfiguracaoFiscal"},
     {"ActMovimento", "TFrmMovimentoEstoque"},
     {"ActContagemEstoque", "TFrmContagemEstoque"},
     {"ActRelCurvaAbc", "TFrmRelAbc"},

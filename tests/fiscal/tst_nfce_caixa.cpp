@@ -119,7 +119,7 @@ private slots:
     void saleIssuesSignedNoteAndPrintsItsDanfe() {
         TGravadorMensagens g;
         const int venda = Vender(g, QStringLiteral("123.456.789-09"));
-        QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")});
+        QVERIFY2(g->Textos() == QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")}, qPrintable(g->Textos().join(u'\n')));
         QCOMPARE(Sql(QStringLiteral("SELECT CONCAT_WS('/', Estatus, Numero, Serie, DocumentoConsumidor, "
                                     "TpEmis, LENGTH(Chave)) FROM Nfce WHERE CodPedido = %1")
                          .arg(venda))

@@ -1,0 +1,3 @@
+#pragma once
+// The fiscal screens, registered by class name (Telas::Abrir).
+void RegistrarTelasFiscal();
