@@ -78,8 +78,8 @@ void Emitente(QStringList &l, const TEmitenteNfce &e) {
 // below when long), then quantity, unit, unit price and the item's amount.
 void Itens(QStringList &l, const QList<TItemNfce> &itens, TMoeda &produtos, TMoeda &descontos) {
     l << QStringLiteral("<c>") + Esquerda(QStringLiteral("# CÓDIGO DESCRIÇÃO"), 34) +
-             QStringLiteral("QTD UN x VL UNIT").rightJustified(18) + QStringLiteral("VL TOTAL").rightJustified(12) +
-             QStringLiteral("</c>");
+             QStringLiteral("QTD UN x VL UNIT").rightJustified(18) +
+             QStringLiteral("VL TOTAL").rightJustified(12) + QStringLiteral("</c>");
     l << Linha;
     int n = 0;
     for (const TItemNfce &i : itens) {
@@ -90,15 +90,16 @@ void Itens(QStringList &l, const QList<TItemNfce> &itens, TMoeda &produtos, TMoe
             descricao = descricao.mid(ColunasCondensadas);
             if (!descricao.isEmpty()) descricao.prepend(QString(cabeca.size(), u' '));
         }
-        const QString valores = QStringLiteral("%1 %2 x %3")
-                                    .arg(Quantidade(i.Quantidade), i.Unidade,
-                                         Formatacao::FormatarMoeda(i.ValorUnitario));
+        const QString valores =
+            QStringLiteral("%1 %2 x %3")
+                .arg(Quantidade(i.Quantidade), i.Unidade, Formatacao::FormatarMoeda(i.ValorUnitario));
         const QString total = Formatacao::FormatarMoeda(i.ValorProduto);
         l << QStringLiteral("<c>") + valores.rightJustified(ColunasCondensadas - 12) +
                  total.rightJustified(12) + QStringLiteral("</c>");
         if (i.Desconto > TMoeda())
             l << QStringLiteral("<c>") +
-                     QStringLiteral("desconto -%1").arg(Formatacao::FormatarMoeda(i.Desconto))
+                     QStringLiteral("desconto -%1")
+                         .arg(Formatacao::FormatarMoeda(i.Desconto))
                          .rightJustified(ColunasCondensadas) +
                      QStringLiteral("</c>");
         produtos = produtos + i.ValorProduto;

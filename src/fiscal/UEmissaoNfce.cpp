@@ -36,9 +36,9 @@ std::optional<TDanfeNfce> TEmissaoNfce::Emitir(int codPedido) {
                             configuracao.IdCsc, local.Csc(), configuracao.UrlConsulta, configuracao.UrlChave);
         if (!nfce.Gravar(codPedido, emitida.Chave, dados.CodigoNumerico, dados.TpEmis, dados.Emissao,
                          QString::fromUtf8(emitida.Xml)))
-            throw ENfce(QStringLiteral("A NFC-e não pôde ser gravada: %1")
-                            .arg(nfce.MensagemErro.isEmpty() ? Gateway::UltimaFalha().Mensagem
-                                                             : nfce.MensagemErro));
+            throw ENfce(
+                QStringLiteral("A NFC-e não pôde ser gravada: %1")
+                    .arg(nfce.MensagemErro.isEmpty() ? Gateway::UltimaFalha().Mensagem : nfce.MensagemErro));
         TDanfeNfce danfe;
         danfe.Dados = dados;
         danfe.Chave = emitida.Chave;

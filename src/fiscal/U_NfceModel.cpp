@@ -162,6 +162,13 @@ TDadosNfce TNfceModel::Dados(int codPedido) {
         it.CstPis = Cst(f("PisCst"));
         it.AliquotaPis = f("AliquotaPis").AsFloat();
         it.CstCofins = Cst(f("CofinsCst"));
+        // Under the Simples Nacional, PIS and COFINS are paid in the single monthly tax: a product
+        // registered without their CSTs goes out as "other outgoing operations" (49), without amounts.
+        // Under the normal regime the product's own CSTs are required (the writer names the item).
+        if (d.Emitente.Crt != 3) {
+            if (it.CstPis.isEmpty()) it.CstPis = QStringLiteral("49");
+            if (it.CstCofins.isEmpty()) it.CstCofins = QStringLiteral("49");
+        }
         it.AliquotaCofins = f("AliquotaCofins").AsFloat();
         it.ValorTributos = total.Percentual(f("ImpFederal").AsCurrency(), TMoeda::TArredondamento::Centavo);
         d.Itens << it;

@@ -813,7 +813,8 @@ void TFrmPedido::ConcluirVenda(TPedidoVendaController &c) {
     try {
         danfe = TPedidoVendaController::EmitirNfce(CodPedido);
     } catch (const std::exception &e) {
-        Avisar(QStringLiteral("A venda foi finalizada, mas a NFC-e não foi emitida. Avise o gerente. Detalhe: %1")
+        Avisar(QStringLiteral(
+                   "A venda foi finalizada, mas a NFC-e não foi emitida. Avise o gerente. Detalhe: %1")
                    .arg(QString::fromUtf8(e.what())),
                QStringLiteral("Vareko"), TIcone::Aviso);
     }

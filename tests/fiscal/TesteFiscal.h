@@ -33,11 +33,12 @@ inline TCertificado CriarCertificado(const QString &pasta, const QString &senha,
     const QString chave = QDir(pasta).filePath(QStringLiteral("chave.pem"));
     c.Pem = QDir(pasta).filePath(QStringLiteral("cert.pem"));
     c.Pfx = QDir(pasta).filePath(QStringLiteral("cert.pfx"));
-    TSaida s = Rodar(QStringLiteral("openssl"),
-                     {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                      QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
-                      QStringLiteral("-out"), c.Pem, QStringLiteral("-days"), QStringLiteral("30"),
-                      QStringLiteral("-subj"), QStringLiteral("/C=BR/O=EMPRESA TESTE/CN=EMPRESA TESTE:") + cnpj});
+    TSaida s =
+        Rodar(QStringLiteral("openssl"),
+              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+               QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
+               QStringLiteral("-out"), c.Pem, QStringLiteral("-days"), QStringLiteral("30"),
+               QStringLiteral("-subj"), QStringLiteral("/C=BR/O=EMPRESA TESTE/CN=EMPRESA TESTE:") + cnpj});
     if (s.Codigo == 0)
         s = Rodar(QStringLiteral("openssl"),
                   {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,

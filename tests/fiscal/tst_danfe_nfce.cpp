@@ -8,9 +8,9 @@
 namespace {
 
 struct TImpresso {
-    QStringList Linhas;     // the text lines as printed
-    QList<int> Larguras;    // the columns each line may use (48, or 64 condensed)
-    QList<QByteArray> Qrs;  // the data of each QR code
+    QStringList Linhas;    // the text lines as printed
+    QList<int> Larguras;   // the columns each line may use (48, or 64 condensed)
+    QList<QByteArray> Qrs; // the data of each QR code
     bool ComandoDesconhecido = false;
 };
 
@@ -30,8 +30,10 @@ TImpresso Decodificar(const QByteArray &b) {
         const char c = b[i];
         if (c == '\x1b') {
             const char cmd = b[i + 1];
-            if (cmd == '@') ++i;
-            else if (cmd == 't' || cmd == 'E' || cmd == 'a') i += 2;
+            if (cmd == '@')
+                ++i;
+            else if (cmd == 't' || cmd == 'E' || cmd == 'a')
+                i += 2;
             else if (cmd == 'M') {
                 condensado = b[i + 2] == 1;
                 if (atual.isEmpty()) largura = condensado ? 64 : 48;
@@ -81,19 +83,21 @@ TDanfeNfce Exemplo() {
     d.Dados.Serie = 1;
     d.Dados.Numero = 123;
     d.Dados.Emissao = QDateTime(QDate(2026, 12, 16), QTime(14, 30, 5));
-    d.Dados.Itens << Item(QStringLiteral("7891234567895"), QStringLiteral("ARROZ TIPO 1 5KG"), 2, 2590, 0, 700)
+    d.Dados.Itens << Item(QStringLiteral("7891234567895"), QStringLiteral("ARROZ TIPO 1 5KG"), 2, 2590, 0,
+                          700)
                   << Item(QStringLiteral("12"),
                           QStringLiteral("SABÃO EM PÓ MULTIAÇÃO PERFUME PRIMAVERA EMBALAGEM ECONÔMICA CAIXA "
                                          "COM DOZE UNIDADES"),
                           1, 10999, 550, 0)
-                  << Item(QStringLiteral("99999999999999"), QStringLiteral("CAIXA LEITE 12X1L"), 12, 499, 0, 120);
+                  << Item(QStringLiteral("99999999999999"), QStringLiteral("CAIXA LEITE 12X1L"), 12, 499, 0,
+                          120);
     d.Dados.Pagamentos << TPagamentoNfce{QStringLiteral("01"), TMoeda::FromCentavos(22000)}
                        << TPagamentoNfce{QStringLiteral("17"), TMoeda::FromCentavos(1000)};
     d.Dados.Troco = TMoeda::FromCentavos(22000 + 1000 - (5180 + 10999 - 550 + 5988));
     d.Chave = QStringLiteral("52261211222333000181650010000001231123456780");
     d.UrlChave = QStringLiteral("www.sefaz.go.gov.br/nfce/consulta");
-    d.QrCode = QStringLiteral("https://nfewebhomolog.sefaz.go.gov.br/nfeweb/sites/nfce/danfeNFCe?p=") + d.Chave +
-               QStringLiteral("|2|2|1|0A1B2C3D4E5F60718293A4B5C6D7E8F901234567");
+    d.QrCode = QStringLiteral("https://nfewebhomolog.sefaz.go.gov.br/nfeweb/sites/nfce/danfeNFCe?p=") +
+               d.Chave + QStringLiteral("|2|2|1|0A1B2C3D4E5F60718293A4B5C6D7E8F901234567");
     return d;
 }
 
@@ -122,7 +126,8 @@ private slots:
         QTest::newRow("produção, CNPJ, contingency")
             << 1 << 9 << QStringLiteral("11222333000181") << QString()
             << QStringList{QStringLiteral("CONSUMIDOR - CNPJ 11.222.333/0001-81"),
-                           QStringLiteral("EMITIDA EM CONTINGÊNCIA"), QStringLiteral("Pendente de autorização")}
+                           QStringLiteral("EMITIDA EM CONTINGÊNCIA"),
+                           QStringLiteral("Pendente de autorização")}
             << QStringList{QStringLiteral("HOMOLOGAÇÃO"), QStringLiteral("Protocolo")};
     }
     void printedParts() {
@@ -159,22 +164,23 @@ private slots:
         for (int i = 0; i < p.Linhas.size(); ++i)
             QVERIFY2(p.Linhas[i].size() <= p.Larguras[i], qPrintable(p.Linhas[i]));
         const QString texto = p.Linhas.join(u'\n');
-        const QStringList sempre = {
-            QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor"), QStringLiteral("Eletrônica"),
-            QStringLiteral("CNPJ: 11.222.333/0001-81 IE: 123456789"),
-            QStringLiteral("5226 1211 2223 3300 0181 6500 1000 0001 2311 2345 6780"),
-            QStringLiteral("www.sefaz.go.gov.br/nfce/consulta"),
-            QStringLiteral("NFC-e nº 000000123 Série 001 16/12/2026 14:30:05"),
-            // the long description goes on to a second line, nothing of it lost
-            QStringLiteral("COM DOZE UNIDADES"), QStringLiteral("12 UN x 4,99"),
-            QStringLiteral("Qtde. total de itens                           3"),
-            QStringLiteral("Valor total R$                            221,67"),
-            QStringLiteral("Desconto R$                                 5,50"),
-            QStringLiteral("Valor a Pagar R$                          216,17"),
-            QStringLiteral("Dinheiro                                  220,00"),
-            QStringLiteral("Pagamento Instantâneo (PIX)                10,00"),
-            QStringLiteral("Troco R$                                   13,83"),
-            QStringLiteral("Tributos Totais Incidentes (Lei Federal"), QStringLiteral("12.741/2012): R$ 8,20")};
+        const QStringList sempre = {QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor"),
+                                    QStringLiteral("Eletrônica"),
+                                    QStringLiteral("CNPJ: 11.222.333/0001-81 IE: 123456789"),
+                                    QStringLiteral("5226 1211 2223 3300 0181 6500 1000 0001 2311 2345 6780"),
+                                    QStringLiteral("www.sefaz.go.gov.br/nfce/consulta"),
+                                    QStringLiteral("NFC-e nº 000000123 Série 001 16/12/2026 14:30:05"),
+                                    // the long description goes on to a second line, nothing of it lost
+                                    QStringLiteral("COM DOZE UNIDADES"), QStringLiteral("12 UN x 4,99"),
+                                    QStringLiteral("Qtde. total de itens                           3"),
+                                    QStringLiteral("Valor total R$                            221,67"),
+                                    QStringLiteral("Desconto R$                                 5,50"),
+                                    QStringLiteral("Valor a Pagar R$                          216,17"),
+                                    QStringLiteral("Dinheiro                                  220,00"),
+                                    QStringLiteral("Pagamento Instantâneo (PIX)                10,00"),
+                                    QStringLiteral("Troco R$                                   13,83"),
+                                    QStringLiteral("Tributos Totais Incidentes (Lei Federal"),
+                                    QStringLiteral("12.741/2012): R$ 8,20")};
         for (const QString &e : sempre + esperadas)
             QVERIFY2(texto.contains(e), qPrintable(e));
         for (const QString &a : ausentes)

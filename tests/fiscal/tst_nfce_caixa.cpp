@@ -64,11 +64,13 @@ class TstNfceCaixa : public QObject {
 
 private slots:
     void initTestCase() {
-        Sessao = std::make_unique<TSessaoTeste>(QStringLiteral("vareko_t_nfce_caixa"), QStringLiteral("caixa"));
+        Sessao =
+            std::make_unique<TSessaoTeste>(QStringLiteral("vareko_t_nfce_caixa"), QStringLiteral("caixa"));
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(QStringLiteral("vareko_t_nfce_caixa")));
         Adm.Conectar();
-        if (Sql(QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
+        if (Sql(QStringLiteral(
+                    "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
                 .toInt() == 0)
             AbrirCaixa(2);
         Impressora = Pasta.filePath(QStringLiteral("impressora.bin"));
@@ -119,13 +121,15 @@ private slots:
     void saleIssuesSignedNoteAndPrintsItsDanfe() {
         TGravadorMensagens g;
         const int venda = Vender(g, QStringLiteral("123.456.789-09"));
-        QVERIFY2(g->Textos() == QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")}, qPrintable(g->Textos().join(u'\n')));
+        QVERIFY2(g->Textos() == QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")},
+                 qPrintable(g->Textos().join(u'\n')));
         QCOMPARE(Sql(QStringLiteral("SELECT CONCAT_WS('/', Estatus, Numero, Serie, DocumentoConsumidor, "
                                     "TpEmis, LENGTH(Chave)) FROM Nfce WHERE CodPedido = %1")
                          .arg(venda))
                      .toString(),
                  QStringLiteral("EMITIDA/1/1/12345678909/1/44"));
-        const QString chave = Sql(QStringLiteral("SELECT Chave FROM Nfce WHERE CodPedido = %1").arg(venda)).toString();
+        const QString chave =
+            Sql(QStringLiteral("SELECT Chave FROM Nfce WHERE CodPedido = %1").arg(venda)).toString();
         const QByteArray xml =
             Sql(QStringLiteral("SELECT Xml FROM Nfce WHERE CodPedido = %1").arg(venda)).toString().toUtf8();
         QFile arquivo(Pasta.filePath(QStringLiteral("nota.xml")));
@@ -133,8 +137,9 @@ private slots:
         arquivo.write(xml);
         arquivo.close();
         const TesteFiscal::TSaida assinatura = TesteFiscal::Rodar(
-            QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), Certificado.Pem,
-                                        QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo.fileName()});
+            QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), Certificado.Pem,
+             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), arquivo.fileName()});
         QVERIFY2(assinatura.Codigo == 0, qPrintable(assinatura.Texto));
         QVERIFY(xml.contains("<dest><CPF>12345678909</CPF>"));
         QString erro;
@@ -166,13 +171,15 @@ private slots:
         QVERIFY2(g->Textos().at(1).startsWith(
                      QStringLiteral("A venda foi finalizada, mas a NFC-e não foi emitida. Avise o gerente.")),
                  qPrintable(g->Textos().at(1)));
-        QCOMPARE(Sql(QStringLiteral("SELECT Estatus FROM PedidoVenda WHERE Codigo = %1").arg(venda)).toString(),
-                 QStringLiteral("FECHADO"));
-        QCOMPARE(Sql(QStringLiteral("SELECT CONCAT_WS('/', Estatus, Numero, Motivo IS NOT NULL, Xml IS NULL) FROM "
-                                    "Nfce WHERE CodPedido = %1")
-                         .arg(venda))
-                     .toString(),
-                 QStringLiteral("RESERVADA/2/1/1"));
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT Estatus FROM PedidoVenda WHERE Codigo = %1").arg(venda)).toString(),
+            QStringLiteral("FECHADO"));
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT CONCAT_WS('/', Estatus, Numero, Motivo IS NOT NULL, Xml IS NULL) FROM "
+                               "Nfce WHERE CodPedido = %1")
+                    .arg(venda))
+                .toString(),
+            QStringLiteral("RESERVADA/2/1/1"));
         QVERIFY(Impresso().contains("CUPOM SEM VALOR FISCAL"));
     }
 };
