@@ -100,6 +100,35 @@ QByteArray TConversorEscPos::Texto(const QString &texto) const {
     return saida;
 }
 
+// What a formatting tag does to the bytes and to the state of the line.
+void TConversorEscPos::Marca(int acao, QByteArray &saida, int &coluna, bool &temConteudo) {
+    const int largura = FCondensado ? FColunas * 4 / 3 : FColunas;
+    switch (acao) {
+    case 0:
+        saida += Inicializar();
+        FNegrito = FCondensado = false;
+        break;
+    case 1:
+        if (coluna > 0) saida.append('\n');
+        saida.append(QByteArray(largura, '-'));
+        coluna = largura;
+        temConteudo = true;
+        break;
+    case 2:
+        saida.append(ESC).append('E').append('\x01'), FNegrito = true;
+        break;
+    case 3:
+        saida.append(ESC).append('E').append('\0'), FNegrito = false;
+        break;
+    case 4:
+        saida.append(ESC).append('M').append('\x01'), FCondensado = true;
+        break;
+    case 5:
+        saida.append(ESC).append('M').append('\0'), FCondensado = false;
+        break;
+    }
+}
+
 QByteArray TConversorEscPos::Linha(const QString &linha) {
     QByteArray saida;
     int coluna = 0;
@@ -149,30 +178,7 @@ QByteArray TConversorEscPos::Linha(const QString &linha) {
                 if (!linha.mid(i, tag.size()).compare(tag, Qt::CaseInsensitive)) {
                     texto(trecho);
                     trecho.clear();
-                    switch (t.Acao) {
-                    case 0:
-                        saida += Inicializar();
-                        FNegrito = FCondensado = false;
-                        break;
-                    case 1:
-                        if (coluna > 0) saida.append('\n');
-                        saida.append(QByteArray(largura(), '-'));
-                        coluna = largura();
-                        temConteudo = true;
-                        break;
-                    case 2:
-                        saida.append(ESC).append('E').append('\x01'), FNegrito = true;
-                        break;
-                    case 3:
-                        saida.append(ESC).append('E').append('\0'), FNegrito = false;
-                        break;
-                    case 4:
-                        saida.append(ESC).append('M').append('\x01'), FCondensado = true;
-                        break;
-                    case 5:
-                        saida.append(ESC).append('M').append('\0'), FCondensado = false;
-                        break;
-                    }
+                    Marca(t.Acao, saida, coluna, temConteudo);
                     i += tag.size();
                     achou = true;
                     break;

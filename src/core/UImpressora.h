@@ -39,6 +39,7 @@ public:
 
 private:
     QByteArray Pagina() const;
+    void Marca(int acao, QByteArray &saida, int &coluna, bool &temConteudo);
     QString FPagina;
     int FColunas;
     bool FNegrito = false;

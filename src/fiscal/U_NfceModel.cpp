@@ -91,6 +91,48 @@ void TNfceModel::Reservar(int codPedido, const QString &documento) {
         });
 }
 
+namespace {
+// One item of the document from row `i` of the sale's items, under regime `crt`.
+TItemNfce ItemNfce(const TMemTable &itens, int i, int crt) {
+    const auto f = [&itens, i](const char *nome) { return itens.Campo(i, QString::fromLatin1(nome)); };
+    TItemNfce it;
+    it.Codigo = QString::number(f("Produto").AsInteger());
+    const QString barras = f("CodBarras").AsString().trimmed();
+    if (TNfceModel::GtinValido(barras)) it.Ean = barras;
+    it.Descricao = f("Descricao").AsString().trimmed();
+    it.Ncm = Digitos(f("Ncm").AsString());
+    it.Cest = Digitos(f("Cest").AsString());
+    it.Cfop = f("Cfop").AsInteger() > 0 ? QString::number(f("Cfop").AsInteger()) : QString();
+    it.Unidade = f("Unidade").AsString().trimmed();
+    const qint64 quantidade = f("QuantTela").AsInteger();
+    it.Quantidade = static_cast<double>(quantidade);
+    it.ValorUnitario = f("ValorUnitario").AsCurrency();
+    it.ValorProduto = (it.ValorUnitario * quantidade).Centavos();
+    const TMoeda total = f("Total").AsCurrency();
+    if (total > it.ValorProduto)
+        throw std::invalid_argument(QStringLiteral("Item %1 da venda com total acima de quantidade × preço.")
+                                        .arg(f("CodItem").AsInteger())
+                                        .toStdString());
+    it.Desconto = it.ValorProduto - total;
+    it.Csosn = f("Csosn").AsString().trimmed();
+    it.CstIcms = f("Cst").AsString().trimmed();
+    it.AliquotaIcms = f("AliquotaIcms").AsFloat();
+    it.CstPis = Cst(f("PisCst"));
+    it.AliquotaPis = f("AliquotaPis").AsFloat();
+    it.CstCofins = Cst(f("CofinsCst"));
+    // Under the Simples Nacional, PIS and COFINS are paid in the single monthly tax: a product
+    // registered without their CSTs goes out as "other outgoing operations" (49), without amounts.
+    // Under the normal regime the product's own CSTs are required (the writer names the item).
+    if (crt != 3) {
+        if (it.CstPis.isEmpty()) it.CstPis = QStringLiteral("49");
+        if (it.CstCofins.isEmpty()) it.CstCofins = QStringLiteral("49");
+    }
+    it.AliquotaCofins = f("AliquotaCofins").AsFloat();
+    it.ValorTributos = total.Percentual(f("ImpFederal").AsCurrency(), TMoeda::TArredondamento::Centavo);
+    return it;
+}
+} // namespace
+
 TDadosNfce TNfceModel::Dados(int codPedido) {
     const auto parametros = [&](TQuery &q) {
         q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(codPedido);
@@ -134,45 +176,8 @@ TDadosNfce TNfceModel::Dados(int codPedido) {
     e.Fone = Digitos(campo("Telefone").AsString());
     d.CUf = CodigoUf(e.Uf);
 
-    for (int i = 0; i < itens.RecordCount(); ++i) {
-        const auto f = [&itens, i](const char *nome) { return itens.Campo(i, QString::fromLatin1(nome)); };
-        TItemNfce it;
-        it.Codigo = QString::number(f("Produto").AsInteger());
-        const QString barras = f("CodBarras").AsString().trimmed();
-        if (GtinValido(barras)) it.Ean = barras;
-        it.Descricao = f("Descricao").AsString().trimmed();
-        it.Ncm = Digitos(f("Ncm").AsString());
-        it.Cest = Digitos(f("Cest").AsString());
-        it.Cfop = f("Cfop").AsInteger() > 0 ? QString::number(f("Cfop").AsInteger()) : QString();
-        it.Unidade = f("Unidade").AsString().trimmed();
-        const qint64 quantidade = f("QuantTela").AsInteger();
-        it.Quantidade = static_cast<double>(quantidade);
-        it.ValorUnitario = f("ValorUnitario").AsCurrency();
-        it.ValorProduto = (it.ValorUnitario * quantidade).Centavos();
-        const TMoeda total = f("Total").AsCurrency();
-        if (total > it.ValorProduto)
-            throw std::invalid_argument(
-                QStringLiteral("Item %1 da venda com total acima de quantidade × preço.")
-                    .arg(f("CodItem").AsInteger())
-                    .toStdString());
-        it.Desconto = it.ValorProduto - total;
-        it.Csosn = f("Csosn").AsString().trimmed();
-        it.CstIcms = f("Cst").AsString().trimmed();
-        it.AliquotaIcms = f("AliquotaIcms").AsFloat();
-        it.CstPis = Cst(f("PisCst"));
-        it.AliquotaPis = f("AliquotaPis").AsFloat();
-        it.CstCofins = Cst(f("CofinsCst"));
-        // Under the Simples Nacional, PIS and COFINS are paid in the single monthly tax: a product
-        // registered without their CSTs goes out as "other outgoing operations" (49), without amounts.
-        // Under the normal regime the product's own CSTs are required (the writer names the item).
-        if (d.Emitente.Crt != 3) {
-            if (it.CstPis.isEmpty()) it.CstPis = QStringLiteral("49");
-            if (it.CstCofins.isEmpty()) it.CstCofins = QStringLiteral("49");
-        }
-        it.AliquotaCofins = f("AliquotaCofins").AsFloat();
-        it.ValorTributos = total.Percentual(f("ImpFederal").AsCurrency(), TMoeda::TArredondamento::Centavo);
-        d.Itens << it;
-    }
+    for (int i = 0; i < itens.RecordCount(); ++i)
+        d.Itens << ItemNfce(itens, i, e.Crt);
 
     const std::pair<const char *, const char *> meios[] = {{"Dinheiro", "01"}, {"Cheque", "02"},
                                                            {"Credito", "03"},  {"Debito", "04"},
