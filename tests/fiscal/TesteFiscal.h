@@ -1,6 +1,7 @@
 #pragma once
 // What the fiscal tests share: running a tool (openssl, xmllint, xmlsec1), the test's own A1
-// certificate, and the folder of the official layout 4.00 schemas (fetched once into a cache).
+// certificate (also one without its key), and the folder of the official layout 4.00 schemas (fetched
+// once into a cache).
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -46,6 +47,14 @@ inline TCertificado CriarCertificado(const QString &pasta, const QString &senha,
                    QStringLiteral("pass:") + senha});
     if (s.Codigo != 0) c.Erro = s.Texto;
     return c;
+}
+
+// The certificate `pem` alone in a PKCS#12 under the password, without its key, at `destino`.
+inline TSaida ExportarSemChave(const QString &pem, const QString &destino, const QString &senha) {
+    return Rodar(QStringLiteral("openssl"),
+                 {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-nokeys"),
+                  QStringLiteral("-in"), pem, QStringLiteral("-out"), destino, QStringLiteral("-passout"),
+                  QStringLiteral("pass:") + senha});
 }
 
 // The folder of nfe_v4.00.xsd; empty when the network is unreachable and nothing is cached (`erro`

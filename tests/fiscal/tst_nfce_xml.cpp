@@ -1,6 +1,7 @@
 // The NFC-e's XML, signature and QR code: signed documents checked against the official layout 4.00
 // schemas (fetched once by esquemas-nfe.sh into a cache folder), signatures checked by the xmlsec1
 // command with the test's own certificate, totals that add up exactly.
+#include "TesteFiscal.h"
 #include "UAssinaturaNfce.h"
 #include "UNfceXml.h"
 #include "UQrCodeNfce.h"
@@ -8,7 +9,6 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -20,18 +20,8 @@ const QString KUrlQr = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.g
 const QString KUrlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
 const QString KSenha = QStringLiteral("s3nh@ çã");
 
-struct TSaida {
-    int Codigo = -1;
-    QString Texto;
-};
-
-TSaida Rodar(const QString &programa, const QStringList &args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programa, args);
-    if (!p.waitForFinished(120000)) return {-1, QStringLiteral("não terminou: ") + programa};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
-}
+using TesteFiscal::Rodar;
+using TesteFiscal::TSaida;
 
 TItemNfce Item(const QString &codigo, double quantidade, qint64 unitarioCentavos,
                qint64 descontoCentavos = 0) {
@@ -142,34 +132,18 @@ class TstNfceXml : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(Tmp.isValid());
-        const TSaida esquemas =
-            Rodar(QStringLiteral("bash"), {QStringLiteral(VAREKO_FONTES "/tests/fiscal/esquemas-nfe.sh")});
-        if (esquemas.Codigo == 0)
-            Esquemas = esquemas.Texto.trimmed().split(QLatin1Char('\n')).last();
-        else if (esquemas.Codigo != 2)
-            QFAIL(qPrintable(QStringLiteral("esquemas-nfe.sh falhou: ") + esquemas.Texto));
+        QString erro;
+        Esquemas = TesteFiscal::Esquemas(erro);
+        if (!erro.isEmpty()) QFAIL(qPrintable(erro));
 
-        // The test's own A1 certificate: an RSA 2048 key, the company's CNPJ in the subject, a PKCS#12.
-        const QString chave = Tmp.filePath(QStringLiteral("chave.pem"));
-        Pem = Tmp.filePath(QStringLiteral("cert.pem"));
-        Pfx = Tmp.filePath(QStringLiteral("cert.pfx"));
+        // The test's own A1 certificate, and the same certificate in a PKCS#12 without its key.
+        const TesteFiscal::TCertificado c =
+            TesteFiscal::CriarCertificado(Tmp.path(), KSenha, QStringLiteral("12345678000195"));
+        QVERIFY2(c.Erro.isEmpty(), qPrintable(c.Erro));
+        Pem = c.Pem;
+        Pfx = c.Pfx;
         PfxSemChave = Tmp.filePath(QStringLiteral("semchave.pfx"));
-        TSaida s = Rodar(QStringLiteral("openssl"),
-                         {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
-                          chave, QStringLiteral("-out"), Pem, QStringLiteral("-days"), QStringLiteral("30"),
-                          QStringLiteral("-subj"),
-                          QStringLiteral("/C=BR/O=EMPRESA TESTE/CN=EMPRESA TESTE:12345678000195")});
-        QVERIFY2(s.Codigo == 0, qPrintable(s.Texto));
-        s = Rodar(QStringLiteral("openssl"),
-                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
-                   QStringLiteral("-in"), Pem, QStringLiteral("-out"), Pfx, QStringLiteral("-passout"),
-                   QStringLiteral("pass:") + KSenha});
-        QVERIFY2(s.Codigo == 0, qPrintable(s.Texto));
-        s = Rodar(QStringLiteral("openssl"),
-                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-nokeys"),
-                   QStringLiteral("-in"), Pem, QStringLiteral("-out"), PfxSemChave,
-                   QStringLiteral("-passout"), QStringLiteral("pass:") + KSenha});
+        const TSaida s = TesteFiscal::ExportarSemChave(Pem, PfxSemChave, KSenha);
         QVERIFY2(s.Codigo == 0, qPrintable(s.Texto));
     }
 
