@@ -51,7 +51,8 @@ double Percentil(std::vector<double> v, double p) {
 QString Gtin(int n) {
     const QString base = QStringLiteral("789%1").arg(n, 9, 10, QLatin1Char('0'));
     int soma = 0;
-    for (int i = 0; i < base.size(); ++i) soma += (base[i].unicode() - u'0') * (i % 2 ? 3 : 1);
+    for (int i = 0; i < base.size(); ++i)
+        soma += (base[i].unicode() - u'0') * (i % 2 ? 3 : 1);
     return base + QString::number((10 - soma % 10) % 10);
 }
 
@@ -70,19 +71,21 @@ int main(int argc, char **argv) {
     // 50 products of a grocery, each with its fiscal fields and a GTIN
     for (int i = 1; i <= Itens; ++i) {
         const QString gtin = Gtin(500000000 + i);
-        DbFixture::Executar(adm, QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, "
-                                                "unidade, Situacao, Quantidade, Custo, Margem, Maximo, Minimo, "
-                                                "Categoria, DataCadastro, DataAtualizacao, ncm, csosn, cfop, CST) "
-                                                "VALUES (1, 'PRODUTO DE MERCEARIA %1', '%2', 'UN', 'A', 100000, "
-                                                "%3, 30, 1000, 10, 'MERCEARIA', CURDATE(), NOW(), '19059090', "
-                                                "'102', 5102, '00')")
-                                     .arg(i)
-                                     .arg(gtin)
-                                     .arg(1 + i * 0.37, 0, 'f', 2));
-        DbFixture::Executar(adm, QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, "
-                                                "Fator, CodigoBarras, Desconto) SELECT 1, Codigo, 'UN', 1, "
-                                                "CodigoBarras, 0 FROM Produto WHERE CodigoBarras = '%1'")
-                                     .arg(gtin));
+        DbFixture::Executar(adm,
+                            QStringLiteral("INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, "
+                                           "unidade, Situacao, Quantidade, Custo, Margem, Maximo, Minimo, "
+                                           "Categoria, DataCadastro, DataAtualizacao, ncm, csosn, cfop, CST) "
+                                           "VALUES (1, 'PRODUTO DE MERCEARIA %1', '%2', 'UN', 'A', 100000, "
+                                           "%3, 30, 1000, 10, 'MERCEARIA', CURDATE(), NOW(), '19059090', "
+                                           "'102', 5102, '00')")
+                                .arg(i)
+                                .arg(gtin)
+                                .arg(1 + i * 0.37, 0, 'f', 2));
+        DbFixture::Executar(adm,
+                            QStringLiteral("INSERT INTO ProdutoEmbalagem (CodEmpresa, Produto, Embalagem, "
+                                           "Fator, CodigoBarras, Desconto) SELECT 1, Codigo, 'UN', 1, "
+                                           "CodigoBarras, 0 FROM Produto WHERE CodigoBarras = '%1'")
+                                .arg(gtin));
     }
     Gateway::Executar(
         DM->Conn, QStringLiteral("Call SP_AbrirCaixa(:Codigo,:CodFunc,:ValorInicial,:CodEmpresa,:CodCnpj) "),
@@ -160,9 +163,10 @@ int main(int argc, char **argv) {
         return Ms(a, b);
     };
     auto fiscal = [&](bool ativo) {
-        DbFixture::Executar(adm, QStringLiteral("UPDATE ConfiguracaoFiscal SET Ativo = %1 WHERE CodEmpresa = %2")
-                                     .arg(ativo ? 1 : 0)
-                                     .arg(DbFixture::Empresa1));
+        DbFixture::Executar(adm,
+                            QStringLiteral("UPDATE ConfiguracaoFiscal SET Ativo = %1 WHERE CodEmpresa = %2")
+                                .arg(ativo ? 1 : 0)
+                                .arg(DbFixture::Empresa1));
     };
 
     std::vector<double> tSem, tCom;
@@ -185,7 +189,8 @@ int main(int argc, char **argv) {
     const qlonglong notas =
         DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Nfce WHERE ") + vendas).toLongLong();
     const qlonglong emitidas =
-        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Nfce WHERE Estatus = 'EMITIDA' AND ") + vendas)
+        DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Nfce WHERE Estatus = 'EMITIDA' AND ") +
+                                    vendas)
             .toLongLong();
     if (notas != Rodadas || emitidas != Rodadas)
         Falhar(QStringLiteral("%1 NFC-e (%2 emitidas) para %3 vendas com as configurações ativas")
@@ -193,20 +198,21 @@ int main(int argc, char **argv) {
                    .arg(emitidas)
                    .arg(Rodadas));
     const QString xml =
-        DbFixture::Escalar(adm, QStringLiteral("SELECT Xml FROM Nfce WHERE CodPedido = %1").arg(vendasCom.back()))
+        DbFixture::Escalar(adm,
+                           QStringLiteral("SELECT Xml FROM Nfce WHERE CodPedido = %1").arg(vendasCom.back()))
             .toString();
     const qsizetype dets = xml.count(QStringLiteral("<det nItem="));
     if (dets != Itens || !xml.contains(QStringLiteral("<Signature")))
         Falhar(QStringLiteral("a NFC-e tem %1 itens ou não está assinada").arg(dets));
 
     const double ms = Percentil(tSem, 0.5), mc = Percentil(tCom, 0.5);
-    std::printf("F7 de uma venda de %d itens (%d produtos), %d vendas de cada tipo intercaladas\n", Itens, Itens,
-                Rodadas);
+    std::printf("F7 de uma venda de %d itens (%d produtos), %d vendas de cada tipo intercaladas\n", Itens,
+                Itens, Rodadas);
     std::printf("  sem NFC-e (fecha, baixa o estoque):                  mediana %7.2f ms  p90 %7.2f ms\n", ms,
                 Percentil(tSem, 0.9));
     std::printf("  com NFC-e (e monta, assina, grava o documento):      mediana %7.2f ms  p90 %7.2f ms\n", mc,
                 Percentil(tCom, 0.9));
-    std::printf("  acréscimo da NFC-e (diferença das medianas): %.2f ms  [meta < %.0f ms] %s\n", mc - ms, MetaMs,
-                mc - ms < MetaMs ? "OK" : "ACIMA DA META");
+    std::printf("  acréscimo da NFC-e (diferença das medianas): %.2f ms  [meta < %.0f ms] %s\n", mc - ms,
+                MetaMs, mc - ms < MetaMs ? "OK" : "ACIMA DA META");
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmarks against a throwaway MariaDB server (optimised build in build-bench).
-#   scripts/bench.sh [gateway|db|venda|catalogo|relatorios|carga ...]   (default: all)
+#   scripts/bench.sh [gateway|db|venda|nfce|catalogo|relatorios|carga ...]   (default: all)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-bench"
@@ -11,7 +11,7 @@ cmake --build "$build" -j"$(nproc)"
 . "$here/scripts/servidor-teste.sh"
 servidor_teste bench
 
-quais=("$@"); [[ ${#quais[@]} -eq 0 ]] && quais=(gateway db venda catalogo relatorios carga)
+quais=("$@"); [[ ${#quais[@]} -eq 0 ]] && quais=(gateway db venda nfce catalogo relatorios carga)
 for b in "${quais[@]}"; do
   exe="$build/bench/bench_$b"
   [[ -x "$exe" ]] || { echo "benchmark $b não existe"; continue; }
