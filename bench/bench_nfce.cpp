@@ -144,7 +144,7 @@ int main(int argc, char **argv) {
         if (DM->CdsItemPedido.RecordCount() != Itens) Falhar(QStringLiteral("a venda não tem 50 itens"));
     };
     // Closes the sale as F7 does, paid in cash, after the payment screen; its milliseconds.
-    auto fechar = [&] {
+    auto fechar = [&](bool ativo) {
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
         m.CodPedido = till.CodPedido;
@@ -157,7 +157,13 @@ int main(int argc, char **argv) {
         const auto a = Relogio::now();
         if (!c.Alterar()) Falhar(QStringLiteral("a venda não fechou: ") + m.MensagemErro);
         if (!c.BaixaEstoque()) Falhar(QStringLiteral("a baixa do estoque falhou"));
-        TPedidoVendaController::EmitirNfce(till.CodPedido);
+        try {
+            if (TPedidoVendaController::EmitirNfce(till.CodPedido).has_value() != ativo)
+                Falhar(ativo ? QStringLiteral("a NFC-e não foi emitida")
+                             : QStringLiteral("NFC-e emitida com as configurações desligadas"));
+        } catch (const std::exception &e) {
+            Falhar(QStringLiteral("a NFC-e não foi emitida: ") + QString::fromUtf8(e.what()));
+        }
         const auto b = Relogio::now();
         c.LimparItens();
         return Ms(a, b);
@@ -175,7 +181,7 @@ int main(int argc, char **argv) {
         for (const bool ativo : {i % 2 == 0, i % 2 != 0}) { // which kind goes first alternates
             fiscal(ativo);
             registrar();
-            const double ms = fechar();
+            const double ms = fechar(ativo);
             if (i < Aquecimento) continue;
             (ativo ? tCom : tSem).push_back(ms);
             (ativo ? vendasCom : vendasSem).push_back(till.CodPedido);
