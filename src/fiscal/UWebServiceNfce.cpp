@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -20,6 +21,7 @@
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
+#include <stdexcept>
 
 namespace {
 
@@ -174,6 +176,32 @@ QString Escapar(const QString &s) {
     return s.toHtmlEscaped();
 }
 
+// "AAAA-MM-DDThh:mm:ss+hh:mm", in the offset the value carries.
+QString DataHora(const QDateTime &dt) {
+    const int offset = dt.offsetFromUtc();
+    const int absoluto = offset < 0 ? -offset : offset;
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
+               .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+// A justification as the state takes it: spaces collapsed, 15 to 255 characters, none beyond Latin-1
+// (the layout's own limit).
+QString Justificativa(const QString &texto) {
+    const QString j = texto.simplified();
+    if (j.size() < 15 || j.size() > 255)
+        throw std::invalid_argument("A justificativa deve ter de 15 a 255 caracteres.");
+    for (const QChar c : j)
+        if (c.unicode() > 0xFF)
+            throw std::invalid_argument(
+                QStringLiteral("A justificativa tem um caractere não aceito pela SEFAZ: %1")
+                    .arg(c)
+                    .toStdString());
+    return j;
+}
+
 // The stored document without an XML declaration (it cannot appear inside another element).
 QByteArray SemDeclaracao(const QByteArray &xml) {
     QByteArray x = xml.trimmed();
@@ -209,7 +237,8 @@ QHash<QString, QString> Filhos(QXmlStreamReader &r,
     QHash<QString, QString> v;
     while (r.readNextStartElement()) {
         const QString nome = r.name().toString();
-        if (outro && (nome == u"protNFe" || nome == u"infRec")) {
+        if (outro &&
+            (nome == u"protNFe" || nome == u"infRec" || nome == u"retEvento" || nome == u"infInut")) {
             outro(r);
             continue;
         }
@@ -371,8 +400,9 @@ TRespostaHttpSefaz Postar(const TConexaoSefaz &c, const QString &servico, const 
 }
 
 TRetornoSefaz Ler(const TRespostaHttpSefaz &http) {
-    static const QSet<QString> KRetornos{QStringLiteral("retEnviNFe"), QStringLiteral("retConsReciNFe"),
-                                         QStringLiteral("retConsSitNFe"), QStringLiteral("retConsStatServ")};
+    static const QSet<QString> KRetornos{QStringLiteral("retEnviNFe"),    QStringLiteral("retConsReciNFe"),
+                                         QStringLiteral("retConsSitNFe"), QStringLiteral("retConsStatServ"),
+                                         QStringLiteral("retEnvEvento"),  QStringLiteral("retInutNFe")};
     TRetornoSefaz ret;
     ret.Http = http;
     if (http.Desfecho != TDesfechoSefaz::Respondido) {
@@ -386,41 +416,60 @@ TRetornoSefaz Ler(const TRespostaHttpSefaz &http) {
             ret.Erro = QStringLiteral("O serviço devolveu uma falha SOAP (HTTP %1).").arg(http.Status);
             return ret;
         }
-        if (!KRetornos.contains(r.name().toString())) continue;
-        const QHash<QString, QString> v = Filhos(r, [&ret](QXmlStreamReader &s) {
-            if (s.name() == u"infRec") {
+        const QString raiz = r.name().toString();
+        if (!KRetornos.contains(raiz)) continue;
+        QHash<QString, QString> inut; // retInutNFe keeps its status inside infInut
+        QByteArray protocolo;         // the element kept as the protocol
+        QHash<QString, QString> v = Filhos(r, [&](QXmlStreamReader &s) {
+            const QString nome = s.name().toString();
+            if (nome == u"infRec") {
                 const QHash<QString, QString> rec = Filhos(s);
                 ret.NRec = rec.value(QStringLiteral("nRec"));
                 ret.TMed = rec.value(QStringLiteral("tMed")).toInt();
                 return;
             }
+            if (nome == u"infInut") {
+                inut = Filhos(s);
+                return;
+            }
+            // protNFe/infProt or retEvento/infEvento: the first one is the document's
             const bool primeiro = !ret.TemProtocolo;
             QHash<QString, QString> prot;
             while (s.readNextStartElement()) {
-                if (s.name() == u"infProt")
+                if (s.name() == u"infProt" || s.name() == u"infEvento")
                     prot = Filhos(s);
                 else
                     s.skipCurrentElement();
             }
             if (!primeiro) return;
             ret.TemProtocolo = true;
+            protocolo = nome.toLatin1();
             TProtocoloNfce &p = ret.Protocolo;
             p.CStat = prot.value(QStringLiteral("cStat")).toInt();
             p.XMotivo = prot.value(QStringLiteral("xMotivo"));
             p.ChNFe = prot.value(QStringLiteral("chNFe"));
             p.NProt = prot.value(QStringLiteral("nProt"));
-            p.DhRecbto = prot.value(QStringLiteral("dhRecbto"));
+            p.DhRecbto = prot.value(QStringLiteral("dhRecbto"), prot.value(QStringLiteral("dhRegEvento")));
             p.DigVal = prot.value(QStringLiteral("digVal"));
         });
         if (r.hasError()) break;
+        if (raiz == u"retInutNFe") {
+            v = inut;
+            ret.TemProtocolo = !inut.isEmpty();
+            ret.Protocolo.CStat = inut.value(QStringLiteral("cStat")).toInt();
+            ret.Protocolo.XMotivo = inut.value(QStringLiteral("xMotivo"));
+            ret.Protocolo.NProt = inut.value(QStringLiteral("nProt"));
+            ret.Protocolo.DhRecbto = inut.value(QStringLiteral("dhRecbto"));
+            protocolo = "retInutNFe";
+        }
         bool ok = false;
         ret.CStat = v.value(QStringLiteral("cStat")).toInt(&ok);
         if (!ok) break;
         ret.XMotivo = v.value(QStringLiteral("xMotivo"));
-        ret.CUf = v.value(QStringLiteral("cUF"));
+        ret.CUf = v.value(QStringLiteral("cUF"), v.value(QStringLiteral("cOrgao")));
         ret.DhRecbto = v.value(QStringLiteral("dhRecbto"));
         if (v.contains(QStringLiteral("tMed"))) ret.TMed = v.value(QStringLiteral("tMed")).toInt();
-        if (ret.TemProtocolo) ret.Protocolo.Xml = Elemento(http.Corpo, "protNFe");
+        if (ret.TemProtocolo) ret.Protocolo.Xml = Elemento(http.Corpo, protocolo);
         ret.Lido = true;
         return ret;
     }
@@ -446,6 +495,73 @@ TRetornoSefaz ConsultarProtocolo(const TConexaoSefaz &c, int tpAmb, const QStrin
 TRetornoSefaz StatusServico(const TConexaoSefaz &c, int tpAmb, int cUf) {
     const QString s = QStringLiteral("NFeStatusServico4");
     return Ler(Postar(c, s, QStringLiteral("nfeStatusServicoNF"), Envelope(s, ConsStatServ(tpAmb, cUf))));
+}
+
+QByteArray EventoCancelamento(int tpAmb, const QString &chave, const QString &nProt, const QString &xJust,
+                              const QDateTime &dhEvento, int nSeqEvento) {
+    static const QRegularExpression chave44(QStringLiteral("^\\d{44}$")),
+        protocolo(QStringLiteral("^\\d{15}$"));
+    if (!chave44.match(chave).hasMatch())
+        throw std::invalid_argument("Chave de acesso inválida: são 44 dígitos.");
+    if (!protocolo.match(nProt).hasMatch())
+        throw std::invalid_argument("Protocolo de autorização inválido: são 15 dígitos.");
+    if (nSeqEvento < 1 || nSeqEvento > 20)
+        throw std::invalid_argument("Sequência do evento inválida: de 1 a 20.");
+    const QString justificativa = Justificativa(xJust);
+    const QString id = QStringLiteral("ID110111%1%2").arg(chave).arg(nSeqEvento, 2, 10, QLatin1Char('0'));
+    return QStringLiteral(
+               "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"%1\">"
+               "<cOrgao>%2</cOrgao><tpAmb>%3</tpAmb><CNPJ>%4</CNPJ><chNFe>%5</chNFe>"
+               "<dhEvento>%6</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>%7</nSeqEvento>"
+               "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
+               "</descEvento><nProt>%8</nProt><xJust>%9</xJust></detEvento></infEvento></evento>")
+        .arg(id, chave.left(2), QString::number(tpAmb), chave.mid(6, 14), chave, DataHora(dhEvento),
+             QString::number(nSeqEvento), nProt, justificativa.toHtmlEscaped())
+        .toUtf8();
+}
+
+QByteArray Inutilizacao(int tpAmb, int cUf, int ano, const QString &cnpj, int serie, int nNFIni, int nNFFin,
+                        const QString &xJust) {
+    QString digitos = cnpj;
+    digitos.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (digitos.size() != 14) throw std::invalid_argument("CNPJ do emitente inválido.");
+    if (serie < 0 || serie > 999) throw std::invalid_argument("Série inválida: de 0 a 999.");
+    if (nNFIni < 1 || nNFFin < nNFIni || nNFFin > 999999999)
+        throw std::invalid_argument(
+            "Faixa de números inválida: o inicial de 1 ao final, o final até 999999999.");
+    const QString justificativa = Justificativa(xJust);
+    const QString aa = QStringLiteral("%1").arg(ano % 100, 2, 10, QLatin1Char('0'));
+    const QString uf = QStringLiteral("%1").arg(cUf, 2, 10, QLatin1Char('0'));
+    auto zeros = [](int n, int largura) {
+        return QStringLiteral("%1").arg(n, largura, 10, QLatin1Char('0'));
+    };
+    const QString id = QStringLiteral("ID") + uf + aa + digitos + QStringLiteral("65") + zeros(serie, 3) +
+                       zeros(nNFIni, 9) + zeros(nNFFin, 9);
+    return QStringLiteral(
+               "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"%1\">"
+               "<tpAmb>%2</tpAmb><xServ>INUTILIZAR</xServ><cUF>%3</cUF><ano>%4</ano><CNPJ>%5</CNPJ>"
+               "<mod>65</mod><serie>%6</serie><nNFIni>%7</nNFIni><nNFFin>%8</nNFFin>"
+               "<xJust>%9</xJust></infInut></inutNFe>")
+        .arg(id, QString::number(tpAmb), uf, aa, digitos, QString::number(serie), QString::number(nNFIni),
+             QString::number(nNFFin), justificativa.toHtmlEscaped())
+        .toUtf8();
+}
+
+QByteArray EnvEvento(const QByteArray &eventoAssinado, qint64 idLote) {
+    return QByteArrayLiteral(
+               "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>") +
+           QByteArray::number(idLote) + "</idLote>" + SemDeclaracao(eventoAssinado) + "</envEvento>";
+}
+
+TRetornoSefaz EnviarEvento(const TConexaoSefaz &c, const QByteArray &eventoAssinado, qint64 idLote) {
+    const QString s = QStringLiteral("NFeRecepcaoEvento4");
+    return Ler(
+        Postar(c, s, QStringLiteral("nfeRecepcaoEvento"), Envelope(s, EnvEvento(eventoAssinado, idLote))));
+}
+
+TRetornoSefaz Inutilizar(const TConexaoSefaz &c, const QByteArray &inutAssinado) {
+    const QString s = QStringLiteral("NFeInutilizacao4");
+    return Ler(Postar(c, s, QStringLiteral("nfeInutilizacaoNF"), Envelope(s, SemDeclaracao(inutAssinado))));
 }
 
 QByteArray NfeProc(const QByteArray &nfeAssinada, const QByteArray &protNFe) {

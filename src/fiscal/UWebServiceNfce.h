@@ -14,6 +14,7 @@
 #include "UNfceXml.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 // Where and how to reach one web service.
@@ -94,12 +95,26 @@ QByteArray ConsReciNFe(int tpAmb, const QString &nRec);
 QByteArray ConsSitNFe(int tpAmb, const QString &chave);
 QByteArray ConsStatServ(int tpAmb, int cUf);
 
+// The cancellation event (110111) of an authorised note, unsigned:
+// <evento versao="1.00"><infEvento Id="ID110111<key><seq>">...</infEvento></evento>, the state and the
+// company's CNPJ taken from the key. Throws std::invalid_argument (Portuguese) for a key that is not
+// 44 digits, a protocol that is not 15 digits, or a justification outside 15 to 255 characters.
+QByteArray EventoCancelamento(int tpAmb, const QString &chave, const QString &nProt, const QString &xJust,
+                              const QDateTime &dhEvento, int nSeqEvento = 1);
+// The voiding of numbers nNFIni to nNFFin of a series (model 65), unsigned: <inutNFe versao="4.00">.
+// Throws std::invalid_argument as EventoCancelamento (and for a range that is not 1 <= ini <= fim).
+QByteArray Inutilizacao(int tpAmb, int cUf, int ano, const QString &cnpj, int serie, int nNFIni, int nNFFin,
+                        const QString &xJust);
+// envEvento versao="1.00" around one signed event.
+QByteArray EnvEvento(const QByteArray &eventoAssinado, qint64 idLote);
+
 // One POST of an envelope to a service; never throws for network failures. Throws ECertificadoNfce
 // when the certificate cannot be used (nothing is sent then).
 TRespostaHttpSefaz Postar(const TConexaoSefaz &c, const QString &servico, const QString &operacao,
                           const QByteArray &envelope);
 
-// Reads a service's answer (retEnviNFe, retConsReciNFe, retConsSitNFe, retConsStatServ) from the body.
+// Reads a service's answer (retEnviNFe, retConsReciNFe, retConsSitNFe, retConsStatServ, retEnvEvento,
+// retInutNFe) from the body.
 TRetornoSefaz Ler(const TRespostaHttpSefaz &http);
 
 // The services. Each throws only ECertificadoNfce (see Postar).
@@ -109,6 +124,12 @@ TRetornoSefaz ConsultarRecibo(const TConexaoSefaz &c, int tpAmb, const QString &
 TRetornoSefaz ConsultarProtocolo(const TConexaoSefaz &c, int tpAmb,
                                  const QString &chave);                  // NFeConsultaProtocolo4
 TRetornoSefaz StatusServico(const TConexaoSefaz &c, int tpAmb, int cUf); // NFeStatusServico4
+// The event service: Protocolo holds the retEvento (135 registered, 136 registered without being
+// linked, 155 cancelled out of time), its Xml the <retEvento> element.
+TRetornoSefaz EnviarEvento(const TConexaoSefaz &c, const QByteArray &eventoAssinado,
+                           qint64 idLote); // NFeRecepcaoEvento4
+// The voiding service: CStat 102 voided; Protocolo holds infInut, its Xml the whole <retInutNFe>.
+TRetornoSefaz Inutilizar(const TConexaoSefaz &c, const QByteArray &inutAssinado); // NFeInutilizacao4
 
 // The document with its protocol, as kept: <nfeProc versao="4.00"><NFe/><protNFe/></nfeProc>, both parts
 // byte for byte (the signature stays valid). Empty when either part is missing.

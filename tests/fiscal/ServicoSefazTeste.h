@@ -135,6 +135,7 @@ public:
         TModo Modo = TModo::Responder;
         QByteArray Ret; // the ret... message; "{chNFe}" becomes the key the request carried
         int Status = 200;
+        bool Pedacos = false; // the body sent in chunks (Transfer-Encoding: chunked)
     };
     struct TRecebido {
         QString Servico;
@@ -238,6 +239,27 @@ public:
                "</xMotivo><cUF>52</cUF><dhRecbto>2026-12-05T14:40:00-03:00</dhRecbto><tMed>1</tMed>"
                "</retConsStatServ>";
     }
+    static QByteArray RetEnvEvento(int cStat, const QString &xMotivo) {
+        return "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+               "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>52</cOrgao><cStat>128</cStat>"
+               "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
+               "<tpAmb>2</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>52</cOrgao><cStat>" +
+               QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo.toHtmlEscaped().toUtf8() +
+               "</xMotivo><chNFe>{chNFe}</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado"
+               "</xEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-05T14:45:00-03:00</dhRegEvento>" +
+               (cStat == 135 || cStat == 155 ? QByteArray("<nProt>352260000012399</nProt>") : QByteArray()) +
+               "</infEvento></retEvento></retEnvEvento>";
+    }
+    static QByteArray RetInutNFe(int cStat, const QString &xMotivo) {
+        return "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
+               "<verAplic>SEFAZ-TESTE</verAplic><cStat>" +
+               QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo.toHtmlEscaped().toUtf8() +
+               "</xMotivo><cUF>52</cUF><ano>26</ano><CNPJ>12345678000195</CNPJ><mod>65</mod><serie>1</serie>"
+               "<nNFIni>10</nNFIni><nNFFin>12</nNFFin><dhRecbto>2026-12-05T15:00:00-03:00</dhRecbto>" +
+               (cStat == 102 ? QByteArray("<nProt>352260000012400</nProt>") : QByteArray()) +
+               "</infInut></retInutNFe>";
+    }
     static QByteArray Envelope(const QString &servico, const QByteArray &ret) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
                "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
@@ -279,9 +301,18 @@ private:
                       "soap-envelope\"><soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver"
                       "</soap:Value></soap:Code></soap:Fault></soap:Body></soap:Envelope>")
                 : Envelope(servico, ret);
-        s->write("HTTP/1.1 " + QByteArray::number(r.Status) +
-                 " X\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                 QByteArray::number(resposta.size()) + "\r\nConnection: close\r\n\r\n" + resposta);
+        const QByteArray inicio = "HTTP/1.1 " + QByteArray::number(r.Status) +
+                                  " X\r\nContent-Type: application/soap+xml; charset=utf-8\r\n";
+        if (r.Pedacos) {
+            const qsizetype meio = resposta.size() / 2;
+            s->write(inicio + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                     QByteArray::number(meio, 16) + "\r\n" + resposta.left(meio) + "\r\n" +
+                     QByteArray::number(resposta.size() - meio, 16) + ";x=1\r\n" + resposta.mid(meio) +
+                     "\r\n0\r\n\r\n");
+        } else {
+            s->write(inicio + "Content-Length: " + QByteArray::number(resposta.size()) +
+                     "\r\nConnection: close\r\n\r\n" + resposta);
+        }
         s->disconnectFromHost();
     }
 

@@ -272,8 +272,8 @@ private slots:
             TModo::Responder,
             TServicoSefazTeste::RetConsSitNFe(100, QStringLiteral("Autorizado o uso da NF-e"))};
         Sefaz->Respostas[QStringLiteral("NFeStatusServico4")] = {
-            TModo::Responder,
-            TServicoSefazTeste::RetConsStatServ(107, QStringLiteral("Serviço em Operação"))};
+            TModo::Responder, TServicoSefazTeste::RetConsStatServ(107, QStringLiteral("Serviço em Operação")),
+            200, true}; // in chunks, as some services answer
 
         const TRetornoSefaz lote = Autorizar();
         QCOMPARE(lote.CStat, 103);
@@ -330,6 +330,88 @@ private slots:
             const TSaida v = Validar(ret, arq);
             QVERIFY2(v.Codigo == 0, qPrintable(arq + QLatin1Char(' ') + v.Texto));
         }
+    }
+
+    // Cancellation and voiding: the messages, signed with the same certificate, pass their schemas and
+    // their signatures verify; the answers are read.
+    void eventoEInutilizacao() {
+        Sefaz->Respostas[QStringLiteral("NFeRecepcaoEvento4")] = {
+            TModo::Responder,
+            TServicoSefazTeste::RetEnvEvento(135, QStringLiteral("Evento registrado e vinculado a NF-e"))};
+        Sefaz->Respostas[QStringLiteral("NFeInutilizacao4")] = {
+            TModo::Responder,
+            TServicoSefazTeste::RetInutNFe(102, QStringLiteral("Inutilização de número homologado"))};
+        const QDateTime quando(QDate(2026, 12, 5), QTime(14, 44, 0), Qt::OffsetFromUTC, -3 * 3600);
+        const QByteArray evento = AssinaturaNfce::Assinar(
+            WebServiceNfce::EventoCancelamento(2, Nota.Chave, QStringLiteral("352260000012345"),
+                                               QStringLiteral("Cliente desistiu da compra & pediu o estorno"),
+                                               quando),
+            Pki.Pfx, KSenha);
+        const QByteArray inut = AssinaturaNfce::Assinar(
+            WebServiceNfce::Inutilizacao(2, 52, 2026, QStringLiteral("12.345.678/0001-95"), 1, 10, 12,
+                                         QStringLiteral("Números pulados por falha na emissão")),
+            Pki.Pfx, KSenha);
+        const TConexaoSefaz cEv = Conexao(QStringLiteral("NFeRecepcaoEvento4"));
+        const TRetornoSefaz ev = NaThread([&] { return WebServiceNfce::EnviarEvento(cEv, evento, 7); });
+        QVERIFY2(ev.Lido, qPrintable(ev.Erro));
+        QCOMPARE(ev.CStat, 128);
+        QCOMPARE(ev.Protocolo.CStat, 135);
+        QCOMPARE(ev.Protocolo.NProt, QStringLiteral("352260000012399"));
+        QCOMPARE(ev.Protocolo.ChNFe, Nota.Chave);
+        QCOMPARE(ev.Protocolo.DhRecbto, QStringLiteral("2026-12-05T14:45:00-03:00"));
+        QVERIFY(ev.Protocolo.Xml.startsWith("<retEvento versao=\"1.00\">"));
+        const TConexaoSefaz cIn = Conexao(QStringLiteral("NFeInutilizacao4"));
+        const TRetornoSefaz in = NaThread([&] { return WebServiceNfce::Inutilizar(cIn, inut); });
+        QVERIFY2(in.Lido, qPrintable(in.Erro));
+        QCOMPARE(in.CStat, 102);
+        QCOMPARE(in.Protocolo.NProt, QStringLiteral("352260000012400"));
+        QVERIFY(in.Protocolo.Xml.startsWith("<retInutNFe"));
+        QCOMPARE(Sefaz->Recebidos.size(), 2);
+
+        const QList<QPair<QByteArray, QString>> assinados{{evento, QStringLiteral("infEvento")},
+                                                          {inut, QStringLiteral("infInut")}};
+        for (const auto &[xml, elemento] : assinados) {
+            const TSaida s =
+                Rodar(QStringLiteral("xmlsec1"),
+                      {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), Pki.Ca,
+                       QStringLiteral("--id-attr:Id"), elemento, Gravar(QStringLiteral("ev.xml"), xml)});
+            QVERIFY2(s.Codigo == 0, qPrintable(elemento + QLatin1Char(' ') + s.Texto));
+        }
+        if (Esquemas.isEmpty()) QSKIP("Esquemas da NF-e indisponíveis: sem rede e sem cópia em cache.");
+        const QList<QPair<QByteArray, QString>> mensagens{
+            {TServicoSefazTeste::DadosMsg(Sefaz->Recebidos[0].Corpo),
+             QStringLiteral("envEventoCancNFe_v1.00.xsd")},
+            {TServicoSefazTeste::DadosMsg(Sefaz->Recebidos[1].Corpo), QStringLiteral("inutNFe_v4.00.xsd")},
+            {TServicoSefazTeste::RetEnvEvento(135, QStringLiteral("Evento registrado"))
+                 .replace("{chNFe}", Nota.Chave.toLatin1()),
+             QStringLiteral("retEnvEvento_v1.00.xsd")},
+            {TServicoSefazTeste::RetInutNFe(102, QStringLiteral("Homologado")),
+             QStringLiteral("retInutNFe_v4.00.xsd")}};
+        for (const auto &[xml, esquema] : mensagens) {
+            const TSaida v = Validar(xml, esquema);
+            QVERIFY2(v.Codigo == 0, qPrintable(esquema + QLatin1Char(' ') + v.Texto));
+        }
+    }
+
+    // What the state refuses in a cancellation or a voiding is refused before signing.
+    void eventoRecusado_data() {
+        QTest::addColumn<QString>("justificativa");
+        QTest::addColumn<int>("fim");
+        QTest::newRow("justificativa curta") << QStringLiteral("  desistiu    ") << 12;
+        QTest::newRow("justificativa longa") << QString(256, u'x') << 12;
+        QTest::newRow("faixa invertida") << QStringLiteral("Números pulados por falha") << 9;
+    }
+    void eventoRecusado() {
+        QFETCH(QString, justificativa);
+        QFETCH(int, fim);
+        const QDateTime agora = QDateTime::currentDateTime();
+        if (fim >= 10)
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                     WebServiceNfce::EventoCancelamento(2, Nota.Chave,
+                                                                        QStringLiteral("352260000012345"),
+                                                                        justificativa, agora));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 WebServiceNfce::Inutilizacao(2, 52, 26, KCnpj, 1, 10, fim, justificativa));
     }
 
     // The authorised document with its protocol: valid as procNFe, its signature intact.
