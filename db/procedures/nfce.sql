@@ -11,7 +11,9 @@ CREATE OR REPLACE PROCEDURE SP_ConsultaConfiguracaoFiscal(pCodEmpresa INT, pCodC
 BEGIN
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
   SELECT c.Ativo, c.Ie, c.Crt, c.CodigoMunicipio, c.Serie, COALESCE(n.Proximo, 1) AS Proximo, c.Ambiente,
-         c.IdCsc, c.UrlConsulta, c.UrlChave, e.Uf, e.Cep
+         c.IdCsc, c.UrlConsulta, c.UrlChave, c.UrlAutorizacao, c.UrlRetAutorizacao,
+         c.UrlConsultaProtocolo, c.UrlStatusServico, c.UrlEvento, c.UrlInutilizacao, c.TempoAutorizacao,
+         e.Uf, e.Cep
     FROM ConfiguracaoFiscal c
     JOIN Empresa e ON e.Codigo = c.CodEmpresa
     LEFT JOIN NumeracaoNfce n ON n.CodEmpresa = c.CodEmpresa AND n.Serie = c.Serie
@@ -22,12 +24,15 @@ END$$
 -- registration that is not digits (2 to 14) or "ISENTO"; a regime other than 1, 2, 3; a
 -- municipality code that is not 7 digits; a series outside 0-999; an environment other than 1, 2;
 -- a CSC id that is not digits (up to 6); a next number below 1, above 999999999, or at or below a
--- number already taken in the series. Turning the settings on needs every field the document
--- carries (registration, municipality, CSC id, consultation URL).
+-- number already taken in the series; a web service address that is not https:// (empty: not
+-- used); an authorisation wait outside 1-60 seconds. Turning the settings on needs every field the
+-- document carries (registration, municipality, CSC id, consultation URL).
 CREATE OR REPLACE PROCEDURE SP_GravarConfiguracaoFiscal(
   pAtivo INT, pIe VARCHAR(20), pCrt INT, pCodigoMunicipio VARCHAR(10), pSerie INT, pProximo INT,
   pAmbiente INT, pIdCsc VARCHAR(10), pUrlConsulta VARCHAR(255), pUrlChave VARCHAR(255),
-  pCodEmpresa INT, pCodCnpj VARCHAR(18))
+  pUrlAutorizacao VARCHAR(255), pUrlRetAutorizacao VARCHAR(255), pUrlConsultaProtocolo VARCHAR(255),
+  pUrlStatusServico VARCHAR(255), pUrlEvento VARCHAR(255), pUrlInutilizacao VARCHAR(255),
+  pTempoAutorizacao INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   -- the registration as typed, with or without its punctuation
@@ -65,6 +70,19 @@ BEGIN
   IF pProximo IS NULL OR pProximo NOT BETWEEN 1 AND 999999999 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Próximo número inválido: de 1 a 999999999.';
   END IF;
+  -- empty (not used) or https:// and no spaces
+  IF NOT (TRIM(COALESCE(pUrlAutorizacao, '')) REGEXP '^(https://[^[:space:]]+)?$'
+          AND TRIM(COALESCE(pUrlRetAutorizacao, '')) REGEXP '^(https://[^[:space:]]+)?$'
+          AND TRIM(COALESCE(pUrlConsultaProtocolo, '')) REGEXP '^(https://[^[:space:]]+)?$'
+          AND TRIM(COALESCE(pUrlStatusServico, '')) REGEXP '^(https://[^[:space:]]+)?$'
+          AND TRIM(COALESCE(pUrlEvento, '')) REGEXP '^(https://[^[:space:]]+)?$'
+          AND TRIM(COALESCE(pUrlInutilizacao, '')) REGEXP '^(https://[^[:space:]]+)?$') THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =
+      'Endereço de serviço da SEFAZ inválido: use https:// (ou deixe em branco).';
+  END IF;
+  IF pTempoAutorizacao IS NULL OR pTempoAutorizacao NOT BETWEEN 1 AND 60 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tempo de espera da autorização inválido: de 1 a 60 segundos.';
+  END IF;
   IF pAtivo = 1 AND (vIe = '' OR vMun = '' OR vCsc = '' OR TRIM(COALESCE(pUrlConsulta, '')) = '') THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =
       'Para ativar a emissão informe a inscrição estadual, o município, o CSC e o endereço de consulta.';
@@ -80,13 +98,24 @@ BEGIN
   END IF;
   UPDATE NumeracaoNfce SET Proximo = pProximo WHERE CodEmpresa = pCodEmpresa AND Serie = pSerie;
   INSERT INTO ConfiguracaoFiscal (CodEmpresa, Ativo, Ie, Crt, CodigoMunicipio, Serie, Ambiente, IdCsc,
-                                  UrlConsulta, UrlChave)
+                                  UrlConsulta, UrlChave, UrlAutorizacao, UrlRetAutorizacao,
+                                  UrlConsultaProtocolo, UrlStatusServico, UrlEvento, UrlInutilizacao,
+                                  TempoAutorizacao)
   VALUES (pCodEmpresa, pAtivo, vIe, pCrt, vMun, pSerie, pAmbiente, vCsc, TRIM(COALESCE(pUrlConsulta, '')),
-          TRIM(COALESCE(pUrlChave, '')))
+          TRIM(COALESCE(pUrlChave, '')), TRIM(COALESCE(pUrlAutorizacao, '')),
+          TRIM(COALESCE(pUrlRetAutorizacao, '')), TRIM(COALESCE(pUrlConsultaProtocolo, '')),
+          TRIM(COALESCE(pUrlStatusServico, '')), TRIM(COALESCE(pUrlEvento, '')),
+          TRIM(COALESCE(pUrlInutilizacao, '')), pTempoAutorizacao)
   ON DUPLICATE KEY UPDATE Ativo = VALUES(Ativo), Ie = VALUES(Ie), Crt = VALUES(Crt),
                           CodigoMunicipio = VALUES(CodigoMunicipio), Serie = VALUES(Serie),
                           Ambiente = VALUES(Ambiente), IdCsc = VALUES(IdCsc),
-                          UrlConsulta = VALUES(UrlConsulta), UrlChave = VALUES(UrlChave);
+                          UrlConsulta = VALUES(UrlConsulta), UrlChave = VALUES(UrlChave),
+                          UrlAutorizacao = VALUES(UrlAutorizacao),
+                          UrlRetAutorizacao = VALUES(UrlRetAutorizacao),
+                          UrlConsultaProtocolo = VALUES(UrlConsultaProtocolo),
+                          UrlStatusServico = VALUES(UrlStatusServico), UrlEvento = VALUES(UrlEvento),
+                          UrlInutilizacao = VALUES(UrlInutilizacao),
+                          TempoAutorizacao = VALUES(TempoAutorizacao);
   IF vTx THEN COMMIT; END IF;
 END$$
 

@@ -320,6 +320,7 @@ const TRegra Regras[] = {
     {"Impressora/PaginaCodigo", PaginaCodigo},
     {"Local/PastaServidor", CaminhoOpcional},
     {"Fiscal/Certificado", CaminhoOpcional},
+    {"Fiscal/CaServico", Autoridade},
 };
 
 } // namespace
@@ -453,6 +454,7 @@ TConfiguracao TConfiguracao::Carregar(const QStringList &arquivos) {
         v.Valor(QStringLiteral("Impressora/Dispositivo"), QStringLiteral("/dev/usb/lp0"));
     c.PaginaCodigo = v.Valor(QStringLiteral("Impressora/PaginaCodigo"), QStringLiteral("pc850"));
     c.Certificado = v.Valor(QStringLiteral("Fiscal/Certificado"));
+    c.CaServico = v.Valor(QStringLiteral("Fiscal/CaServico"));
     c.SenhaCertificadoCifrada = v.Valor(QStringLiteral("Fiscal/SenhaCertificado"));
     c.CscCifrado = v.Valor(QStringLiteral("Fiscal/Csc"));
     const QString fiscal =

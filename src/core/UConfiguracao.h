@@ -44,6 +44,7 @@ struct TConfiguracao {
     // [Fiscal]: each till's own means of signing the NFC-e. The secrets are kept enciphered with the
     // installation key beside the file they came from, deciphered only for the moment of use.
     QString Certificado;             // the A1 certificate, a PKCS#12 file read where it is
+    QString CaServico;               // the state's services' authorities (PEM); empty: the system's
     QString SenhaCertificadoCifrada; // Fiscal/SenhaCertificado
     QString CscCifrado;              // Fiscal/Csc: the CSC token
     QString ArquivoDaChaveFiscal;    // the key that deciphers them

@@ -201,7 +201,10 @@ QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QS
     std::unique_ptr<xmlDoc, TLiberaDoc> doc(
         xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET));
     xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    // the signed element: a note's infNFe, an event's infEvento, a voiding's infInut
     xmlNodePtr infNFe = Filho(raiz, "infNFe");
+    if (!infNFe) infNFe = Filho(raiz, "infEvento");
+    if (!infNFe) infNFe = Filho(raiz, "infInut");
     xmlAttrPtr atributoId = infNFe ? xmlHasProp(infNFe, Xc("Id")) : nullptr;
     if (!atributoId) throw std::invalid_argument("O documento não tem infNFe com Id.");
     if (Filho(raiz, "Signature")) throw std::invalid_argument("O documento já está assinado.");

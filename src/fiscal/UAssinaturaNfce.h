@@ -19,6 +19,7 @@ public:
 
 namespace AssinaturaNfce {
 // Signs an unsigned <NFe> (as NfceXml::Montar writes it) and returns it with its <Signature> after infNFe.
+// An <evento> (infEvento) or an <inutNFe> (infInut) is signed the same way, over its element's Id.
 // Throws ECertificadoNfce (certificate) or std::invalid_argument (a document without infNFe/Id).
 QByteArray Assinar(const QByteArray &xml, const QString &arquivoPkcs12, const QString &senha);
 

@@ -55,6 +55,13 @@ void TFrmConfiguracaoFiscal::Mostrar() {
     ui->EdtIdCsc->setText(m.IdCsc);
     ui->EdtUrlConsulta->setText(m.UrlConsulta);
     ui->EdtUrlChave->setText(m.UrlChave);
+    ui->EdtUrlAutorizacao->setText(m.UrlAutorizacao);
+    ui->EdtUrlRetAutorizacao->setText(m.UrlRetAutorizacao);
+    ui->EdtUrlConsultaProtocolo->setText(m.UrlConsultaProtocolo);
+    ui->EdtUrlStatusServico->setText(m.UrlStatusServico);
+    ui->EdtUrlEvento->setText(m.UrlEvento);
+    ui->EdtUrlInutilizacao->setText(m.UrlInutilizacao);
+    ui->SpnTempoAutorizacao->setValue(m.TempoAutorizacao);
     ui->EdtCertificado->setText(FControle.Certificado);
     ui->EdtCsc->clear();
     ui->EdtSenhaCertificado->clear();
@@ -78,6 +85,13 @@ void TFrmConfiguracaoFiscal::Salvar() {
     m.IdCsc = ui->EdtIdCsc->text().trimmed();
     m.UrlConsulta = ui->EdtUrlConsulta->text().trimmed();
     m.UrlChave = ui->EdtUrlChave->text().trimmed();
+    m.UrlAutorizacao = ui->EdtUrlAutorizacao->text().trimmed();
+    m.UrlRetAutorizacao = ui->EdtUrlRetAutorizacao->text().trimmed();
+    m.UrlConsultaProtocolo = ui->EdtUrlConsultaProtocolo->text().trimmed();
+    m.UrlStatusServico = ui->EdtUrlStatusServico->text().trimmed();
+    m.UrlEvento = ui->EdtUrlEvento->text().trimmed();
+    m.UrlInutilizacao = ui->EdtUrlInutilizacao->text().trimmed();
+    m.TempoAutorizacao = ui->SpnTempoAutorizacao->value();
     FControle.Certificado = ui->EdtCertificado->text();
     FControle.SenhaCertificado = ui->EdtSenhaCertificado->text();
     FControle.Csc = ui->EdtCsc->text();

@@ -36,6 +36,13 @@ bool TConfiguracaoFiscalModel::Carregar() {
     IdCsc = t.FieldByName(QStringLiteral("IdCsc")).AsString();
     UrlConsulta = t.FieldByName(QStringLiteral("UrlConsulta")).AsString();
     UrlChave = t.FieldByName(QStringLiteral("UrlChave")).AsString();
+    UrlAutorizacao = t.FieldByName(QStringLiteral("UrlAutorizacao")).AsString();
+    UrlRetAutorizacao = t.FieldByName(QStringLiteral("UrlRetAutorizacao")).AsString();
+    UrlConsultaProtocolo = t.FieldByName(QStringLiteral("UrlConsultaProtocolo")).AsString();
+    UrlStatusServico = t.FieldByName(QStringLiteral("UrlStatusServico")).AsString();
+    UrlEvento = t.FieldByName(QStringLiteral("UrlEvento")).AsString();
+    UrlInutilizacao = t.FieldByName(QStringLiteral("UrlInutilizacao")).AsString();
+    TempoAutorizacao = static_cast<int>(t.FieldByName(QStringLiteral("TempoAutorizacao")).AsInteger());
     Uf = t.FieldByName(QStringLiteral("Uf")).AsString();
     Cep = t.FieldByName(QStringLiteral("Cep")).AsString();
     return true;
@@ -45,8 +52,11 @@ bool TConfiguracaoFiscalModel::Gravar() {
     return Gateway::TentarGuardandoRecusa(MensagemErro, [this] {
         Gateway::Executar(
             Dm->Conn,
-            QStringLiteral("Call SP_GravarConfiguracaoFiscal (:Ativo,:Ie,:Crt,:CodigoMunicipio,:Serie,"
-                           ":Proximo,:Ambiente,:IdCsc,:UrlConsulta,:UrlChave,:CodEmpresa,:CodCnpj) "),
+            QStringLiteral(
+                "Call SP_GravarConfiguracaoFiscal (:Ativo,:Ie,:Crt,:CodigoMunicipio,:Serie,"
+                ":Proximo,:Ambiente,:IdCsc,:UrlConsulta,:UrlChave,:UrlAutorizacao,:UrlRetAutorizacao,"
+                ":UrlConsultaProtocolo,:UrlStatusServico,:UrlEvento,:UrlInutilizacao,"
+                ":TempoAutorizacao,:CodEmpresa,:CodCnpj) "),
             [this](TQuery &q) {
                 q.ParamByName(QStringLiteral("Ativo")).SetAsInteger(Ativo ? 1 : 0);
                 // typed with its punctuation or without
@@ -60,6 +70,14 @@ bool TConfiguracaoFiscalModel::Gravar() {
                 q.ParamByName(QStringLiteral("IdCsc")).SetAsString(IdCsc.trimmed());
                 q.ParamByName(QStringLiteral("UrlConsulta")).SetAsString(UrlConsulta.trimmed());
                 q.ParamByName(QStringLiteral("UrlChave")).SetAsString(UrlChave.trimmed());
+                q.ParamByName(QStringLiteral("UrlAutorizacao")).SetAsString(UrlAutorizacao.trimmed());
+                q.ParamByName(QStringLiteral("UrlRetAutorizacao")).SetAsString(UrlRetAutorizacao.trimmed());
+                q.ParamByName(QStringLiteral("UrlConsultaProtocolo"))
+                    .SetAsString(UrlConsultaProtocolo.trimmed());
+                q.ParamByName(QStringLiteral("UrlStatusServico")).SetAsString(UrlStatusServico.trimmed());
+                q.ParamByName(QStringLiteral("UrlEvento")).SetAsString(UrlEvento.trimmed());
+                q.ParamByName(QStringLiteral("UrlInutilizacao")).SetAsString(UrlInutilizacao.trimmed());
+                q.ParamByName(QStringLiteral("TempoAutorizacao")).SetAsInteger(TempoAutorizacao);
                 Empresa(q, CodEmpresa, CodCnpj);
             });
     });

@@ -25,6 +25,14 @@ public:
     QString IdCsc;
     QString UrlConsulta; // the QR code's consultation address
     QString UrlChave;    // where the consumer looks the key up (urlChave)
+    // The state's web services for its environment (https://; empty: not used).
+    QString UrlAutorizacao;       // NFeAutorizacao4
+    QString UrlRetAutorizacao;    // NFeRetAutorizacao4
+    QString UrlConsultaProtocolo; // NFeConsultaProtocolo4
+    QString UrlStatusServico;     // NFeStatusServico4
+    QString UrlEvento;            // NFeRecepcaoEvento4
+    QString UrlInutilizacao;      // NFeInutilizacao4
+    int TempoAutorizacao = 6;     // seconds the till waits for the authorisation (1 to 60)
     // Read only: the company's state and postal code (empty when nothing was saved).
     QString Uf;
     QString Cep;

@@ -77,6 +77,10 @@ private slots:
         QCOMPARE(TConfiguracao::Validar(QStringLiteral("Fiscal/Certificado"), certificado), QString());
         QCOMPARE(certificado, QStringLiteral("/etc/vareko/a1.pfx"));
         TConfiguracao::Gravar(arq, QStringLiteral("Fiscal/Certificado"), certificado);
+        QString ca = dir.filePath(QStringLiteral("sefaz-ca.pem"));
+        QVERIFY(QFile(ca).open(QIODevice::WriteOnly));
+        QCOMPARE(TConfiguracao::Validar(QStringLiteral("Fiscal/CaServico"), ca), QString());
+        TConfiguracao::Gravar(arq, QStringLiteral("Fiscal/CaServico"), ca);
         TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Fiscal/SenhaCertificado"), senha);
         TConfiguracao::GravarSegredoFiscal(arq, QStringLiteral("Fiscal/Csc"), csc);
 
@@ -88,6 +92,7 @@ private slots:
         QVERIFY(!conteudo.contains("TOKEN"));
         const TConfiguracao c = TConfiguracao::Carregar(arq);
         QCOMPARE(c.Certificado, certificado);
+        QCOMPARE(c.CaServico, ca);
         QVERIFY(c.CscCifrado.startsWith(QStringLiteral("v1:")));
         QCOMPARE(c.SenhaCertificado(), senha);
         QCOMPARE(c.Csc(), csc);
@@ -253,6 +258,7 @@ private slots:
         fila("server with space", "Banco/Servidor", "servidor loja", "", "nome ou o endereço");
         fila("server with port", "Banco/Servidor", "servidor:3306", "", "nome ou o endereço");
         fila("authority missing", "Banco/TlsCa", "/nao/existe/ca.pem", "", "não existe");
+        fila("fiscal authority missing", "Fiscal/CaServico", "/nao/existe/ca.pem", "", "não existe");
         fila("socket relative", "Banco/Socket", "mysqld.sock", "", "caminho completo");
         fila("time-out", "Servicos/TimeoutSegundos", "30", "30", "");
         fila("time-out zero", "Servicos/TimeoutSegundos", "0", "", "entre 1 e 600");

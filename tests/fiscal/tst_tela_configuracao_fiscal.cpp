@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +141,11 @@ private slots:
             Digitar(tela, "EdtCsc", csc);
             Digitar(tela, "EdtUrlConsulta", QStringLiteral("https://www.nfce.fazenda.sp.gov.br/qrcode"));
             Digitar(tela, "EdtUrlChave", QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta"));
+            Digitar(tela, "EdtUrlAutorizacao",
+                    QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeAutorizacao4.asmx"));
+            Digitar(tela, "EdtUrlStatusServico",
+                    QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx"));
+            Controle<QSpinBox>(tela, "SpnTempoAutorizacao")->setValue(8);
             Digitar(tela, "EdtCertificado", Certificado);
             // on without the certificate's password: refused before anything is stored
             Clicar(tela, "BtnSalvar");
@@ -195,6 +201,12 @@ private slots:
         QCOMPARE(Controle(tela, "EdtUrlChave")->text(),
                  QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta"));
         QCOMPARE(Controle(tela, "EdtCertificado")->text(), Certificado);
+        QCOMPARE(Controle(tela, "EdtUrlAutorizacao")->text(),
+                 QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeAutorizacao4.asmx"));
+        QCOMPARE(Controle(tela, "EdtUrlStatusServico")->text(),
+                 QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx"));
+        QVERIFY(Controle(tela, "EdtUrlEvento")->text().isEmpty());
+        QCOMPARE(Controle<QSpinBox>(tela, "SpnTempoAutorizacao")->value(), 8);
         QVERIFY(Controle(tela, "EdtCsc")->text().isEmpty());
         QVERIFY(Controle(tela, "EdtSenhaCertificado")->text().isEmpty());
         Fotos::Salvar(&tela, QStringLiteral("configuracao_fiscal_reaberta"));
@@ -217,6 +229,13 @@ private slots:
         Clicar(tela, "BtnSalvar");
         QCOMPARE(g->Textos().last(), QStringLiteral("Código do município inválido: são 7 dígitos (IBGE)."));
         Digitar(tela, "EdtCodigoMunicipio", QStringLiteral("3509502"));
+        // a service the client would reach in the clear
+        Digitar(tela, "EdtUrlEvento",
+                QStringLiteral("http://nfce.fazenda.sp.gov.br/ws/NFeRecepcaoEvento4.asmx"));
+        Clicar(tela, "BtnSalvar");
+        QCOMPARE(g->Textos().last(),
+                 QStringLiteral("Endereço de serviço da SEFAZ inválido: use https:// (ou deixe em branco)."));
+        Digitar(tela, "EdtUrlEvento", QString());
         Digitar(tela, "EdtCertificado", Pasta.filePath(QStringLiteral("nao-existe.pfx")));
         Clicar(tela, "BtnSalvar");
         QCOMPARE(g->Textos().last(),
