@@ -730,7 +730,9 @@ bool TFrmPedido::EscolherPagamento() {
         TFrmTipoPagamento pagamento(this);
         pagamento.findChild<QLineEdit *>(QStringLiteral("EdtTotalPedido"))
             ->setText(Formatacao::FormatFloat(QStringLiteral("0.00"), TotalPedido));
-        pagamento.MostrarDocumento(TPedidoVendaController::NfceAtiva());
+        // Asked only while the link is up: a hung server must never hold the till here (F7 is
+        // refused right after, without a link).
+        pagamento.MostrarDocumento(Online() && TPedidoVendaController::NfceAtiva());
         pagamento.exec();
         DocumentoConsumidor = pagamento.DocumentoConsumidor;
         Debito = pagamento.Debito;
