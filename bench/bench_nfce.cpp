@@ -4,17 +4,15 @@
 // transaction, then the document read, written, signed, completed with its QR code and stored).
 // Goal: under 30 ms added (median).
 #include "DbFixture.h"
-#include "TesteFiscal.h"
+#include "TesteCaixaFiscal.h"
 #include "TesteSessao.h"
 #include "UPedido.h"
 #include "UPedidoVendaController.h"
-#include "U_ConfiguracaoFiscalModel.h"
 #include "U_PedidoVendaModel.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -97,39 +95,14 @@ int main(int argc, char **argv) {
             q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(DbFixture::Cnpj1));
         });
 
-    // the company's fiscal settings, as the manager saves them
-    {
-        TConfiguracaoFiscalModel c;
-        c.CodEmpresa = DbFixture::Empresa1;
-        c.CodCnpj = QString::fromLatin1(DbFixture::Cnpj1);
-        c.Ativo = true;
-        c.Ie = QStringLiteral("244003550117");
-        c.Crt = 1;
-        c.CodigoMunicipio = QStringLiteral("3509502");
-        c.Serie = 1;
-        c.Proximo = 1;
-        c.Ambiente = 2;
-        c.IdCsc = QStringLiteral("000001");
-        c.UrlConsulta = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
-        c.UrlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
-        if (!c.Gravar()) Falhar(c.MensagemErro);
-    }
-    // this till's A1 certificate and secrets, enciphered with the installation key
+    // the company's fiscal settings, as the manager saves them; this till's certificate and secrets
+    QString erro;
+    if (!TesteCaixaFiscal::Ligar(DbFixture::Empresa1, QString::fromLatin1(DbFixture::Cnpj1), erro))
+        Falhar(erro);
     QTemporaryDir pasta;
     const TesteFiscal::TCertificado certificado =
-        TesteFiscal::CriarCertificado(pasta.path(), KSenha, QStringLiteral("11222333000181"));
+        TesteCaixaFiscal::PrepararCaixa(DM->Configuracao, pasta.path(), KSenha);
     if (!certificado.Erro.isEmpty()) Falhar(certificado.Erro);
-    QByteArray chave(32, '\0');
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(chave.data()), 8);
-    QFile arquivoChave(pasta.filePath(QStringLiteral("vareko.chave")));
-    if (!arquivoChave.open(QIODevice::WriteOnly)) Falhar(QStringLiteral("a chave não foi gravada"));
-    arquivoChave.write(chave);
-    arquivoChave.close();
-    TConfiguracao &conf = DM->Configuracao;
-    conf.Certificado = certificado.Pfx;
-    conf.ArquivoDaChaveFiscal = arquivoChave.fileName();
-    conf.SenhaCertificadoCifrada = TConfiguracao::Cifrar(chave, KSenha);
-    conf.CscCifrado = TConfiguracao::Cifrar(chave, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
 
     TFrmPedido till;
     QLineEdit *barras = till.findChild<QLineEdit *>(QStringLiteral("EdtCodBarras"));

@@ -9,4 +9,4 @@ ALTER TABLE ConfiguracaoFiscal
   ADD COLUMN IF NOT EXISTS UrlEvento            VARCHAR(255) NOT NULL DEFAULT '' AFTER UrlStatusServico,
   ADD COLUMN IF NOT EXISTS UrlInutilizacao      VARCHAR(255) NOT NULL DEFAULT '' AFTER UrlEvento,
   ADD COLUMN IF NOT EXISTS TempoAutorizacao     TINYINT      NOT NULL DEFAULT 6 AFTER UrlInutilizacao,
-  ADD CONSTRAINT ck_ConfFiscal_TempoAutorizacao CHECK (TempoAutorizacao BETWEEN 1 AND 60);
+  ADD CONSTRAINT IF NOT EXISTS ck_ConfFiscal_TempoAutorizacao CHECK (TempoAutorizacao BETWEEN 1 AND 60);

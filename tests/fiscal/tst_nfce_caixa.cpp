@@ -4,16 +4,14 @@
 // prints the non-fiscal receipt.
 #include "DbFixture.h"
 #include "TesteCaixa.h"
-#include "TesteFiscal.h"
+#include "TesteCaixaFiscal.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UChaveAcesso.h"
 #include "UPedido.h"
-#include "U_ConfiguracaoFiscalModel.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +20,6 @@ using namespace TesteCaixa;
 
 namespace {
 const QString KSenha = QStringLiteral("senha do A1");
-const QString KUrlQr = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
 } // namespace
 
 class TstNfceCaixa : public QObject {
@@ -77,36 +74,11 @@ private slots:
         DM->Configuracao.DispositivoImpressora = Impressora;
         DM->Configuracao.PaginaCodigo = QStringLiteral("pc850");
 
-        // the company's settings, as the manager saves them
-        TConfiguracaoFiscalModel c;
-        c.CodEmpresa = Empresa1;
-        c.CodCnpj = QString::fromLatin1(Cnpj1);
-        c.Ativo = true;
-        c.Ie = QStringLiteral("244003550117");
-        c.Crt = 1;
-        c.CodigoMunicipio = QStringLiteral("3509502");
-        c.Serie = 1;
-        c.Proximo = 1;
-        c.Ambiente = 2;
-        c.IdCsc = QStringLiteral("000001");
-        c.UrlConsulta = KUrlQr;
-        c.UrlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
-        QVERIFY2(c.Gravar(), qPrintable(c.MensagemErro));
-
-        // this till's certificate and secrets, enciphered with the installation key
-        Certificado = TesteFiscal::CriarCertificado(Pasta.path(), KSenha, QStringLiteral("11222333000181"));
+        // the company's settings, as the manager saves them; this till's certificate and secrets
+        QString erro;
+        QVERIFY2(TesteCaixaFiscal::Ligar(Empresa1, QString::fromLatin1(Cnpj1), erro), qPrintable(erro));
+        Certificado = TesteCaixaFiscal::PrepararCaixa(DM->Configuracao, Pasta.path(), KSenha);
         QVERIFY2(Certificado.Erro.isEmpty(), qPrintable(Certificado.Erro));
-        QByteArray chave(32, '\0');
-        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(chave.data()), 8);
-        QFile arquivoChave(Pasta.filePath(QStringLiteral("vareko.chave")));
-        QVERIFY(arquivoChave.open(QIODevice::WriteOnly));
-        arquivoChave.write(chave);
-        arquivoChave.close();
-        TConfiguracao &conf = DM->Configuracao;
-        conf.Certificado = Certificado.Pfx;
-        conf.ArquivoDaChaveFiscal = arquivoChave.fileName();
-        conf.SenhaCertificadoCifrada = TConfiguracao::Cifrar(chave, KSenha);
-        conf.CscCifrado = TConfiguracao::Cifrar(chave, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
     }
     void init() {
         DM->CdsItemPedido.Close();
@@ -154,7 +126,8 @@ private slots:
 
         // the DANFE replaced the receipt: the QR code command carries the consultation URL and the key
         const QByteArray impresso = Impresso();
-        const QByteArray qr = QByteArray("1P0") + KUrlQr.toLatin1() + "?p=" + chave.toLatin1() + "|2|2|1|";
+        const QByteArray qr =
+            QByteArray("1P0") + TesteCaixaFiscal::UrlQr.toLatin1() + "?p=" + chave.toLatin1() + "|2|2|1|";
         QVERIFY(impresso.contains(qr));
         QVERIFY(impresso.contains("EMITIDA EM AMBIENTE DE HOMOLOG"));
         QVERIFY(impresso.contains(ChaveAcesso::EmGrupos(chave).toLatin1()));
