@@ -36,7 +36,8 @@ inline bool Ligar(int empresa, const QString &cnpj, QString &erro) {
 
 // Makes the certificate in `pasta` (returned, with Erro set on failure) and puts it, with its
 // password and the CSC enciphered, in this till's settings `conf`.
-inline TesteFiscal::TCertificado PrepararCaixa(TConfiguracao &conf, const QString &pasta, const QString &senha) {
+inline TesteFiscal::TCertificado PrepararCaixa(TConfiguracao &conf, const QString &pasta,
+                                               const QString &senha) {
     TesteFiscal::TCertificado certificado =
         TesteFiscal::CriarCertificado(pasta, senha, QStringLiteral("11222333000181"));
     if (!certificado.Erro.isEmpty()) return certificado;
