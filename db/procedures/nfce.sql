@@ -319,15 +319,27 @@ BEGIN
 END$$
 
 -- A written document is kept as signed: its XML, key, number, series, sale, issue form and time
--- never change (its status and protocol do); no document, written or only numbered, is deleted.
+-- never change (its status and protocol do), except that a normal issue may be replaced once by its
+-- offline contingency, the normal one kept beside it; no document, written or only numbered, is
+-- deleted.
 CREATE OR REPLACE TRIGGER tg_Nfce_Imutavel BEFORE UPDATE ON Nfce FOR EACH ROW
 BEGIN
-  IF OLD.Xml IS NOT NULL AND NOT (BINARY NEW.Xml <=> BINARY OLD.Xml AND NEW.Chave <=> OLD.Chave
+  -- the one change a written document allows: a normal issue replaced by its offline contingency,
+  -- the normal document kept as it was beside it (same number, series, sale and code)
+  DECLARE vContingencia TINYINT DEFAULT
+    OLD.Xml IS NOT NULL AND OLD.TpEmis = 1 AND NEW.TpEmis = 9 AND OLD.Estatus = 'EMITIDA'
+    AND OLD.ChaveSubstituida IS NULL AND NEW.ChaveSubstituida <=> OLD.Chave
+    AND BINARY NEW.XmlSubstituido <=> BINARY OLD.Xml AND NEW.Xml IS NOT NULL AND NEW.Chave IS NOT NULL;
+  IF OLD.Xml IS NOT NULL AND NOT ((vContingencia OR (BINARY NEW.Xml <=> BINARY OLD.Xml
+                                                     AND NEW.Chave <=> OLD.Chave
+                                                     AND NEW.TpEmis <=> OLD.TpEmis
+                                                     AND NEW.ChaveSubstituida <=> OLD.ChaveSubstituida
+                                                     AND BINARY NEW.XmlSubstituido <=> BINARY OLD.XmlSubstituido))
                                   AND NEW.Numero <=> OLD.Numero AND NEW.Serie <=> OLD.Serie
                                   AND NEW.CodEmpresa <=> OLD.CodEmpresa
                                   AND NEW.CodPedido <=> OLD.CodPedido
                                   AND NEW.CodigoNumerico <=> OLD.CodigoNumerico
-                                  AND NEW.TpEmis <=> OLD.TpEmis AND NEW.TpAmb <=> OLD.TpAmb
+                                  AND NEW.TpAmb <=> OLD.TpAmb
                                   AND NEW.DataEmissao <=> OLD.DataEmissao) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Documento fiscal assinado não pode ser alterado.';
   END IF;

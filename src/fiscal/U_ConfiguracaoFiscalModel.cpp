@@ -82,3 +82,13 @@ bool TConfiguracaoFiscalModel::Gravar() {
             });
     });
 }
+
+TConexaoSefaz TConfiguracaoFiscalModel::Conexao(const QString &url, int segundos) const {
+    const TConfiguracao &local = Dm->Configuracao;
+    TConexaoSefaz c;
+    c.Url = url;
+    c.Certificado = TCertificadoNfce{local.Certificado, local.SenhaCertificado()};
+    c.ArquivoCa = local.CaServico;
+    c.TempoSegundos = segundos > 0 ? segundos : TempoAutorizacao;
+    return c;
+}

@@ -2,6 +2,8 @@
 // The company's fiscal settings for the NFC-e, as the database keeps them (ConfiguracaoFiscal and
 // the next number of the series). The CSC token and the certificate live in each till's settings
 // file (TConfiguracao, section [Fiscal]), never here.
+#include "UWebServiceNfce.h"
+
 #include <QString>
 
 class TDM;
@@ -43,4 +45,9 @@ public:
 
     bool Carregar(); // the defaults (off, homologação, series 1, number 1) when nothing was saved
     bool Gravar();
+
+    // How this till reaches the service at `url` (one of the Url* above): its certificate and
+    // password, the authorities it trusts and `segundos` of patience (the authorisation time-out
+    // when 0).
+    TConexaoSefaz Conexao(const QString &url, int segundos = 0) const;
 };
