@@ -6,6 +6,8 @@
 -- the normal key is looked up, and when it was authorised that one stands and nothing is sent twice.
 -- ChaveAutorizada names which of the two the protocol (ProtocoloXml, the protNFe as received) is of.
 -- Incerto: the last sending's fate is unknown (sent, no answer); the next attempt consults first.
+-- Enviando: when a till took the document to send it, cleared when that sending ends; a till that
+-- stopped mid-way leaves it set, and the document is taken again once it is old.
 -- 'DENEGADA': denied by the service (110, 301, 302); the number is used and the sale stays closed.
 ALTER TABLE Nfce
   ADD COLUMN IF NOT EXISTS ChaveSubstituida CHAR(44)    NULL AFTER Chave,
@@ -17,6 +19,7 @@ ALTER TABLE Nfce
   ADD COLUMN IF NOT EXISTS Tentativas       INT         NOT NULL DEFAULT 0 AFTER Motivo,
   ADD COLUMN IF NOT EXISTS UltimoEnvio      DATETIME    NULL AFTER Tentativas,
   ADD COLUMN IF NOT EXISTS Incerto          TINYINT     NOT NULL DEFAULT 0 AFTER UltimoEnvio,
+  ADD COLUMN IF NOT EXISTS Enviando         DATETIME    NULL AFTER Incerto,
   ADD UNIQUE KEY IF NOT EXISTS uq_Nfce_ChaveSubstituida (ChaveSubstituida),
   DROP CONSTRAINT IF EXISTS ck_Nfce_Estatus,
   ADD CONSTRAINT ck_Nfce_Estatus CHECK (Estatus IN ('RESERVADA', 'EMITIDA', 'AUTORIZADA', 'CONTINGENCIA',

@@ -226,6 +226,86 @@ bool TNfceModel::Falhou(int codPedido, const QString &motivo) {
     });
 }
 
+bool TNfceModel::Reivindicar(int codPedido, int intervalo) {
+    TMemTable t;
+    return Gateway::TentarAbrirEm(
+               Dm->Conn, t, QStringLiteral("Call SP_EnvioNfce (:CodPedido,:Intervalo,:CodEmpresa,:CodCnpj)"),
+               [&](TQuery &q) {
+                   q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(codPedido);
+                   q.ParamByName(QStringLiteral("Intervalo")).SetAsInteger(intervalo);
+                   Empresa(q, CodEmpresa, CodCnpj);
+               }) &&
+           !t.IsEmpty() && t.FieldByName(QStringLiteral("Pode")).AsInteger() != 0;
+}
+
+bool TNfceModel::SemResposta(int codPedido, bool incerto, const QString &motivo) {
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [&] {
+        Gateway::Executar(
+            Dm->Conn,
+            QStringLiteral("Call SP_SemRespostaNfce (:CodPedido,:Incerto,:Motivo,:CodEmpresa,:CodCnpj) "),
+            [&](TQuery &q) {
+                q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(codPedido);
+                q.ParamByName(QStringLiteral("Incerto")).SetAsInteger(incerto ? 1 : 0);
+                q.ParamByName(QStringLiteral("Motivo")).SetAsString(motivo.left(255));
+                Empresa(q, CodEmpresa, CodCnpj);
+            });
+    });
+}
+
+bool TNfceModel::Retorno(int codPedido, const TProtocoloNfce &p) {
+    // the service writes its time with an offset; the database keeps this machine's local time
+    const QDateTime quando = QDateTime::fromString(p.DhRecbto, Qt::ISODate);
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [&] {
+        Gateway::Executar(Dm->Conn,
+                          QStringLiteral("Call SP_RetornoNfce (:CodPedido,:Chave,:CStat,:Motivo,:Protocolo,"
+                                         ":DataAutorizacao,:ProtocoloXml,:CodEmpresa,:CodCnpj) "),
+                          [&](TQuery &q) {
+                              q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(codPedido);
+                              q.ParamByName(QStringLiteral("Chave")).SetAsString(p.ChNFe);
+                              q.ParamByName(QStringLiteral("CStat")).SetAsInteger(p.CStat);
+                              q.ParamByName(QStringLiteral("Motivo")).SetAsString(p.XMotivo.left(230));
+                              q.ParamByName(QStringLiteral("Protocolo")).SetAsString(p.NProt);
+                              auto &data = q.ParamByName(QStringLiteral("DataAutorizacao"));
+                              if (quando.isValid())
+                                  data.SetAsDateTime(DataHora::FromQDateTime(quando.toLocalTime()));
+                              else
+                                  data.Clear();
+                              auto &xml = q.ParamByName(QStringLiteral("ProtocoloXml"));
+                              if (p.Xml.isEmpty())
+                                  xml.Clear();
+                              else
+                                  xml.SetAsString(QString::fromUtf8(p.Xml));
+                              Empresa(q, CodEmpresa, CodCnpj);
+                          });
+    });
+}
+
+bool TNfceModel::Contingencia(int codPedido, const QString &chave, const QByteArray &xml, bool incerto,
+                              const QString &motivo) {
+    return Gateway::TentarGuardandoRecusa(MensagemErro, [&] {
+        Gateway::Executar(Dm->Conn,
+                          QStringLiteral("Call SP_ContingenciaNfce (:CodPedido,:Chave,:Xml,:Incerto,:Motivo,"
+                                         ":CodEmpresa,:CodCnpj) "),
+                          [&](TQuery &q) {
+                              q.ParamByName(QStringLiteral("CodPedido")).SetAsInteger(codPedido);
+                              q.ParamByName(QStringLiteral("Chave")).SetAsString(chave);
+                              q.ParamByName(QStringLiteral("Xml")).SetAsString(QString::fromUtf8(xml));
+                              q.ParamByName(QStringLiteral("Incerto")).SetAsInteger(incerto ? 1 : 0);
+                              q.ParamByName(QStringLiteral("Motivo")).SetAsString(motivo.left(255));
+                              Empresa(q, CodEmpresa, CodCnpj);
+                          });
+    });
+}
+
+bool TNfceModel::Fila(TMemTable &destino, int minutos) {
+    return Gateway::TentarAbrirEm(Dm->Conn, destino,
+                                  QStringLiteral("Call SP_FilaNfce (:Minutos,:CodEmpresa,:CodCnpj)"),
+                                  [&](TQuery &q) {
+                                      q.ParamByName(QStringLiteral("Minutos")).SetAsInteger(minutos);
+                                      Empresa(q, CodEmpresa, CodCnpj);
+                                  });
+}
+
 QString TNfceModel::Xml(int codPedido) {
     TMemTable t;
     if (!Gateway::TentarAbrirEm(Dm->Conn, t,

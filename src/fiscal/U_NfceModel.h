@@ -3,6 +3,7 @@
 // written from, the signed document stored, a failed issue recorded, and the numbers to be voided.
 // With the company's fiscal settings off, Reservar does nothing and the sale closes as always.
 #include "UDadosNfce.h"
+#include "UWebServiceNfce.h"
 
 #include <QString>
 
@@ -38,6 +39,20 @@ public:
                 const QString &xml);
     // Records why the sale's document could not be written; its number stays taken, to be voided.
     bool Falhou(int codPedido, const QString &motivo);
+    // Claims the sale's document for one sending (no other under way, or one begun more than
+    // `intervalo` seconds ago); false when another till has it, it needs no sending, or the server
+    // could not be asked. The sending ends with Retorno, SemResposta or Contingencia.
+    bool Reivindicar(int codPedido, int intervalo);
+    // A sending without an answer: why, and whether the service may have received it.
+    bool SemResposta(int codPedido, bool incerto, const QString &motivo);
+    // The service's protocol for the sale's document with key p.ChNFe (authorised, denied or rejected).
+    bool Retorno(int codPedido, const TProtocoloNfce &p);
+    // Replaces the sale's normal document, issued and unanswered, by its offline contingency.
+    bool Contingencia(int codPedido, const QString &chave, const QByteArray &xml, bool incerto,
+                      const QString &motivo);
+    // The documents still to be sent, oldest first (see SP_FilaNfce): in contingency, or issued and
+    // left unanswered for `minutos` minutes.
+    bool Fila(TMemTable &destino, int minutos);
     // The sale's signed XML; empty when none was written or the server could not be asked.
     QString Xml(int codPedido);
     // The numbers to be voided (Serie, Numero, CodPedido, Criado, Motivo): failed, or taken more than

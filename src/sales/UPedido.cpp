@@ -264,10 +264,21 @@ void TFrmPedido::IniciarRelogios() {
     FSondagem->setInterval(TPedidoVendaController::PeriodoSondagem);
     connect(FSondagem, &QTimer::timeout, this, &TFrmPedido::SondarConexao);
     FSondagem->start();
+    // the fiscal notes still to be sent go in the background, whatever the till is doing
+    FEnvioNfce = new TEnvioFilaNfce(this);
+    FFilaNfce = new QTimer(this);
+    FFilaNfce->setInterval(PeriodoFilaNfce);
+    connect(FFilaNfce, &QTimer::timeout, this, &TFrmPedido::EnviarFilaNfce);
+    FFilaNfce->start();
+}
+
+void TFrmPedido::EnviarFilaNfce() {
+    if (Online()) TPedidoVendaController::EnviarFilaNfce(*FEnvioNfce);
 }
 
 TFrmPedido::~TFrmPedido() {
     FSondagem->stop(); // a check under way ends on its own: closing never waits for it
+    FFilaNfce->stop(); // a pass under way is waited for (its calls are bounded)
 }
 
 void TFrmPedido::showEvent(QShowEvent *evento) {
@@ -813,7 +824,11 @@ void TFrmPedido::ConcluirVenda(TPedidoVendaController &c) {
     // issued leaves the sale closed, its number recorded for voiding, and the receipt as before.
     std::optional<TDanfeNfce> danfe;
     try {
-        danfe = TPedidoVendaController::EmitirNfce(CodPedido);
+        danfe = TPedidoVendaController::EmitirNfce(CodPedido, [this](bool aguardando) {
+            if (!aguardando) return;
+            ui->PnPesquisar->setText(QStringLiteral("Autorizando NFC-e…"));
+            ui->PnPesquisar->repaint();
+        });
     } catch (const std::exception &e) {
         Avisar(QStringLiteral(
                    "A venda foi finalizada, mas a NFC-e não foi emitida. Avise o gerente. Detalhe: %1")

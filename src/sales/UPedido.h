@@ -24,6 +24,7 @@ class TMemTableModel;
 class TPedidoVendaController;
 class TSondaConexao;
 class QTimer;
+class TEnvioFilaNfce;
 
 class TFrmPedido : public QDialog {
     Q_OBJECT
@@ -73,6 +74,10 @@ public:
     // The connection probe (run by the five-second timer) and its result.
     void SondarConexao();
     bool Online() const;
+    // Starts a background pass over the fiscal notes still to be sent (also every PeriodoFilaNfce).
+    void EnviarFilaNfce();
+    static constexpr int PeriodoFilaNfce = 30000;
+    TEnvioFilaNfce *FilaNfce() const { return FEnvioNfce; }
 
 signals:
     void ConexaoVerificada(bool online); // after each probe result has been applied
@@ -110,6 +115,8 @@ private:
     TMemTableModel *FGrade = nullptr;
     QTimer *FRelogio = nullptr;
     QTimer *FSondagem = nullptr;
+    QTimer *FFilaNfce = nullptr;
+    TEnvioFilaNfce *FEnvioNfce = nullptr;
     TSondaConexao *FSonda = nullptr;
     bool FPodeFechar = false;
     bool FInserindo = false;

@@ -127,11 +127,17 @@ bool TPedidoVendaController::NfceAtiva() {
     return nfce.Ativa();
 }
 
-std::optional<TDanfeNfce> TPedidoVendaController::EmitirNfce(int codPedido) {
+std::optional<TDanfeNfce> TPedidoVendaController::EmitirNfce(int codPedido,
+                                                             std::function<void(bool)> aguardando) {
     TEmissaoNfce emissao;
     emissao.CodEmpresa = DM->CodEmpresa();
     emissao.CodCnpj = DM->CodCnpj();
+    emissao.Aguardando = std::move(aguardando);
     return emissao.Emitir(codPedido);
+}
+
+bool TPedidoVendaController::EnviarFilaNfce(TEnvioFilaNfce &envio) {
+    return envio.Iniciar(DM->Configuracao, DM->Conn.Parametros(), DM->CodEmpresa(), DM->CodCnpj());
 }
 
 void TPedidoVendaController::ImprimirDanfe(const TDanfeNfce &danfe) {

@@ -3,10 +3,12 @@
 // connection check, the receipt and the manager's consent.
 #include "UCupomVenda.h"
 #include "UDanfeNfce.h"
+#include "UFilaNfce.h"
 #include "U_PedidoVendaModel.h"
 
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,7 +71,11 @@ public:
     // Issues the closed sale's NFC-e: the DANFE to print, or nothing when the company issues none.
     // ENfce, with the reason, when it could not be issued (the sale stays closed; its number stays
     // recorded to be voided).
-    static std::optional<TDanfeNfce> EmitirNfce(int codPedido);
+    // `aguardando` is told true before the wait for the state's service and false after it.
+    static std::optional<TDanfeNfce> EmitirNfce(int codPedido, std::function<void(bool)> aguardando = {});
+    // Starts a background pass over the company's notes still to be sent (see TFilaNfce); false when
+    // one is under way.
+    static bool EnviarFilaNfce(TEnvioFilaNfce &envio);
     // Prints a DANFE NFC-e on the configured printer; raises when it cannot.
     static void ImprimirDanfe(const TDanfeNfce &danfe);
 
