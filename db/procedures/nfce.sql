@@ -307,11 +307,14 @@ BEGIN
 END$$
 
 -- The signed XML of sale pCodPedido's document, with its key and status; no row when none was
--- written.
+-- written. Once the service decided on it: the document it decided on (the normal one a contingency
+-- replaced, when that is the one it had) and its protocol (protNFe).
 CREATE OR REPLACE PROCEDURE SP_ConsultaXmlNfce(pCodPedido INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 BEGIN
   CALL sp_ValidarEmpresa(pCodEmpresa, pCodCnpj);
-  SELECT Chave, Estatus, Xml
+  SELECT COALESCE(ChaveAutorizada, Chave) AS Chave, Estatus,
+         IF(ChaveAutorizada IS NOT NULL AND ChaveAutorizada = ChaveSubstituida, XmlSubstituido, Xml) AS Xml,
+         ProtocoloXml
     FROM Nfce
    WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodPedido AND Xml IS NOT NULL
    ORDER BY Codigo DESC

@@ -84,6 +84,8 @@ void Ajuda() {
            "cifrada\n"
            "     vareko --configurar [--sistema] CHAVE=VALOR ...  confere e grava configurações da "
            "instalação\n"
+           "     vareko --gravar-segredo-fiscal [--sistema] Fiscal/SenhaCertificado|Fiscal/Csc  lê o "
+           "segredo na entrada padrão e o grava cifrado\n"
            "     vareko --testar-impressora [DESTINO]  imprime um cupom de teste na impressora configurada\n"
            "     vareko --verificar           confere a instalação: a ligação com o banco e a empresa\n"
            "     vareko --nfce-xml VENDA      escreve na saída o XML assinado da NFC-e da venda\n"
@@ -98,11 +100,11 @@ void Ajuda() {
         << "\narquivo desta máquina: " << TConfiguracao::ArquivoSistema().toStdString() << "\n";
 }
 
-std::string LerSenha() {
+std::string LerSenha(const char *pergunta = "Senha do banco de dados: ") {
     const bool terminal = isatty(STDIN_FILENO);
     termios antigo{};
     if (terminal) {
-        std::cerr << "Senha do banco de dados: " << std::flush;
+        std::cerr << pergunta << std::flush;
         tcgetattr(STDIN_FILENO, &antigo);
         termios sem = antigo;
         sem.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -116,7 +118,7 @@ std::string LerSenha() {
     }
     // Nothing at all on the input (closed, or end of input at the prompt) is no password: the one
     // already saved must not be replaced by an empty one. An empty line is an empty password.
-    if (!lida) throw std::runtime_error("Nenhuma senha foi lida da entrada padrão; nada foi gravado.");
+    if (!lida) throw std::runtime_error("Nada foi lido da entrada padrão; nada foi gravado.");
     if (!senha.empty() && senha.back() == '\r') senha.pop_back();
     return senha;
 }
@@ -196,6 +198,26 @@ int GravarSenha(int argc, char **argv) {
     TConfiguracao::GravarSenha(arquivo, QString::fromStdString(senha));
     std::fill(senha.begin(), senha.end(), '\0');
     std::cout << "Senha gravada (cifrada) em " << arquivo.toStdString() << "\n";
+    AvisarGrupo(sistema);
+    return 0;
+}
+
+// The certificate's password or the CSC token of this till, read from the standard input and
+// enciphered as the settings screen does, for an installation made by a script.
+int GravarSegredoFiscal(int argc, char **argv) {
+    QStringList resto;
+    const bool sistema = TirarSistema(argc, argv, 2, resto);
+    if (resto.size() != 1 ||
+        (resto.first() != u"Fiscal/SenhaCertificado" && resto.first() != u"Fiscal/Csc")) {
+        std::cerr << "use vareko --gravar-segredo-fiscal [--sistema] Fiscal/SenhaCertificado ou Fiscal/Csc\n";
+        return 2;
+    }
+    const QString arquivo = sistema ? TConfiguracao::ArquivoSistema() : TConfiguracao::Arquivo();
+    std::string valor =
+        LerSenha(resto.first() == u"Fiscal/Csc" ? "Token do CSC: " : "Senha do certificado: ");
+    TConfiguracao::GravarSegredoFiscal(arquivo, resto.first(), QString::fromStdString(valor));
+    std::fill(valor.begin(), valor.end(), '\0');
+    std::cout << resto.first().toStdString() << " gravado (cifrado) em " << arquivo.toStdString() << "\n";
     AvisarGrupo(sistema);
     return 0;
 }
@@ -317,6 +339,7 @@ int ExecutarFerramenta(int argc, char **argv) {
         if (opcao == "--testar-impressora") return TestarImpressora(argc, argv);
         if (opcao == "--verificar") return Verificar();
         if (opcao == "--configurar") return Configurar(argc, argv);
+        if (opcao == "--gravar-segredo-fiscal") return GravarSegredoFiscal(argc, argv);
         if (opcao == "--nfce-xml") return XmlNfce(argc, argv);
     } catch (const std::exception &e) {
         std::cerr << e.what() << "\n";

@@ -316,7 +316,10 @@ QString TNfceModel::Xml(int codPedido) {
                                 }) ||
         t.IsEmpty())
         return {};
-    return t.FieldByName(QStringLiteral("Xml")).AsString();
+    const QString xml = t.FieldByName(QStringLiteral("Xml")).AsString();
+    const QString protocolo = t.FieldByName(QStringLiteral("ProtocoloXml")).AsString();
+    if (protocolo.isEmpty()) return xml;
+    return QString::fromUtf8(WebServiceNfce::NfeProc(xml.toUtf8(), protocolo.toUtf8()));
 }
 
 bool TNfceModel::AInutilizar(TMemTable &destino, int minutos) {

@@ -53,7 +53,8 @@ public:
     // The documents still to be sent, oldest first (see SP_FilaNfce): in contingency, or issued and
     // left unanswered for `minutos` minutes.
     bool Fila(TMemTable &destino, int minutos);
-    // The sale's signed XML; empty when none was written or the server could not be asked.
+    // The sale's signed XML, within its nfeProc with the protocol once the service decided on it;
+    // empty when none was written or the server could not be asked.
     QString Xml(int codPedido);
     // The numbers to be voided (Serie, Numero, CodPedido, Criado, Motivo): failed, or taken more than
     // `minutos` minutes ago without a document.

@@ -5,16 +5,32 @@
 # the manager opens register 1 with 100,00; the cashier rings up a sale (a box among the items, a
 # quantity by F12, an item deleted by F4 with the manager's consent), pays it in cash with change and
 # prints the receipt, then withdraws 50,00 (F5); the manager closes the register with the counted
-# amounts and previews the closing and sales reports.
-# The database and the receipt's bytes in the printer file are checked afterwards.
-#   turno.sh PROGRAMA FONTES          (environment: VAREKO_TESTE_* of scripts/test.sh)
+# amounts and previews the closing and sales reports. Half-way, the manager turns fiscal notes on: the
+# cashier's second sale, paid by Pix, is authorised by a stand-in of the state's service (a program of
+# the tests' own on 127.0.0.1) and its DANFE prints with the protocol.
+# The database and the bytes in the printer file are checked afterwards.
+#   turno.sh PROGRAMA FONTES SEFAZ    (environment: VAREKO_TESTE_* of scripts/test.sh; SEFAZ: the
+#                                      stand-in's program)
 # Screenshots stay in $VAREKO_E2E_FOTOS when set (else they go with the temporary folder).
 set -euo pipefail
-prog=$1; fontes=$2
+prog=$1; fontes=$2; sefaz=$3
 . "$(dirname "$0")/comum.sh"
 tela_propria 1280x800
 banco_demo
 instalar
+
+# The state's NFC-e service: the stand-in, in operation, authorising every note. This till's A1
+# certificate comes from the stand-in's authority; the store's installer sets it up with the program's
+# own options, the secrets read from the standard input.
+mkdir -p "$tmp/sefaz"
+VAREKO_SEFAZ_SENHA="senha do A1" "$sefaz" "$tmp/sefaz" >"$tmp/sefaz.log" 2>&1 & pids+=($!)
+for _ in $(seq 1 150); do [[ -s $tmp/sefaz/porta ]] && break; sleep 0.1; done
+[[ -s $tmp/sefaz/porta ]] || falha "o serviço de teste da SEFAZ não começou: $(cat "$tmp/sefaz.log")"
+sefaz_url="https://127.0.0.1:$(cat "$tmp/sefaz/porta")"
+"$prog" --configurar "Fiscal/Certificado=$tmp/sefaz/cliente.pfx" "Fiscal/CaServico=$tmp/sefaz/ca.pem" >/dev/null
+printf '%s\n' "senha do A1" | "$prog" --gravar-segredo-fiscal Fiscal/SenhaCertificado >/dev/null
+printf '%s\n' "0123456789ABCDEF0123456789ABCDEF" | "$prog" --gravar-segredo-fiscal Fiscal/Csc >/dev/null
+grep -q "senha do A1\|0123456789ABCDEF" "$VAREKO_CONFIG" && falha "segredo fiscal gravado em claro"
 
 # The manager's consent in "Login Gerencial": name, password and reason, then "Confirmar".
 autorizar() { # autorizar MOTIVO FOTO
@@ -129,6 +145,32 @@ esperar "SELECT CONCAT(Estatus, ' ', EstoqueBaixado) FROM PedidoVenda WHERE Codi
   "F7 não fechou a venda"
 for _ in $(seq 1 50); do [[ -s $impressora ]] && break; sleep 0.2; done
 focar "$pdv"; foto pdv-venda-paga
+cp "$impressora" "$tmp/cupom.bin"; : >"$impressora"
+# The manager turns fiscal notes on for the company (as "Configuração Fiscal" saves them).
+sql "INSERT INTO ConfiguracaoFiscal (CodEmpresa, Ativo, Ie, Crt, CodigoMunicipio, Serie, Ambiente, IdCsc,
+       UrlConsulta, UrlChave, UrlAutorizacao, UrlRetAutorizacao, UrlConsultaProtocolo, UrlStatusServico)
+     VALUES (1, 1, '244003550117', 1, '3509502', 1, 2, '000001',
+       'https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode', 'https://www.homologacao.nfce.fazenda.sp.gov.br/consulta',
+       '$sefaz_url/NFeAutorizacao4', '$sefaz_url/NFeRetAutorizacao4', '$sefaz_url/NFeConsultaProtocolo4',
+       '$sefaz_url/NFeStatusServico4')"
+# A second sale: the rice, paid by Pix; F7 waits for the authorisation and prints the DANFE.
+tecla F2
+esperar "SELECT COUNT(*) FROM PedidoVenda" 2 "F2 não iniciou a segunda venda"
+venda2=$(sql "SELECT MAX(Codigo) FROM PedidoVenda")
+digitar $arroz; tecla Return
+esperar "SELECT COUNT(*) FROM ItemPedidoVenda WHERE CodPedido = $venda2" 1 "item $arroz não registrado"
+tecla F7
+pagamento=$(janela "^Tipo de Pagamento\$")
+focar "$pagamento"; foto pagamento-nfce
+tecla F8
+pergunta Vareko imprimir-danfe sim
+fechou "$pagamento" "Tipo de Pagamento"
+esperar "SELECT CONCAT_WS(' ', Estatus, Protocolo, TpEmis) FROM Nfce WHERE CodPedido = $venda2" \
+  "AUTORIZADA 352260000012345 1" "a NFC-e da segunda venda não foi autorizada"
+for _ in $(seq 1 50); do [[ -s $impressora ]] && break; sleep 0.2; done
+sleep 0.5
+cp "$impressora" "$tmp/danfe.bin"; : >"$impressora"
+focar "$pdv"; foto pdv-nfce-autorizada
 # F5: a withdrawal of 50,00 with the manager's consent.
 tecla F5
 autorizar "RECOLHIMENTO" consentimento-sangria
@@ -166,7 +208,7 @@ fechou "$consulta" "Consulta do Caixa"
 focar "$fechamento"
 tecla shift+Tab shift+Tab Return # "Imprimir Resumo Caixa"
 foto fechamento-resumo
-for valor in "50,00" "100,00" "" "" "" "" "50,00" "24,51"; do # cash, debit, credit, Pix, cheque, other, withdrawals, change
+for valor in "50,00" "100,00" "" "25,87" "" "" "50,00" "24,51"; do # cash, debit, credit, Pix, cheque, other, withdrawals, change
   tecla ctrl+a BackSpace
   [[ -n $valor ]] && digitar "$valor"
   tecla Return
@@ -213,13 +255,15 @@ confere() { # confere SQL ESPERADO O-QUE
   local v; v=$(sql "$1")
   [[ $v == "$2" ]] || falha "$3: esperado \"$2\", o banco tem \"$v\""
 }
-confere "SELECT COUNT(*) FROM PedidoVenda" 1 "vendas"
+confere "SELECT COUNT(*) FROM PedidoVenda" 2 "vendas"
+confere "SELECT CONCAT_WS(' ', Estatus, TotalPedido, Pix) FROM PedidoVenda WHERE Codigo = $venda2" \
+  "FECHADO 25.8700 25.8700" "venda com NFC-e"
 confere "SELECT CONCAT_WS(' ', Estatus, CaixaID, Vendedor, TotalPedido, Dinheiro, Troco,
                         Debito + Credito + Pix + Cheque + Outros) FROM PedidoVenda WHERE Codigo = $venda" \
   "FECHADO 1 2 125.4900 50.0000 24.5100 100.0000" "venda fechada"
-# Stock written off once: rice 1, beans 3, washing powder 1, sugar 12; the deleted soft drink not at all.
+# Stock written off once: rice 1 (and 1 in the second sale), beans 3, washing powder 1, sugar 12; the deleted soft drink not at all.
 read -r a f r s c <<<"$estoque_antes"
-[[ $(estoque) == "$((a - 1)) $((f - 3)) $r $((s - 1)) $((c - 12))" ]] ||
+[[ $(estoque) == "$((a - 2)) $((f - 3)) $r $((s - 1)) $((c - 12))" ]] ||
   falha "estoque: antes $estoque_antes, depois $(estoque)"
 confere "SELECT CONCAT(COUNT(*), ' ', SUM(Quantidade)) FROM Kardex WHERE Pedido = $venda" "4 -17" "baixa no kardex"
 movimento=$(sql "SELECT MovimentoID FROM MovimentoCaixa WHERE CaixaID = 1")
@@ -227,13 +271,14 @@ confere "SELECT CONCAT_WS(' ', COUNT(*), SUM(Valor), MIN(CaixaID), MIN(Movimento
   "1 50.0000 1 $movimento 2" "sangria"
 confere "SELECT CONCAT_WS(' ', Aberto IS NULL, ValorInicial, Dinheiro, Debito + Credito + Pix + Outros, Sangria,
                         Troco, ValorFinal) FROM MovimentoCaixa WHERE MovimentoID = $movimento" \
-  "1 100.0000 50.0000 100.0000 50.0000 24.5100 175.4900" "fechamento do caixa 1"
+  "1 100.0000 50.0000 125.8700 50.0000 24.5100 201.3600" "fechamento do caixa 1"
 
 # --- the receipt in the printer file (code page 850) -------------------------------------------------
-cp "$impressora" "$fotos/impressora.bin"
-cupom=$(tr -d '\0' <"$impressora" | iconv -f CP850 -t UTF-8) || falha "cupom ilegível"
-[[ $(head -c 2 "$impressora" | od -An -tx1 | tr -d ' ') == 1b40 ]] || falha "o cupom não começa com ESC @"
-[[ $(tail -c 3 "$impressora" | od -An -tx1 | tr -d ' ') == 1d5600 ]] || falha "o cupom não termina com o corte (GS V 0)"
+cp "$tmp/cupom.bin" "$fotos/impressora.bin"
+cp "$tmp/danfe.bin" "$fotos/danfe.bin"
+cupom=$(tr -d '\0' <"$tmp/cupom.bin" | iconv -f CP850 -t UTF-8) || falha "cupom ilegível"
+[[ $(head -c 2 "$tmp/cupom.bin" | od -An -tx1 | tr -d ' ') == 1b40 ]] || falha "o cupom não começa com ESC @"
+[[ $(tail -c 3 "$tmp/cupom.bin" | od -An -tx1 | tr -d ' ') == 1d5600 ]] || falha "o cupom não termina com o corte (GS V 0)"
 [[ $(grep -c $'\x1dV' <<<"$cupom") == 1 ]] || falha "mais de um corte de papel"
 contem() { grep -qF -- "$1" <<<"$cupom" || falha "o cupom não tem \"$1\""; }
 contem "Mercadinho Bom Preço Comércio de Alimentos Ltda"
@@ -258,9 +303,25 @@ contem "Operador:caixa"
 contem "Caixa: CAIXA 01"
 contem "Obrigado volte sempre"
 
+# --- the DANFE of the second sale: authorised, its protocol and key printed, the QR code drawn -------
+danfe=$(tr -d '\0' <"$tmp/danfe.bin" | iconv -f CP850 -t UTF-8) || falha "DANFE ilegível"
+chave=$(sql "SELECT Chave FROM Nfce WHERE CodPedido = $venda2")
+for texto in "Protocolo de autorização: 352260000012345" "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO" \
+             "$(sed -E 's/(.{4})/\1 /g; s/ $//' <<<"$chave")" "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=$chave"; do
+  grep -qF -- "$texto" <<<"$danfe" || falha "o DANFE não tem \"$texto\""
+done
+grep -qF "CUPOM SEM VALOR FISCAL" <<<"$danfe" && falha "o DANFE saiu como cupom sem valor fiscal"
+grep -qF "CONTING" <<<"$danfe" && falha "a NFC-e autorizada saiu como contingência"
+# The accountant's copy of the authorised note: the signed note with the service's protocol.
+"$prog" --nfce-xml "$venda2" >"$tmp/nota.xml" || falha "vareko --nfce-xml $venda2 falhou"
+grep -q "^<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe " "$tmp/nota.xml" &&
+  grep -qF "Id=\"NFe$chave\"" "$tmp/nota.xml" && grep -qF "<chNFe>$chave</chNFe>" "$tmp/nota.xml" &&
+  grep -qF "<nProt>352260000012345</nProt>" "$tmp/nota.xml" ||
+  falha "--nfce-xml não escreveu a nota $chave com o protocolo: $(head -c 300 "$tmp/nota.xml")"
+
 # --- the accountant's copy of a sale's note: the stored XML, byte for byte ----------------------------
 xml='<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe1">Feijão &amp; arroz</infNFe></NFe>'
-sql "INSERT INTO Nfce (CodEmpresa, CodPedido, Serie, Numero, TpAmb, Estatus, Xml) VALUES (1, $venda, 1, 1, 2, 'EMITIDA', '$xml')"
+sql "INSERT INTO Nfce (CodEmpresa, CodPedido, Serie, Numero, TpAmb, Estatus, Xml) VALUES (1, $venda, 1, 999, 2, 'EMITIDA', '$xml')"
 [[ $("$prog" --nfce-xml "$venda") == "$xml" ]] || falha "vareko --nfce-xml não escreveu o XML guardado"
 saida=0; "$prog" --nfce-xml 999999 >/dev/null 2>"$tmp/nfce.err" || saida=$?
 [[ $saida == 1 ]] && grep -qF "A venda 999999 não tem NFC-e emitida." "$tmp/nfce.err" ||
