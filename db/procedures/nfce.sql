@@ -13,7 +13,7 @@ BEGIN
   SELECT c.Ativo, c.Ie, c.Crt, c.CodigoMunicipio, c.Serie, COALESCE(n.Proximo, 1) AS Proximo, c.Ambiente,
          c.IdCsc, c.UrlConsulta, c.UrlChave, c.UrlAutorizacao, c.UrlRetAutorizacao,
          c.UrlConsultaProtocolo, c.UrlStatusServico, c.UrlEvento, c.UrlInutilizacao, c.TempoAutorizacao,
-         e.Uf, e.Cep
+         c.PrazoContingencia, c.PrazoCancelamento, e.Uf, e.Cep
     FROM ConfiguracaoFiscal c
     JOIN Empresa e ON e.Codigo = c.CodEmpresa
     LEFT JOIN NumeracaoNfce n ON n.CodEmpresa = c.CodEmpresa AND n.Serie = c.Serie
@@ -25,14 +25,16 @@ END$$
 -- municipality code that is not 7 digits; a series outside 0-999; an environment other than 1, 2;
 -- a CSC id that is not digits (up to 6); a next number below 1, above 999999999, or at or below a
 -- number already taken in the series; a web service address that is not https:// (empty: not
--- used); an authorisation wait outside 1-60 seconds. Turning the settings on needs every field the
+-- used); an authorisation wait outside 1-60 seconds; a time to send a contingency note outside 1-168
+-- hours; a time to cancel a note outside 1-10080 minutes (a week). Turning the settings on needs every field the
 -- document carries (registration, municipality, CSC id, consultation URL).
 CREATE OR REPLACE PROCEDURE SP_GravarConfiguracaoFiscal(
   pAtivo INT, pIe VARCHAR(20), pCrt INT, pCodigoMunicipio VARCHAR(10), pSerie INT, pProximo INT,
   pAmbiente INT, pIdCsc VARCHAR(10), pUrlConsulta VARCHAR(255), pUrlChave VARCHAR(255),
   pUrlAutorizacao VARCHAR(255), pUrlRetAutorizacao VARCHAR(255), pUrlConsultaProtocolo VARCHAR(255),
   pUrlStatusServico VARCHAR(255), pUrlEvento VARCHAR(255), pUrlInutilizacao VARCHAR(255),
-  pTempoAutorizacao INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
+  pTempoAutorizacao INT, pPrazoContingencia INT, pPrazoCancelamento INT, pCodEmpresa INT,
+  pCodCnpj VARCHAR(18))
 BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
   -- the registration as typed, with or without its punctuation
@@ -83,6 +85,13 @@ BEGIN
   IF pTempoAutorizacao IS NULL OR pTempoAutorizacao NOT BETWEEN 1 AND 60 THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Tempo de espera da autorização inválido: de 1 a 60 segundos.';
   END IF;
+  IF pPrazoContingencia IS NULL OR pPrazoContingencia NOT BETWEEN 1 AND 168 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =
+      'Prazo para transmitir as notas em contingência inválido: de 1 a 168 horas.';
+  END IF;
+  IF pPrazoCancelamento IS NULL OR pPrazoCancelamento NOT BETWEEN 1 AND 10080 THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Prazo para cancelar uma nota inválido: de 1 a 10080 minutos.';
+  END IF;
   IF pAtivo = 1 AND (vIe = '' OR vMun = '' OR vCsc = '' OR TRIM(COALESCE(pUrlConsulta, '')) = '') THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT =
       'Para ativar a emissão informe a inscrição estadual, o município, o CSC e o endereço de consulta.';
@@ -100,12 +109,12 @@ BEGIN
   INSERT INTO ConfiguracaoFiscal (CodEmpresa, Ativo, Ie, Crt, CodigoMunicipio, Serie, Ambiente, IdCsc,
                                   UrlConsulta, UrlChave, UrlAutorizacao, UrlRetAutorizacao,
                                   UrlConsultaProtocolo, UrlStatusServico, UrlEvento, UrlInutilizacao,
-                                  TempoAutorizacao)
+                                  TempoAutorizacao, PrazoContingencia, PrazoCancelamento)
   VALUES (pCodEmpresa, pAtivo, vIe, pCrt, vMun, pSerie, pAmbiente, vCsc, TRIM(COALESCE(pUrlConsulta, '')),
           TRIM(COALESCE(pUrlChave, '')), TRIM(COALESCE(pUrlAutorizacao, '')),
           TRIM(COALESCE(pUrlRetAutorizacao, '')), TRIM(COALESCE(pUrlConsultaProtocolo, '')),
           TRIM(COALESCE(pUrlStatusServico, '')), TRIM(COALESCE(pUrlEvento, '')),
-          TRIM(COALESCE(pUrlInutilizacao, '')), pTempoAutorizacao)
+          TRIM(COALESCE(pUrlInutilizacao, '')), pTempoAutorizacao, pPrazoContingencia, pPrazoCancelamento)
   ON DUPLICATE KEY UPDATE Ativo = VALUES(Ativo), Ie = VALUES(Ie), Crt = VALUES(Crt),
                           CodigoMunicipio = VALUES(CodigoMunicipio), Serie = VALUES(Serie),
                           Ambiente = VALUES(Ambiente), IdCsc = VALUES(IdCsc),
@@ -115,7 +124,9 @@ BEGIN
                           UrlConsultaProtocolo = VALUES(UrlConsultaProtocolo),
                           UrlStatusServico = VALUES(UrlStatusServico), UrlEvento = VALUES(UrlEvento),
                           UrlInutilizacao = VALUES(UrlInutilizacao),
-                          TempoAutorizacao = VALUES(TempoAutorizacao);
+                          TempoAutorizacao = VALUES(TempoAutorizacao),
+                          PrazoContingencia = VALUES(PrazoContingencia),
+                          PrazoCancelamento = VALUES(PrazoCancelamento);
   IF vTx THEN COMMIT; END IF;
 END$$
 

@@ -90,6 +90,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActFornecedores, &QAction::triggered, this, gerente("TFrmFornecedores"));
     connect(ui->ActUsuario, &QAction::triggered, this, gerente("TFrmUsuario"));
     connect(ui->ActConfiguracaoFiscal, &QAction::triggered, this, gerente("TFrmConfiguracaoFiscal"));
+    connect(ui->ActPainelFiscal, &QAction::triggered, this, gerente("TFrmPainelFiscal"));
     connect(ui->ActMovimento, &QAction::triggered, this, movimento);
     connect(ui->ActContagemEstoque, &QAction::triggered, this, gerente("TFrmContagemEstoque"));
     connect(ui->ActPedidoVendas, &QAction::triggered, this, venda);
@@ -98,6 +99,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActRelFechamento, &QAction::triggered, this, gerente("TFrmRelFechamento"));
     connect(ui->ActRelEstoque, &QAction::triggered, this, gerente("RelatorioEstoque"));
     connect(ui->ActRelCancelados, &QAction::triggered, this, gerente("TFrmRelCancelados"));
+    connect(ui->ActRelNotasFiscais, &QAction::triggered, this, gerente("TFrmRelNotasFiscais"));
     connect(ui->ActCaixaCadastro, &QAction::triggered, this, gerente("TFrmCaixa"));
     connect(ui->ActCaixaAbertura, &QAction::triggered, this, gerente("TFrmAberturaCaixa"));
     connect(ui->ActCaixaFechamento, &QAction::triggered, this, entrada([this] { AbrirFechamento(); }));

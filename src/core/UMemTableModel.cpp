@@ -35,6 +35,12 @@ void TMemTableModel::DefinirColunas(std::vector<TColunaGrade> colunas) {
     endResetModel();
 }
 
+void TMemTableModel::DefinirCorLinha(TCorLinha cor) {
+    beginResetModel();
+    FCorLinha = std::move(cor);
+    endResetModel();
+}
+
 int TMemTableModel::rowCount(const QModelIndex &pai) const {
     return pai.isValid() || !FTabela ? 0 : FTabela->RecordCount();
 }
@@ -51,6 +57,10 @@ int TMemTableModel::ColunaDaTabela(int coluna) const {
 
 QVariant TMemTableModel::data(const QModelIndex &indice, int papel) const {
     if (!FTabela || !indice.isValid() || indice.row() >= FTabela->RecordCount()) return {};
+    if (papel == Qt::BackgroundRole) {
+        const QColor cor = FCorLinha ? FCorLinha(*FTabela, indice.row()) : QColor();
+        return cor.isValid() ? QVariant(cor) : QVariant();
+    }
     const int coluna = ColunaDaTabela(indice.column());
     if (coluna < 0) return {};
     const TColuna &def = FTabela->Colunas()[static_cast<size_t>(coluna)];

@@ -5,6 +5,7 @@
 #include "UMemTable.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <functional>
 
@@ -20,9 +21,13 @@ public:
         Qt::Alignment Alinhamento = {};
     };
 
+    // The background of a whole row (a row that asks for attention); an invalid colour: the grid's own.
+    using TCorLinha = std::function<QColor(const TMemTable &tabela, int linha)>;
+
     explicit TMemTableModel(TMemTable *tabela, QObject *pai = nullptr);
     // Chooses the columns shown (empty: every column of the table, as loaded).
     void DefinirColunas(std::vector<TColunaGrade> colunas);
+    void DefinirCorLinha(TCorLinha cor);
     TMemTable *Tabela() const { return FTabela; }
     // The table's field shown in a column of the grid (empty for a column out of range).
     QString CampoDaColuna(int coluna) const;
@@ -37,5 +42,6 @@ private:
     void MapearColunas();
     QPointer<TMemTable> FTabela;
     std::vector<TColunaGrade> FColunas;
+    TCorLinha FCorLinha;
     std::vector<int> FIndices; // table column of each chosen column (-1: not in the table), kept per load
 };

@@ -62,6 +62,8 @@ void TFrmConfiguracaoFiscal::Mostrar() {
     ui->EdtUrlEvento->setText(m.UrlEvento);
     ui->EdtUrlInutilizacao->setText(m.UrlInutilizacao);
     ui->SpnTempoAutorizacao->setValue(m.TempoAutorizacao);
+    ui->SpnPrazoContingencia->setValue(m.PrazoContingencia);
+    ui->SpnPrazoCancelamento->setValue(m.PrazoCancelamento);
     ui->EdtCertificado->setText(FControle.Certificado);
     ui->EdtCsc->clear();
     ui->EdtSenhaCertificado->clear();
@@ -92,6 +94,8 @@ void TFrmConfiguracaoFiscal::Salvar() {
     m.UrlEvento = ui->EdtUrlEvento->text().trimmed();
     m.UrlInutilizacao = ui->EdtUrlInutilizacao->text().trimmed();
     m.TempoAutorizacao = ui->SpnTempoAutorizacao->value();
+    m.PrazoContingencia = ui->SpnPrazoContingencia->value();
+    m.PrazoCancelamento = ui->SpnPrazoCancelamento->value();
     FControle.Certificado = ui->EdtCertificado->text();
     FControle.SenhaCertificado = ui->EdtSenhaCertificado->text();
     FControle.Csc = ui->EdtCsc->text();

@@ -43,6 +43,8 @@ bool TConfiguracaoFiscalModel::Carregar() {
     UrlEvento = t.FieldByName(QStringLiteral("UrlEvento")).AsString();
     UrlInutilizacao = t.FieldByName(QStringLiteral("UrlInutilizacao")).AsString();
     TempoAutorizacao = static_cast<int>(t.FieldByName(QStringLiteral("TempoAutorizacao")).AsInteger());
+    PrazoContingencia = static_cast<int>(t.FieldByName(QStringLiteral("PrazoContingencia")).AsInteger());
+    PrazoCancelamento = static_cast<int>(t.FieldByName(QStringLiteral("PrazoCancelamento")).AsInteger());
     Uf = t.FieldByName(QStringLiteral("Uf")).AsString();
     Cep = t.FieldByName(QStringLiteral("Cep")).AsString();
     return true;
@@ -56,7 +58,7 @@ bool TConfiguracaoFiscalModel::Gravar() {
                 "Call SP_GravarConfiguracaoFiscal (:Ativo,:Ie,:Crt,:CodigoMunicipio,:Serie,"
                 ":Proximo,:Ambiente,:IdCsc,:UrlConsulta,:UrlChave,:UrlAutorizacao,:UrlRetAutorizacao,"
                 ":UrlConsultaProtocolo,:UrlStatusServico,:UrlEvento,:UrlInutilizacao,"
-                ":TempoAutorizacao,:CodEmpresa,:CodCnpj) "),
+                ":TempoAutorizacao,:PrazoContingencia,:PrazoCancelamento,:CodEmpresa,:CodCnpj) "),
             [this](TQuery &q) {
                 q.ParamByName(QStringLiteral("Ativo")).SetAsInteger(Ativo ? 1 : 0);
                 // typed with its punctuation or without
@@ -78,6 +80,8 @@ bool TConfiguracaoFiscalModel::Gravar() {
                 q.ParamByName(QStringLiteral("UrlEvento")).SetAsString(UrlEvento.trimmed());
                 q.ParamByName(QStringLiteral("UrlInutilizacao")).SetAsString(UrlInutilizacao.trimmed());
                 q.ParamByName(QStringLiteral("TempoAutorizacao")).SetAsInteger(TempoAutorizacao);
+                q.ParamByName(QStringLiteral("PrazoContingencia")).SetAsInteger(PrazoContingencia);
+                q.ParamByName(QStringLiteral("PrazoCancelamento")).SetAsInteger(PrazoCancelamento);
                 Empresa(q, CodEmpresa, CodCnpj);
             });
     });

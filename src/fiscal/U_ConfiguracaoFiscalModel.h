@@ -35,6 +35,10 @@ public:
     QString UrlEvento;            // NFeRecepcaoEvento4
     QString UrlInutilizacao;      // NFeInutilizacao4
     int TempoAutorizacao = 6;     // seconds the till waits for the authorisation (1 to 60)
+    // The times the state allows: hours to send a note issued in contingency (1 to 168), minutes to
+    // cancel an authorised note (1 to 10080).
+    int PrazoContingencia = 24;
+    int PrazoCancelamento = 30;
     // Read only: the company's state and postal code (empty when nothing was saved).
     QString Uf;
     QString Cep;

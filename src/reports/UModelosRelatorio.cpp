@@ -272,6 +272,58 @@ TRelatorio Estoque(TMemTable &t) {
     return r;
 }
 
+// One line a note under its status (the group); each group closes with its count and the sum of its
+// sales. Every value starts where its column head does, so the spreadsheet exports keep the columns.
+TRelatorio NotasFiscais(TMemTable &t) {
+    TRelatorio r = Novo(T("Relatório de Notas Fiscais (NFC-e)"), QStringLiteral("frxDBNotasFiscais"), t);
+    Datas(r);
+    r.Banda(TTipoBanda::TituloRelatorio, 18, QStringLiteral("ReportTitle1"));
+    r.Memo(0, 0, 190, 7, T("Relatório de Notas Fiscais (NFC-e)"), 12, true, Centro);
+    r.Memo(0, 10, 17, 5, T("Período:"));
+    r.Memo(17, 10, 21, 5, QStringLiteral("[Dtaini]"));
+    r.Memo(38, 10, 5, 5, T("à"), 10, false, Centro);
+    r.Memo(43, 10, 25, 5, QStringLiteral("[Dtafim]"));
+    r.Memo(110, 10, 80, 5, T("Emissão: [DATE] [TIME]"), 10, false, Dir);
+
+    r.Banda(TTipoBanda::CabecalhoPagina, 8, QStringLiteral("PageHeader1"));
+    r.Memo(0, 0, 16, 5, T("Número"), 9, true, Dir);
+    r.Memo(17, 0, 9, 5, T("Série"), 9, true, Centro);
+    r.Memo(27, 0, 73, 5, QStringLiteral("Chave de acesso"), 9, true);
+    r.Memo(101, 0, 32, 5, T("Situação"), 9, true);
+    r.Memo(134, 0, 30, 5, T("Emissão"), 9, true);
+    r.Memo(165, 0, 25, 5, QStringLiteral("Total"), 9, true, Dir);
+    r.Linha(0, 6, 190);
+
+    TBanda &g = r.Banda(TTipoBanda::CabecalhoGrupo, 7, QStringLiteral("GroupHeader1"));
+    g.CampoGrupo = QStringLiteral("Estatus");
+    r.Memo(0, 1, 100, 5, QStringLiteral("[Situacao]"), 10, true);
+
+    r.Banda(TTipoBanda::Dados, 4.5, QStringLiteral("MasterData1"));
+    r.Memo(0, 0, 16, 4.5, QStringLiteral("[Numero]"), 8, false, Dir);
+    r.Memo(17, 0, 9, 4.5, QStringLiteral("[Serie]"), 8, false, Centro);
+    r.Memo(27, 0, 73, 4.5, QStringLiteral("[Chave]"), 8);
+    r.Memo(101, 0, 32, 4.5, QStringLiteral("[Situacao]"), 8);
+    r.Memo(134, 0, 30, 4.5, QStringLiteral("[DataEmissao]"), 8);
+    r.Memo(165, 0, 25, 4.5, QStringLiteral("[Total]"), 8, false, Dir, N2);
+
+    r.Banda(TTipoBanda::RodapeGrupo, 9, QStringLiteral("GroupFooter1"));
+    r.Linha(101, 0.5, 89);
+    r.Memo(27, 1, 73, 5, QStringLiteral("Total [Situacao]"), 9, true);
+    r.Memo(101, 1, 32, 5, QStringLiteral("Notas:"), 9, true, Dir);
+    r.Memo(134, 1, 30, 5, QStringLiteral("[SUM(Notas)]"), 9, true);
+    r.Memo(165, 1, 25, 5, QStringLiteral("[SUM(Total)]"), 9, true, Dir, N2);
+
+    r.Banda(TTipoBanda::Sumario, 10, QStringLiteral("ReportSummary1"));
+    r.Linha(0, 1, 190);
+    r.Memo(27, 2, 73, 5, T("Notas no período"), 10, true);
+    r.Memo(101, 2, 32, 5, QStringLiteral("Notas:"), 10, true, Dir);
+    r.Memo(134, 2, 30, 5, QStringLiteral("[SUM(Notas)]"), 10, true);
+
+    r.Banda(TTipoBanda::RodapePagina, 8, QStringLiteral("PageFooter1"));
+    r.Memo(0, 2, 190, 5, QStringLiteral("[PAGE#]"), 10, false, Centro);
+    return r;
+}
+
 } // namespace ModelosRelatorio
 
 TDmRelatorios &DmRelatorios() {

@@ -14,6 +14,9 @@ TRelatorio Fechamento(TMemTable &cdsMovimentoCaixa);
 TRelatorio CurvaABC(TMemTable &cdsRelCurvaABC);
 TRelatorio Cancelados(TMemTable &cdsRelCancelados);
 TRelatorio Estoque(TMemTable &cdsContagemEstoque);
+// The notes (NFC-e) of a period, grouped by status with each group's count and total (the report
+// screen's own, over the rows of SP_RelNotasFiscais).
+TRelatorio NotasFiscais(TMemTable &notas);
 
 } // namespace ModelosRelatorio
 

@@ -5,6 +5,7 @@
 #include "URelAbc.h"
 #include "URelCancelados.h"
 #include "URelFechamento.h"
+#include "URelNotasFiscais.h"
 #include "URelVendas.h"
 #include "URelatorioEstoque.h"
 
@@ -17,4 +18,6 @@ void RegistrarTelasRelatorios() {
     Telas::Registrar(QStringLiteral("TFrmRelCancelados"),
                      [](QWidget *dono) { return new TFrmRelCancelados(dono); });
     Telas::Registrar(QStringLiteral("TFrmRelVendas"), [](QWidget *dono) { return new TFrmRelVendas(dono); });
+    Telas::Registrar(QStringLiteral("TFrmRelNotasFiscais"),
+                     [](QWidget *dono) { return new TFrmRelNotasFiscais(dono); });
 }

@@ -1,4 +1,4 @@
 #pragma once
-// Registers the report screens: TFrmRelVendas, TFrmRelFechamento, TFrmRelAbc, TFrmRelCancelados and
-// the stock report "RelatorioEstoque".
+// Registers the report screens: TFrmRelVendas, TFrmRelFechamento, TFrmRelAbc, TFrmRelCancelados,
+// TFrmRelNotasFiscais and the stock report "RelatorioEstoque".
 void RegistrarTelasRelatorios();

@@ -97,6 +97,13 @@ private slots:
         QCOMPARE(Controle(tela, "EdtProximo")->text(), QStringLiteral("1"));
         QCOMPARE(Controle(tela, "EdtCsc")->echoMode(), QLineEdit::Password);
         QCOMPARE(Controle(tela, "EdtSenhaCertificado")->echoMode(), QLineEdit::Password);
+        // the times the state allows, by default 24 hours and 30 minutes, within their bounds
+        auto *contingencia = Controle<QSpinBox>(tela, "SpnPrazoContingencia");
+        auto *cancelamento = Controle<QSpinBox>(tela, "SpnPrazoCancelamento");
+        QCOMPARE(contingencia->value(), 24);
+        QCOMPARE(cancelamento->value(), 30);
+        QCOMPARE(std::pair(contingencia->minimum(), contingencia->maximum()), std::pair(1, 168));
+        QCOMPARE(std::pair(cancelamento->minimum(), cancelamento->maximum()), std::pair(1, 10080));
         QVERIFY(g->Vistas.isEmpty());
         Fotos::Salvar(&tela, QStringLiteral("configuracao_fiscal_vazia"));
     }
@@ -146,6 +153,15 @@ private slots:
             Digitar(tela, "EdtUrlStatusServico",
                     QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx"));
             Controle<QSpinBox>(tela, "SpnTempoAutorizacao")->setValue(8);
+            // typed as a manager would: all selected, the new value, Tab
+            for (const auto &[campo, valor] :
+                 {std::pair("SpnPrazoContingencia", "48"), std::pair("SpnPrazoCancelamento", "1440")}) {
+                auto *spin = Controle<QSpinBox>(tela, campo);
+                spin->setFocus();
+                spin->selectAll();
+                QTest::keyClicks(spin, QString::fromLatin1(valor));
+                QTest::keyClick(spin, Qt::Key_Tab);
+            }
             Digitar(tela, "EdtCertificado", Certificado);
             // on without the certificate's password: refused before anything is stored
             Clicar(tela, "BtnSalvar");
@@ -162,10 +178,11 @@ private slots:
             QVERIFY(!Controle(tela, "EdtCsc")->placeholderText().isEmpty());
         }
         QCOMPARE(Sql(QStringLiteral(
-                         "SELECT CONCAT_WS('|', Ativo, Ie, Crt, CodigoMunicipio, Serie, Ambiente, IdCsc) "
+                         "SELECT CONCAT_WS('|', Ativo, Ie, Crt, CodigoMunicipio, Serie, Ambiente, IdCsc, "
+                         "TempoAutorizacao, PrazoContingencia, PrazoCancelamento) "
                          "FROM ConfiguracaoFiscal WHERE CodEmpresa = 1"))
                      .toString(),
-                 QStringLiteral("1|244003550117|3|3509502|2|1|000002"));
+                 QStringLiteral("1|244003550117|3|3509502|2|1|000002|8|48|1440"));
         QCOMPARE(Sql(QStringLiteral("SELECT Proximo FROM NumeracaoNfce WHERE CodEmpresa = 1 AND Serie = 2"))
                      .toInt(),
                  150);
@@ -207,6 +224,8 @@ private slots:
                  QStringLiteral("https://nfce.fazenda.sp.gov.br/ws/NFeStatusServico4.asmx"));
         QVERIFY(Controle(tela, "EdtUrlEvento")->text().isEmpty());
         QCOMPARE(Controle<QSpinBox>(tela, "SpnTempoAutorizacao")->value(), 8);
+        QCOMPARE(Controle<QSpinBox>(tela, "SpnPrazoContingencia")->value(), 48);
+        QCOMPARE(Controle<QSpinBox>(tela, "SpnPrazoCancelamento")->value(), 1440);
         QVERIFY(Controle(tela, "EdtCsc")->text().isEmpty());
         QVERIFY(Controle(tela, "EdtSenhaCertificado")->text().isEmpty());
         Fotos::Salvar(&tela, QStringLiteral("configuracao_fiscal_reaberta"));
@@ -243,6 +262,45 @@ private slots:
         QCOMPARE(Sql(QStringLiteral("SELECT Proximo FROM NumeracaoNfce WHERE CodEmpresa = 1 AND Serie = 2"))
                      .toInt(),
                  151);
+    }
+
+    // The times the state allows, out of their bounds (the spin boxes keep the screen inside them):
+    // refused by the database in its words, nothing changed; the bounds themselves are taken.
+    void deadlinesOutOfBoundsRefused_data() {
+        QTest::addColumn<int>("contingencia");
+        QTest::addColumn<int>("cancelamento");
+        QTest::addColumn<QString>("recusa");
+        const QString horas =
+            QStringLiteral("Prazo para transmitir as notas em contingência inválido: de 1 a 168 horas.");
+        const QString minutos =
+            QStringLiteral("Prazo para cancelar uma nota inválido: de 1 a 10080 minutos.");
+        QTest::newRow("contingência 0 h") << 0 << 30 << horas;
+        QTest::newRow("contingência 169 h") << 169 << 30 << horas;
+        QTest::newRow("cancelamento 0 min") << 24 << 0 << minutos;
+        QTest::newRow("cancelamento 10081 min") << 24 << 10081 << minutos;
+        QTest::newRow("os limites") << 168 << 10080 << QString();
+        QTest::newRow("o mínimo") << 1 << 1 << QString();
+    }
+    void deadlinesOutOfBoundsRefused() {
+        QFETCH(int, contingencia);
+        QFETCH(int, cancelamento);
+        QFETCH(QString, recusa);
+        TConfiguracaoFiscalModel m;
+        m.CodEmpresa = DM->CodEmpresa();
+        m.CodCnpj = DM->CodCnpj();
+        QVERIFY(m.Carregar());
+        const QString antes = Sql(QStringLiteral("SELECT CONCAT(PrazoContingencia, '|', PrazoCancelamento) "
+                                                 "FROM ConfiguracaoFiscal WHERE CodEmpresa = 1"))
+                                  .toString();
+        m.PrazoContingencia = contingencia;
+        m.PrazoCancelamento = cancelamento;
+        QCOMPARE(m.Gravar(), recusa.isEmpty());
+        QCOMPARE(m.MensagemErro, recusa);
+        const QString depois = Sql(QStringLiteral("SELECT CONCAT(PrazoContingencia, '|', PrazoCancelamento) "
+                                                  "FROM ConfiguracaoFiscal WHERE CodEmpresa = 1"))
+                                   .toString();
+        QCOMPARE(depois,
+                 recusa.isEmpty() ? QStringLiteral("%1|%2").arg(contingencia).arg(cancelamento) : antes);
     }
 };
 
