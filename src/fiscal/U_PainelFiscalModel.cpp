@@ -20,7 +20,8 @@ bool TPainelFiscalModel::ResumoDoDia(TMemTable &destino) {
 }
 
 bool TPainelFiscalModel::Fila(TMemTable &destino) {
-    return Abrir(Dm, destino, QStringLiteral("Call SP_ConsultaFilaNfce (:CodEmpresa,:CodCnpj)"), CodEmpresa, CodCnpj);
+    return Abrir(Dm, destino, QStringLiteral("Call SP_ConsultaFilaNfce (:CodEmpresa,:CodCnpj)"), CodEmpresa,
+                 CodCnpj);
 }
 
 bool TPainelFiscalModel::Problemas(TMemTable &destino) {
