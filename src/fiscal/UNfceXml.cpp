@@ -87,26 +87,10 @@ QString SoDigitos(const QString &s) {
     return r;
 }
 
-// dhEmi and dhCont: "AAAA-MM-DDThh:mm:ss+hh:mm", in the offset the value carries.
-QString DataHora(const QDateTime &dt) {
-    const int offset = dt.offsetFromUtc();
-    const int absoluto = offset < 0 ? -offset : offset;
-    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QStringLiteral("%1%2:%3")
-               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-               .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
-               .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
-}
-
-// The barcode when it is a GTIN (8, 12, 13 or 14 digits whose last is the check digit of the others,
-// weights 3 and 1 from the right), else "SEM GTIN": a wrong GTIN gets the document refused.
+// The barcode when it may go on the document as a GTIN, else "SEM GTIN": a wrong GTIN gets the
+// document refused.
 QString Gtin(const QString &ean) {
-    static const QRegularExpression gtin(QStringLiteral("^([0-9]{8}|[0-9]{12,14})$"));
-    if (!gtin.match(ean).hasMatch()) return QStringLiteral("SEM GTIN");
-    int soma = 0;
-    for (qsizetype i = ean.size() - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
-        soma += (ean.at(i).unicode() - u'0') * peso;
-    return (10 - soma % 10) % 10 == ean.back().unicode() - u'0' ? ean : QStringLiteral("SEM GTIN");
+    return GtinValido(ean) ? ean : QStringLiteral("SEM GTIN");
 }
 
 // What one item adds to the totals.
@@ -429,6 +413,32 @@ private:
 };
 
 } // namespace
+
+QString DataHora(const QDateTime &dt) {
+    const int offset = dt.offsetFromUtc();
+    const int absoluto = offset < 0 ? -offset : offset;
+    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           QStringLiteral("%1%2:%3")
+               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+               .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
+               .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+bool GtinValido(const QString &codigo) {
+    static const QRegularExpression formato(QStringLiteral("^([0-9]{8}|[0-9]{12,14})$"));
+    if (!formato.match(codigo).hasMatch() || codigo.count(u'0') == codigo.size()) return false;
+    // Restricted circulation: GTIN-8 starting 0 or 2; prefixes 2 and 02 of the others (the store's
+    // own codes, the scales' labels), past a GTIN-14's packaging digit.
+    const QString prefixo = codigo.size() == 14 ? codigo.mid(1) : codigo;
+    if (codigo.size() == 8 ? (prefixo[0] == u'0' || prefixo[0] == u'2')
+                           : (prefixo[0] == u'2' || prefixo.startsWith(QStringLiteral("02"))))
+        return false;
+    // check digit: weights 3 and 1 alternating from the right, the check digit left out
+    int soma = 0;
+    for (qsizetype i = codigo.size() - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
+        soma += (codigo[i].unicode() - u'0') * peso;
+    return (10 - soma % 10) % 10 == codigo.back().unicode() - u'0';
+}
 
 TMoeda ValorTotal(const TDadosNfce &d) {
     TMoeda total;

@@ -38,6 +38,13 @@ QByteArray Montar(const TDadosNfce &d, QString *chave = nullptr);
 // The total of the document (vNF): the items' values less their discounts, in whole cents.
 TMoeda ValorTotal(const TDadosNfce &d);
 
+// A date and time as the layout writes it (dhEmi, dhCont, dhEvento): "AAAA-MM-DDThh:mm:ss+hh:mm", in
+// the offset the value carries.
+QString DataHora(const QDateTime &dt);
+// Whether `codigo` is a GTIN-8, -12, -13 or -14 with a right check digit that may go on a fiscal
+// document (codes of restricted circulation, the store's own and the scales', do not).
+bool GtinValido(const QString &codigo);
+
 // Places <infNFeSupl><qrCode>..</qrCode><urlChave>..</urlChave></infNFeSupl> between infNFe and the
 // Signature of a signed document (outside the signed element: the signature stays valid). Throws
 // std::invalid_argument when the document has no Signature.

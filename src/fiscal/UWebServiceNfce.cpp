@@ -176,17 +176,6 @@ QString Escapar(const QString &s) {
     return s.toHtmlEscaped();
 }
 
-// "AAAA-MM-DDThh:mm:ss+hh:mm", in the offset the value carries.
-QString DataHora(const QDateTime &dt) {
-    const int offset = dt.offsetFromUtc();
-    const int absoluto = offset < 0 ? -offset : offset;
-    return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           QStringLiteral("%1%2:%3")
-               .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-               .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
-               .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
-}
-
 // A justification as the state takes it: spaces collapsed, 15 to 255 characters, none beyond Latin-1
 // (the layout's own limit).
 QString Justificativa(const QString &texto) {
@@ -515,7 +504,7 @@ QByteArray EventoCancelamento(int tpAmb, const QString &chave, const QString &nP
                "<dhEvento>%6</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>%7</nSeqEvento>"
                "<verEvento>1.00</verEvento><detEvento versao=\"1.00\"><descEvento>Cancelamento"
                "</descEvento><nProt>%8</nProt><xJust>%9</xJust></detEvento></infEvento></evento>")
-        .arg(id, chave.left(2), QString::number(tpAmb), chave.mid(6, 14), chave, DataHora(dhEvento),
+        .arg(id, chave.left(2), QString::number(tpAmb), chave.mid(6, 14), chave, NfceXml::DataHora(dhEvento),
              QString::number(nSeqEvento), nProt, justificativa.toHtmlEscaped())
         .toUtf8();
 }

@@ -55,22 +55,6 @@ int TNfceModel::CodigoUf(const QString &uf) {
     return codigos.value(uf.trimmed().toUpper(), 0);
 }
 
-bool TNfceModel::GtinValido(const QString &codigo) {
-    static const QRegularExpression formato(QStringLiteral("^([0-9]{8}|[0-9]{12,14})$"));
-    if (!formato.match(codigo).hasMatch() || codigo.count(u'0') == codigo.size()) return false;
-    // Restricted circulation: GTIN-8 starting 0 or 2; prefixes 2 and 02 of the others (the store's
-    // own codes, the scales' labels), past a GTIN-14's packaging digit.
-    const QString prefixo = codigo.size() == 14 ? codigo.mid(1) : codigo;
-    if (codigo.size() == 8 ? (prefixo[0] == u'0' || prefixo[0] == u'2')
-                           : (prefixo[0] == u'2' || prefixo.startsWith(QStringLiteral("02"))))
-        return false;
-    // check digit: weights 3 and 1 alternating from the right, the check digit left out
-    int soma = 0;
-    for (int i = codigo.size() - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
-        soma += (codigo[i].unicode() - u'0') * peso;
-    return (10 - soma % 10) % 10 == codigo.back().unicode() - u'0';
-}
-
 bool TNfceModel::Ativa() {
     TMemTable t;
     if (!Gateway::TentarAbrirEm(Dm->Conn, t,
@@ -98,7 +82,7 @@ TItemNfce ItemNfce(const TMemTable &itens, int i, int crt) {
     TItemNfce it;
     it.Codigo = QString::number(f("Produto").AsInteger());
     const QString barras = f("CodBarras").AsString().trimmed();
-    if (TNfceModel::GtinValido(barras)) it.Ean = barras;
+    if (NfceXml::GtinValido(barras)) it.Ean = barras;
     it.Descricao = f("Descricao").AsString().trimmed();
     it.Ncm = Digitos(f("Ncm").AsString());
     it.Cest = Digitos(f("Cest").AsString());

@@ -62,7 +62,4 @@ public:
 
     // The state's IBGE code of a state's abbreviation ("SP" -> 35); 0 when unknown.
     static int CodigoUf(const QString &uf);
-    // Whether `codigo` is a GTIN-8, -12, -13 or -14 with a right check digit that may go on a fiscal
-    // document (codes of restricted circulation, the store's own and the scales', do not).
-    static bool GtinValido(const QString &codigo);
 };

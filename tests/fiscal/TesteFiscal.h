@@ -2,6 +2,8 @@
 // What the fiscal tests share: running a tool (openssl, xmllint, xmlsec1), the test's own A1
 // certificate (also one without its key), and the folder of the official layout 4.00 schemas (fetched
 // once into a cache).
+#include "UDadosNfce.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QString>
@@ -65,6 +67,32 @@ inline QString Esquemas(QString &erro) {
     if (s.Codigo == 0) return s.Texto.trimmed().split(QLatin1Char('\n')).last();
     if (s.Codigo != 2) erro = QStringLiteral("esquemas-nfe.sh falhou: ") + s.Texto;
     return {};
+}
+
+// A sale of a grocery in Goiânia (GO), Simples Nacional, homologação, issued on 05/12/2026 at
+// 14:30:15 -03:00: the header and the issuer; the items and the payments are the test's.
+inline TDadosNfce VendaGoiania(const QString &cnpj, int numero) {
+    TDadosNfce d;
+    d.CUf = 52;
+    d.Serie = 1;
+    d.Numero = numero;
+    d.CodigoNumerico = 45678912;
+    d.Emissao = QDateTime(QDate(2026, 12, 5), QTime(14, 30, 15), Qt::OffsetFromUTC, -3 * 3600);
+    d.TpAmb = 2;
+    d.VerProc = QStringLiteral("Vareko 1.0");
+    TEmitenteNfce &e = d.Emitente;
+    e.Cnpj = cnpj;
+    e.RazaoSocial = QStringLiteral("Mercearia Bom Preço & Filhos Ltda");
+    e.Ie = QStringLiteral("101234567");
+    e.Crt = 1;
+    e.Logradouro = QStringLiteral("Rua 7 de Setembro");
+    e.Numero = QStringLiteral("120");
+    e.Bairro = QStringLiteral("Centro");
+    e.CodigoMunicipio = QStringLiteral("5208707");
+    e.Municipio = QStringLiteral("Goiânia");
+    e.Uf = QStringLiteral("GO");
+    e.Cep = QStringLiteral("74000000");
+    return d;
 }
 
 } // namespace TesteFiscal

@@ -574,7 +574,7 @@ private slots:
     void gtin() {
         QFETCH(QString, codigo);
         QFETCH(bool, valido);
-        QCOMPARE(TNfceModel::GtinValido(codigo), valido);
+        QCOMPARE(NfceXml::GtinValido(codigo), valido);
     }
 };
 

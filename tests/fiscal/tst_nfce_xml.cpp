@@ -46,28 +46,9 @@ TItemNfce Item(const QString &codigo, double quantidade, qint64 unitarioCentavos
 
 // A sale of two items paid in cash, by a Simples Nacional company in Goiás, in homologação.
 TDadosNfce Venda() {
-    TDadosNfce d;
-    d.CUf = 52;
-    d.Serie = 1;
-    d.Numero = 123;
-    d.CodigoNumerico = 45678912;
-    d.Emissao = QDateTime(QDate(2026, 12, 5), QTime(14, 30, 15), Qt::OffsetFromUTC, -3 * 3600);
-    d.TpAmb = 2;
-    d.VerProc = QStringLiteral("Vareko 1.0");
-    TEmitenteNfce &e = d.Emitente;
-    e.Cnpj = QStringLiteral("12345678000195");
-    e.RazaoSocial = QStringLiteral("Mercearia Bom Preço & Filhos Ltda");
-    e.NomeFantasia = QStringLiteral("Bom Preço");
-    e.Ie = QStringLiteral("101234567");
-    e.Crt = 1;
-    e.Logradouro = QStringLiteral("Rua 7 de Setembro");
-    e.Numero = QStringLiteral("120");
-    e.Bairro = QStringLiteral("Centro");
-    e.CodigoMunicipio = QStringLiteral("5208707");
-    e.Municipio = QStringLiteral("Goiânia");
-    e.Uf = QStringLiteral("GO");
-    e.Cep = QStringLiteral("74000000");
-    e.Fone = QStringLiteral("6232120000");
+    TDadosNfce d = TesteFiscal::VendaGoiania(QStringLiteral("12345678000195"), 123);
+    d.Emitente.NomeFantasia = QStringLiteral("Bom Preço");
+    d.Emitente.Fone = QStringLiteral("6232120000");
     d.Itens << Item(QStringLiteral("1"), 2, 1990) << Item(QStringLiteral("2"), 1.5, 899);
     d.Itens[1].Ean.clear();
     d.Itens[1].Descricao = QStringLiteral("Queijo minas kg");

@@ -20,26 +20,7 @@ const QString KSenha = QStringLiteral("s3nh@ çã");
 const QString KCnpj = QStringLiteral("12345678000195");
 
 TDadosNfce Venda() {
-    TDadosNfce d;
-    d.CUf = 52;
-    d.Serie = 1;
-    d.Numero = 321;
-    d.CodigoNumerico = 45678912;
-    d.Emissao = QDateTime(QDate(2026, 12, 5), QTime(14, 30, 15), Qt::OffsetFromUTC, -3 * 3600);
-    d.TpAmb = 2;
-    d.VerProc = QStringLiteral("Vareko 1.0");
-    TEmitenteNfce &e = d.Emitente;
-    e.Cnpj = KCnpj;
-    e.RazaoSocial = QStringLiteral("Mercearia Bom Preço & Filhos Ltda");
-    e.Ie = QStringLiteral("101234567");
-    e.Crt = 1;
-    e.Logradouro = QStringLiteral("Rua 7 de Setembro");
-    e.Numero = QStringLiteral("120");
-    e.Bairro = QStringLiteral("Centro");
-    e.CodigoMunicipio = QStringLiteral("5208707");
-    e.Municipio = QStringLiteral("Goiânia");
-    e.Uf = QStringLiteral("GO");
-    e.Cep = QStringLiteral("74000000");
+    TDadosNfce d = TesteFiscal::VendaGoiania(KCnpj, 321);
     TItemNfce it;
     it.Codigo = QStringLiteral("1");
     it.Ean = QStringLiteral("SEM GTIN");
