@@ -3,7 +3,11 @@
 // the stock written off, the note found off) and on (the same, the number taken in the closing
 // transaction, then the document read, written, signed, completed with its QR code and stored).
 // Goal: under 30 ms added (median).
+// Then with the state's service (a stand-in in this process, answering at once): F7 to the DANFE
+// printed, authorised, under 100 ms (median); and with the service silent, the contingency path adds
+// no more than the configured wait.
 #include "DbFixture.h"
+#include "ServicoSefazTeste.h"
 #include "TesteCaixaFiscal.h"
 #include "TesteSessao.h"
 #include "UPedido.h"
@@ -28,6 +32,8 @@ constexpr int Itens = 50;
 constexpr int Aquecimento = 3; // sales of each kind, not timed
 constexpr int Rodadas = 40;    // timed sales of each kind
 constexpr double MetaMs = 30;
+constexpr double MetaAutorizadaMs = 100;
+constexpr int RodadasContingencia = 5;
 const QString KSenha = QStringLiteral("senha do A1");
 
 double Ms(Relogio::time_point a, Relogio::time_point b) {
@@ -117,7 +123,7 @@ int main(int argc, char **argv) {
         if (DM->CdsItemPedido.RecordCount() != Itens) Falhar(QStringLiteral("a venda não tem 50 itens"));
     };
     // Closes the sale as F7 does, paid in cash, after the payment screen; its milliseconds.
-    auto fechar = [&](bool ativo) {
+    auto fechar = [&](bool ativo, bool imprimir = false) {
         TPedidoVendaController c;
         TPedidoVendaModel &m = *c.PedidoVendaModel();
         m.CodPedido = till.CodPedido;
@@ -131,9 +137,11 @@ int main(int argc, char **argv) {
         if (!c.Alterar()) Falhar(QStringLiteral("a venda não fechou: ") + m.MensagemErro);
         if (!c.BaixaEstoque()) Falhar(QStringLiteral("a baixa do estoque falhou"));
         try {
-            if (TPedidoVendaController::EmitirNfce(till.CodPedido).has_value() != ativo)
+            const std::optional<TDanfeNfce> danfe = TPedidoVendaController::EmitirNfce(till.CodPedido);
+            if (danfe.has_value() != ativo)
                 Falhar(ativo ? QStringLiteral("a NFC-e não foi emitida")
                              : QStringLiteral("NFC-e emitida com as configurações desligadas"));
+            if (imprimir) TPedidoVendaController::ImprimirDanfe(*danfe);
         } catch (const std::exception &e) {
             Falhar(QStringLiteral("a NFC-e não foi emitida: ") + QString::fromUtf8(e.what()));
         }
@@ -193,5 +201,58 @@ int main(int argc, char **argv) {
                 Percentil(tCom, 0.9));
     std::printf("  acréscimo da NFC-e (diferença das medianas): %.2f ms  [meta < %.0f ms] %s\n", mc - ms,
                 MetaMs, mc - ms < MetaMs ? "OK" : "ACIMA DA META");
+
+    // The state's service: a stand-in of the test's own on 127.0.0.1, this till's A1 from its authority.
+    const TesteFiscal::TPki pki =
+        TesteFiscal::CriarPki(pasta.path(), KSenha, QStringLiteral("11222333000181"));
+    if (!pki.Erro.isEmpty()) Falhar(pki.Erro);
+    TesteFiscal::TServicoSefazTeste sefaz(pki);
+    using TResposta = TesteFiscal::TServicoSefazTeste::TResposta;
+    using TModo = TesteFiscal::TServicoSefazTeste::TModo;
+    sefaz.Respostas[QStringLiteral("NFeAutorizacao4")] = TResposta{
+        TModo::Responder,
+        TesteFiscal::TServicoSefazTeste::RetEnviNFe(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    DM->Configuracao.Certificado = pki.Pfx;
+    DM->Configuracao.CaServico = pki.Ca;
+    DM->Configuracao.DispositivoImpressora = pasta.filePath(QStringLiteral("impressora.bin"));
+    fiscal(true);
+    DbFixture::Executar(
+        adm, QStringLiteral("UPDATE ConfiguracaoFiscal SET UrlAutorizacao = '%1', TempoAutorizacao = 1")
+                 .arg(sefaz.Url(QStringLiteral("NFeAutorizacao4"))));
+    std::vector<double> tAut, tCont;
+    int primeiraAut = 0;
+    for (int i = 0; i < Aquecimento + Rodadas; ++i) {
+        registrar();
+        const double t = fechar(true, true);
+        if (i == Aquecimento) primeiraAut = till.CodPedido;
+        if (i >= Aquecimento) tAut.push_back(t);
+    }
+    sefaz.Respostas[QStringLiteral("NFeAutorizacao4")] = TResposta{TModo::Lento, {}};
+    int primeiraCont = 0;
+    for (int i = 0; i < RodadasContingencia; ++i) {
+        registrar();
+        tCont.push_back(fechar(true, true));
+        if (i == 0) primeiraCont = till.CodPedido;
+    }
+    const auto contar = [&](int de, const char *estatus) {
+        return DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM Nfce WHERE CodPedido >= %1 AND "
+                                                      "CodPedido <= %2 AND Estatus = '%3'")
+                                           .arg(de)
+                                           .arg(till.CodPedido)
+                                           .arg(QLatin1String(estatus)))
+            .toInt();
+    };
+    if (contar(primeiraAut, "AUTORIZADA") != Rodadas ||
+        contar(primeiraCont, "CONTINGENCIA") != RodadasContingencia)
+        Falhar(QStringLiteral("notas autorizadas ou em contingência em número errado"));
+    const double ma = Percentil(tAut, 0.5), mcont = Percentil(tCont, 0.5);
+    std::printf("com a SEFAZ de teste respondendo na hora, %d vendas:\n", Rodadas);
+    std::printf("  F7 até o DANFE impresso, autorizada:                 mediana %7.2f ms  p90 %7.2f ms  "
+                "[meta < %.0f ms] %s\n",
+                ma, Percentil(tAut, 0.9), MetaAutorizadaMs, ma < MetaAutorizadaMs ? "OK" : "ACIMA DA META");
+    std::printf("com a SEFAZ calada (espera configurada de 1 s), %d vendas:\n", RodadasContingencia);
+    std::printf("  F7 até o DANFE em contingência impresso:             mediana %7.2f ms; acréscimo %.0f ms "
+                "[meta <= 1000 ms + a assinatura] %s\n",
+                mcont, mcont - ma, mcont - ma <= 1000 + (mc - ms) ? "OK" : "ACIMA DA META");
     return 0;
 }
