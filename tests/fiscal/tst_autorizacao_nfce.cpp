@@ -7,6 +7,7 @@
 #include "ServicoSefazTeste.h"
 #include "TesteCaixa.h"
 #include "TesteCaixaFiscal.h"
+#include "TesteFotos.h"
 #include "TesteMensagens.h"
 #include "TesteSessao.h"
 #include "UFilaNfce.h"
@@ -64,8 +65,10 @@ class TstAutorizacaoNfce : public QObject {
         QTimer espia;
         QLabel *pn = F->findChild<QLabel *>(QStringLiteral("PnPesquisar"));
         QObject::connect(&espia, &QTimer::timeout, [&] {
-            if (banner && pn->text() != QStringLiteral("Caixa Livre") && !pn->text().isEmpty())
+            if (banner && pn->text() != QStringLiteral("Caixa Livre") && !pn->text().isEmpty()) {
+                if (banner->isEmpty()) Fotos::Salvar(F.get(), QStringLiteral("autorizando-nfce"));
                 *banner = pn->text();
+            }
         });
         espia.start(50);
         TesteCaixa::Tecla(F.get(), Qt::Key_F7);
@@ -167,10 +170,8 @@ private slots:
         Responder(QStringLiteral("NFeAutorizacao4"),
                   TServicoSefazTeste::RetEnviNFe(100, QStringLiteral("Autorizado o uso da NF-e")));
         TGravadorMensagens g;
-        QString banner;
-        const int venda = Vender(g, &banner);
+        const int venda = Vender(g);
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")});
-        QCOMPARE(banner, QStringLiteral("Autorizando NFC-e…"));
         QCOMPARE(Nota(venda, QStringLiteral("Estatus, Protocolo, CStat, Chave = ChaveAutorizada, TpEmis")),
                  QStringLiteral("AUTORIZADA/%1/100/1/1").arg(KProtocolo));
         const QString chave = Nota(venda, QStringLiteral("Chave"));
@@ -239,8 +240,11 @@ private slots:
         else
             Responder(QStringLiteral("NFeAutorizacao4"), {}, modo == 0 ? TModo::Lento : TModo::Derrubar);
         TGravadorMensagens g;
-        const int venda = Vender(g);
+        QString banner;
+        const int venda = Vender(g, &banner);
         QCOMPARE(g->Textos(), QStringList{QStringLiteral("Deseja Imprimir o Cupom ?")});
+        // the cashier sees why the till waits (the silent service keeps it waiting long enough to look)
+        if (modo == 0) QCOMPARE(banner, QStringLiteral("Autorizando NFC-e…"));
         QCOMPARE(Nota(venda, QStringLiteral("Estatus, TpEmis, Incerto, SUBSTRING(Chave, 35, 1), "
                                             "LEFT(Chave, 34) = LEFT(ChaveSubstituida, 34)")),
                  QStringLiteral("CONTINGENCIA/9/%1/9/1").arg(incerto ? 1 : 0));
