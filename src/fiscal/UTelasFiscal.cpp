@@ -1,9 +1,15 @@
 #include "UTelasFiscal.h"
 
+#include "UCancelamentoNfce.h"
 #include "UConfiguracaoFiscal.h"
+#include "UInutilizacaoNfce.h"
 #include "UTelas.h"
 
 void RegistrarTelasFiscal() {
     Telas::Registrar(QStringLiteral("TFrmConfiguracaoFiscal"),
                      [](QWidget *dono) { return new TFrmConfiguracaoFiscal(dono); });
+    Telas::Registrar(QStringLiteral("TFrmCancelamentoNfce"),
+                     [](QWidget *dono) { return new TFrmCancelamentoNfce(dono); });
+    Telas::Registrar(QStringLiteral("TFrmInutilizacaoNfce"),
+                     [](QWidget *dono) { return new TFrmInutilizacaoNfce(dono); });
 }
