@@ -202,8 +202,8 @@ END$$
 -- Records the voiding the state's service registered (cStat 102) of numbers pInicial to pFinal of
 -- series pSerie: a row of InutilizacaoNfce with the justification, the protocol, the retInutNFe as
 -- received and the user who asked, and the range's numbers that were taken without a note in use
--- ('RESERVADA', 'REJEITADA') become 'INUTILIZADA'. The state's word stands: a number issued in the
--- meantime keeps its note. Refused: an invalid range, justification or answer, or a range already
+-- ('RESERVADA', 'REJEITADA') become 'INUTILIZADA'; the series' counter moves past the range. The
+-- state's word stands: a number issued in the meantime keeps its note. Refused: an invalid range, justification or answer, or a range already
 -- recorded.
 CREATE OR REPLACE PROCEDURE SP_InutilizarNfce(
   pSerie INT, pInicial INT, pFinal INT, pJustificativa VARCHAR(255), pProtocolo VARCHAR(20),
@@ -245,6 +245,9 @@ BEGIN
                                 RetornoXml, Usuario)
   VALUES (pCodEmpresa, pSerie, pInicial, pFinal, vJust, pProtocolo, pXml, pUsuario);
   SET vCodigo = LAST_INSERT_ID();
+  -- a voided number is never handed out afterwards
+  UPDATE NumeracaoNfce SET Proximo = GREATEST(Proximo, pFinal + 1)
+   WHERE CodEmpresa = pCodEmpresa AND Serie = pSerie;
   UPDATE Nfce SET Estatus = 'INUTILIZADA', CodInutilizacao = vCodigo
    WHERE CodEmpresa = pCodEmpresa AND Serie = pSerie AND Numero BETWEEN pInicial AND pFinal
      AND Estatus IN ('RESERVADA', 'REJEITADA');

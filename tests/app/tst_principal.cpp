@@ -37,6 +37,8 @@ const TEntrada EntradasGerente[] = {
     {"ActFornecedores", "TFrmFornecedores"},
     {"ActUsuario", "TFrmUsuario"},
     {"ActConfiguracaoFiscal", "TFrmConfiguracaoFiscal"},
+    {"ActCancelamentoNfce", "TFrmCancelamentoNfce"},
+    {"ActInutilizacaoNfce", "TFrmInutilizacaoNfce"},
     {"ActMovimento", "TFrmMovimentoEstoque"},
     {"ActContagemEstoque", "TFrmContagemEstoque"},
     {"ActRelCurvaAbc", "TFrmRelAbc"},

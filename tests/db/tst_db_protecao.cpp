@@ -98,7 +98,7 @@ private slots:
     // without COMMENT 'interno', or a public procedure missing from the contract, shows up here.
     void grantsMatchContract() {
         QSet<QString> esperados = ProcedimentosDoContrato();
-        QCOMPARE(esperados.size(), 69);
+        QCOMPARE(esperados.size(), 74);
         const QSet<QString> concedidos = ProcedimentosConcedidos();
         QSet<QString> testes;
         for (const QString &n : concedidos)

@@ -91,7 +91,8 @@ class TstNfceEventos : public QObject {
                  QStringLiteral(
                      "UPDATE Nfce SET Chave = '%1', CodigoNumerico = 1, TpEmis = 1, DataEmissao = NOW(), "
                      "Xml = '<NFe/>', Estatus = '%2', Protocolo = '135260000000001', ChaveAutorizada = "
-                     "'%1', DataAutorizacao = NOW() - INTERVAL %3 MINUTE, CStat = 100 WHERE CodPedido = %4")
+                     "'%1', DataAutorizacao = NOW() - INTERVAL %3 MINUTE, CStat = IF('%2' = 'REJEITADA', "
+                     "225, 100) WHERE CodPedido = %4")
                      .arg(chave, estatus)
                      .arg(haMinutos)
                      .arg(venda));
