@@ -120,12 +120,17 @@ class TstNfceEventos : public QObject {
                                                  Esquemas + QLatin1Char('/') + esquema, arquivo});
     }
 
-    // The cancellation screen with sale `venda` looked up and `justificativa` typed.
-    std::unique_ptr<TFrmCancelamentoNfce> TelaCancelamento(int venda, const QString &justificativa) {
+    // The cancellation screen with sale `venda` looked up (by its code, or by its note's number) and
+    // `justificativa` typed.
+    std::unique_ptr<TFrmCancelamentoNfce> TelaCancelamento(int venda, const QString &justificativa,
+                                                           bool porNumero = false) {
         auto t = std::make_unique<TFrmCancelamentoNfce>();
         t->resize(1024, 768);
         t->show();
-        QTest::keyClicks(Edit(t.get(), "EdtPedido"), QString::number(venda));
+        if (porNumero)
+            QTest::keyClicks(Edit(t.get(), "EdtNumero"), QString::number(Numero(venda)));
+        else
+            QTest::keyClicks(Edit(t.get(), "EdtPedido"), QString::number(venda));
         Filho<QPushButton>(t.get(), "BtnPesquisar")->click();
         Edit(t.get(), "EdtJustificativa")->setText(justificativa);
         return t;
@@ -326,8 +331,8 @@ private slots:
         QCOMPARE(Devolucoes(venda), 0);
     }
 
-    // The answer to an earlier sending was lost: the service says the event is a duplicate, the
-    // note's protocol says it is cancelled, and the cancellation found there is recorded.
+    // Found by its note's number. The answer to an earlier sending was lost: the service says the event is a
+    // duplicate, the note's protocol says it is cancelled, and the cancellation found there is recorded.
     void duplicidadeResolvidaPelaConsulta() {
         const int venda = Venda(1, 2);
         QVERIFY(venda > 0);
@@ -350,7 +355,8 @@ private slots:
                 "infEvento>"
                 "</retEvento></procEventoNFe></retConsSitNFe>"};
         TGravadorMensagens g;
-        auto t = TelaCancelamento(venda, KJustificativa);
+        auto t = TelaCancelamento(venda, KJustificativa, true);
+        QCOMPARE(Texto(t.get(), "EdtPedido"), QString::number(venda));
         Confirmar(t.get());
         QVERIFY2(g->Textos().size() == 1 &&
                      g->Textos()[0].startsWith(QStringLiteral("NFC-e cancelada (protocolo 352260000077777)")),
