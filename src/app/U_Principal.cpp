@@ -94,6 +94,8 @@ TFrmPrincipal::TFrmPrincipal(QWidget *dono)
     connect(ui->ActMovimento, &QAction::triggered, this, movimento);
     connect(ui->ActContagemEstoque, &QAction::triggered, this, gerente("TFrmContagemEstoque"));
     connect(ui->ActPedidoVendas, &QAction::triggered, this, venda);
+    connect(ui->ActCancelamentoNfce, &QAction::triggered, this, gerente("TFrmCancelamentoNfce"));
+    connect(ui->ActInutilizacaoNfce, &QAction::triggered, this, gerente("TFrmInutilizacaoNfce"));
     connect(ui->ActRelCurvaAbc, &QAction::triggered, this, gerente("TFrmRelAbc"));
     connect(ui->ActRelVendas, &QAction::triggered, this, gerente("TFrmRelVendas"));
     connect(ui->ActRelFechamento, &QAction::triggered, this, gerente("TFrmRelFechamento"));

@@ -38,6 +38,8 @@ const TEntrada EntradasGerente[] = {
     {"ActUsuario", "TFrmUsuario"},
     {"ActConfiguracaoFiscal", "TFrmConfiguracaoFiscal"},
     {"ActPainelFiscal", "TFrmPainelFiscal"},
+    {"ActCancelamentoNfce", "TFrmCancelamentoNfce"},
+    {"ActInutilizacaoNfce", "TFrmInutilizacaoNfce"},
     {"ActMovimento", "TFrmMovimentoEstoque"},
     {"ActContagemEstoque", "TFrmContagemEstoque"},
     {"ActRelCurvaAbc", "TFrmRelAbc"},

@@ -180,7 +180,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
         Textos = LerTextos();
-        QCOMPARE(Textos.size(), 78);
+        QCOMPARE(Textos.size(), 83);
         QString erro;
         Chamadas = LerChamadas(&erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
