@@ -108,6 +108,11 @@ public:
 
     // A direct statement without parameters or result (the till's "SELECT 1" probe reads and drops it).
     void ExecutarDireto(const QString &sql);
+    // Whether the server answering may serve the program: a plain server always; a node of a Galera
+    // cluster only while it is synced within the cluster's primary component (a node cut off from
+    // the others still answers, but refuses calls or holds what the others no longer agree on).
+    // EBancoDados when it does not answer.
+    bool ServidorPronto();
     // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.
     bool TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera);
 
