@@ -684,8 +684,31 @@ void TQuery::LerConjunto(MYSQL_STMT *stmt, unsigned campos, std::vector<TColuna>
 void TQuery::Executar(bool lerResultado) {
     if (FPreparado.trimmed().isEmpty()) throw EFalhaPrograma(QStringLiteral("Comando SQL vazio."));
     auto trava = FConexao.Travar();
-    MYSQL_STMT *stmt = FConexao.Preparar(FPreparado);
+    // Refused by a concurrent commit (a deadlock, or another node of a cluster committing the same
+    // rows first), the call was rolled back whole: each procedure is one transaction (or one
+    // statement) of its own, so it runs again, a few times. Inside the caller's transaction, the
+    // caller's earlier work is gone too: that is the caller's to decide.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            ExecutarUmaVez(FConexao.Preparar(FPreparado), lerResultado);
+            return;
+        } catch (const EFalhaPrograma &) {
+            throw;
+        } catch (const EBancoDados &e) {
+            if (e.Codigo != ER_LOCK_DEADLOCK || FConexao.EmTransacaoTravada()) throw;
+            if (tentativa >= TentativasConflito)
+                throw EBancoDados(QStringLiteral("Outro caixa alterava os mesmos dados ao mesmo tempo e a "
+                                                 "operação não foi gravada. Tente de novo."),
+                                  e.Codigo);
+            Registro::Escrever(QStringLiteral("conflito"),
+                               QStringLiteral("%1: refeita após conflito com outra gravação (%2)")
+                                   .arg(Gateway::NomeDaChamada(FTexto))
+                                   .arg(tentativa));
+        }
+    }
+}
 
+void TQuery::ExecutarUmaVez(MYSQL_STMT *stmt, bool lerResultado) {
     // Parameters, in placeholder order.
     const size_t n = FPosicoes.size();
     if (mysql_stmt_param_count(stmt) != n)

@@ -129,6 +129,8 @@ public:
         GarantirConexao();
         return FMysql;
     }
+    // Inside a transaction begun with StartTransaction; the lock must be held.
+    bool EmTransacaoTravada() const { return FEmTransacao; }
     // Records an error of the connection or of a statement; throws EBancoDados.
     [[noreturn]] void Falhar(st_mysql_stmt *stmt);
 
@@ -214,8 +216,13 @@ public:
 
     static int Vivas() { return FVivas.load(); } // query objects alive now (tests check they are freed)
 
+    // How many times a call that is a transaction of its own runs when a concurrent commit refuses it
+    // (a deadlock, or on a Galera cluster another node's commit of the same rows first).
+    static constexpr int TentativasConflito = 3;
+
 private:
     void Executar(bool lerResultado);
+    void ExecutarUmaVez(st_mysql_stmt *stmt, bool lerResultado);
     // The current result set of the statement, whole, into columns and cells (row by row).
     void LerConjunto(st_mysql_stmt *stmt, unsigned campos, std::vector<TColuna> &colunas,
                      std::vector<QVariant> &celulas);

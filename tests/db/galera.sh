@@ -2,16 +2,17 @@
 # The database on a three-node Galera cluster started here, in a temporary folder:
 #  - db-apply.sh prepares it through node 1, and every node has every table, each InnoDB with a
 #    primary key (what Galera replicates);
-#  - a payment made on one node and the closing of its shift committed meanwhile on another cannot
-#    both stand: the payment is refused with a deadlock (the caller repeats it), the shift's totals
-#    are what closing counted, and the sale is still open;
+#  - a payment under way on one node and the closing of its shift committed meanwhile on another
+#    cannot both stand: the payment is refused with a deadlock (the caller repeats it), the shift's
+#    totals are what closing counted, and the sale is still open;
 #  - the procedures' contract (tst_contract) holds when the program talks to node 2;
-#  - the connection check (tst_sonda_galera) sees a synced node as online, and node 1 cut off from
-#    the others (stopped with SIGSTOP: it loses the quorum) as offline, until they are back.
-#   galera.sh TST_CONTRACT TST_SONDA_GALERA
+#  - tst_galera: a call on node 1 refused because node 2 committed the same row first is repeated
+#    and succeeds; the connection check sees a synced node as online, and node 1 cut off from the
+#    others (stopped with SIGSTOP: it loses the quorum) as offline, until they are back.
+#   galera.sh TST_CONTRACT TST_GALERA
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
-contrato=$1 sonda=$2
+contrato=$1 galera=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-galera.XXXXXX")
 parados=()
 parar() {
@@ -71,10 +72,11 @@ done
 # The procedures' contract, through node 2.
 VAREKO_TESTE_SOCKET="$tmp/c/no2/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo "$contrato" \
   || falha "contrato dos procedimentos pelo nó 2"
-# The connection check on a synced node, then on node 1 cut off from the other two.
+# A conflict with node 2 and the connection check on synced nodes, then on node 1 cut off from the
+# other two.
 sondar() {
   VAREKO_TESTE_SOCKET="$tmp/c/no$1/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo VAREKO_SONDA_ESPERADA=$2 \
-    "$sonda" >"$tmp/sonda.log" 2>&1 || { cat "$tmp/sonda.log" >&2; falha "nó $1 deveria estar $2"; }
+    "$galera" >"$tmp/sonda.log" 2>&1 || { cat "$tmp/sonda.log" >&2; falha "tst_galera no nó $1 ($2)"; }
 }
 estado() { no 1 -e "SHOW GLOBAL STATUS LIKE 'wsrep_cluster_status'" | cut -f2; }
 esperar_estado() {
@@ -82,7 +84,9 @@ esperar_estado() {
   falha "o nó 1 não chegou a $1 (está $(estado))"
 }
 sondar 2 online
-sondar 1 online
+VAREKO_GALERA_OUTRO_SOCKET="$tmp/c/no2/mysqld.sock" sondar 1 online
+grep -q "^PASS .*conflictWithAnotherNodeIsRetriedOutsideTransactions" "$tmp/sonda.log" \
+  || { cat "$tmp/sonda.log" >&2; falha "o conflito entre nós não foi testado"; }
 parados=("$(tr -dc '0-9' <"$tmp/c/no2/mysqld.pid")" "$(tr -dc '0-9' <"$tmp/c/no3/mysqld.pid")")
 kill -STOP "${parados[@]}"
 esperar_estado non-Primary
