@@ -4,7 +4,8 @@
 #    primary key (what Galera replicates);
 #  - a payment under way on one node and the closing of its shift committed meanwhile on another
 #    cannot both stand: the payment is refused with a deadlock (the caller repeats it), the shift's
-#    totals are what closing counted, and the sale is still open;
+#    totals are what closing counted, and the sale is still open; sent at the same instant, many
+#    times, every closed shift counts exactly the sales paid on it;
 #  - the procedures' contract (tst_contract) holds when the program talks to node 2;
 #  - tst_galera: a call on node 1 refused because node 2 committed the same row first is repeated
 #    and succeeds; the connection check sees a synced node as online, and node 1 cut off from the
@@ -68,6 +69,24 @@ for i in 1 2 3; do
     SELECT DinheiroLancado, DataFechamento IS NOT NULL FROM MovimentoCaixa WHERE CaixaID = 1" | tr '\n\t' '  ')
   [[ "$estado" == "ABERTO 0.0000 1 " ]] || falha "nó $i depois do conflito: $estado"
 done
+
+# Payment on node 1 and closing on node 3 sent at the same instant: whichever stands, every closed
+# shift has counted exactly the sales paid on it.
+for _ in $(seq 1 12); do
+  no 1 vareko_modelo -e "CALL SP_AbrirCaixa(1, 1, 100, 1, $cnpj)" 2>/dev/null || true
+  venda=$(no 1 vareko_modelo -e "CALL SP_InserirPedidoVenda(NOW(), 0, 0, 0, 10, 1, 1, $cnpj); SELECT @VendaIniciada")
+  no 1 vareko_modelo -e "CALL SP_AlterarPedidoVenda(NOW(), 0, 0, 0, 10, 0, 0, 10, 0, 0, 0, 0, $venda, 1, $cnpj)" \
+    >/dev/null 2>&1 &
+  pagamento=$!
+  no 3 vareko_modelo -e "CALL SP_FechamentoCaixa(100, 100, 0, 0, 0, 0, 0, 0, 0, 1, 1, $cnpj, 0)" >/dev/null 2>&1 || true
+  wait "$pagamento" || true
+done
+sleep 1
+errados=$(no 2 vareko_modelo -e "SELECT m.MovimentoID FROM MovimentoCaixa m
+  WHERE m.DataFechamento IS NOT NULL
+    AND m.DinheiroLancado <> (SELECT COALESCE(SUM(p.Dinheiro), 0) FROM PedidoVenda p
+                               WHERE p.MovimentoID = m.MovimentoID AND p.Estatus = 'FECHADO')")
+[[ -z "$errados" ]] || falha "turnos fechados sem contar vendas pagas neles: $errados"
 
 # The procedures' contract, through node 2.
 VAREKO_TESTE_SOCKET="$tmp/c/no2/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo "$contrato" \
