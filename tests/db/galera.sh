@@ -72,14 +72,18 @@ done
 
 # Payment on node 1 and closing on node 3 sent at the same instant: whichever stands, every closed
 # shift has counted exactly the sales paid on it.
-for _ in $(seq 1 12); do
+for _ in $(seq 1 15); do
   no 1 vareko_modelo -e "CALL SP_AbrirCaixa(1, 1, 100, 1, $cnpj)" 2>/dev/null || true
   venda=$(no 1 vareko_modelo -e "CALL SP_InserirPedidoVenda(NOW(), 0, 0, 0, 10, 1, 1, $cnpj); SELECT @VendaIniciada")
+  sleep 0.2
   no 1 vareko_modelo -e "CALL SP_AlterarPedidoVenda(NOW(), 0, 0, 0, 10, 0, 0, 10, 0, 0, 0, 0, $venda, 1, $cnpj)" \
     >/dev/null 2>&1 &
   pagamento=$!
-  no 3 vareko_modelo -e "CALL SP_FechamentoCaixa(100, 100, 0, 0, 0, 0, 0, 0, 0, 1, 1, $cnpj, 0)" >/dev/null 2>&1 || true
+  no 3 vareko_modelo -e "CALL SP_FechamentoCaixa(100, 100, 0, 0, 0, 0, 0, 0, 0, 1, 1, $cnpj, 0)" >/dev/null 2>&1 &
+  fechamento=$!
   wait "$pagamento" || true
+  wait "$fechamento" || true
+  sleep 0.3
 done
 sleep 1
 errados=$(no 2 vareko_modelo -e "SELECT m.MovimentoID FROM MovimentoCaixa m
