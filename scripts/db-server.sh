@@ -3,6 +3,13 @@
 #   db-server.sh start DATADIR [--port N] [--bind ADDR] [-- SERVER OPTIONS...]   (no --port: socket only)
 #   db-server.sh stop DATADIR
 #   db-server.sh status DATADIR
+#   db-server.sh cluster DIR [--nodes N] [-- SERVER OPTIONS...]   a Galera cluster of N nodes (3)
+#   db-server.sh cluster-stop DIR
+#   db-server.sh cluster-node DIR I start|stop|kill               one node out of / into the cluster
+# A cluster's node I lives in DIR/noI (a server as above: DIR/noI/mysqld.sock, plus a TCP port on
+# loopback); its Galera ports (replication, IST, SST) are chosen free on loopback when the cluster is
+# first made and kept in DIR/cluster.conf. The node that was stopped last (Galera's grastate.dat says
+# safe_to_bootstrap) starts the cluster again, the others join it and are waited for until synced.
 # The socket is DATADIR/mysqld.sock; the server runs as the calling user and the calling user is the
 # server's administrator (unix-socket authentication). It runs with the server's durable defaults
 # (the log flushed and synced at every commit); throwaway servers may relax that with options after
@@ -12,6 +19,9 @@
 set -euo pipefail
 
 cmd=${1:-}; datadir=${2:-}
+case "$cmd" in cluster|cluster-stop|cluster-node)
+  exec "$(dirname "$0")/db-cluster.sh" "$@" ;;
+esac
 [[ -n "$cmd" && -n "$datadir" ]] || { echo "uso: $0 start|stop|status PASTA [--port N] [--bind ENDERECO] [-- OPÇÕES]" >&2; exit 2; }
 shift 2
 port=""; bind="127.0.0.1"; extra=()
@@ -64,13 +74,19 @@ case "$cmd" in
     fi
     net=(--skip-networking)
     [[ -n "$port" ]] && net=(--port="$port" --bind-address="$bind")
-    "$servidor" --no-defaults --user="$me" --datadir="$datadir/data" --tmpdir="$datadir/tmp" \
+    # No option file but the folder's own my.cnf, when there is one (a Galera node's: the state
+    # transfer scripts read it too, and it sets the memory, which mariabackup refuses from the
+    # command line).
+    opcoes=(--no-defaults) memoria=(--innodb-buffer-pool-size=256M)
+    [[ -f "$datadir/my.cnf" ]] && opcoes=(--defaults-file="$datadir/my.cnf") memoria=()
+    "$servidor" "${opcoes[@]}" --user="$me" --datadir="$datadir/data" --tmpdir="$datadir/tmp" \
       --socket="$sock" --pid-file="$pidf" "${net[@]}" \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-      --innodb-buffer-pool-size=256M "${extra[@]}" \
+      "${memoria[@]}" "${extra[@]}" \
       --log-error="$datadir/error.log" >/dev/null 2>&1 &
     novo=$!
-    for _ in $(seq 1 300); do
+    # A Galera node joining a cluster first copies the others' data: it may take longer to answer.
+    for _ in $(seq 1 $((${VAREKO_DB_ESPERA:-30} * 10))); do
       if responde; then
         echo "servidor ativo: socket $sock${port:+, porta $port}"; exit 0
       fi

@@ -7,7 +7,8 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libxlsxwriter-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl
       openssl dpkg-dev file xvfb xdotool imagemagick x11-utils
       qt6-translations-l10n locales openbox python3-openpyxl ccache lintian clang-format lld
-      libxmlsec1-dev xmlsec1 libxml2-utils)
+      libxmlsec1-dev xmlsec1 libxml2-utils
+      galera-4 mariadb-backup socat rsync)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -91,7 +91,10 @@ BEGIN
     SELECT CaixaID INTO vCaixa FROM Caixa
      WHERE CodEmpresa = pCodEmpresa AND CaixaID = vCaixa LOCK IN SHARE MODE;
     SELECT MovimentoID INTO vMov FROM MovimentoCaixa
-     WHERE CaixaID = vCaixa AND Aberto = 1 LOCK IN SHARE MODE;
+     WHERE CaixaID = vCaixa AND Aberto = 1 FOR UPDATE;
+    -- the payment writes its shift: with several servers, only rows written are checked against
+    -- the other servers' commits, and closing the shift writes it too
+    UPDATE MovimentoCaixa SET Lancamentos = Lancamentos + 1 WHERE MovimentoID = vMov;
   END IF;
   CALL sp_TravarVendaAberta(pCodigo, pCodEmpresa);
   IF vMov IS NULL THEN

@@ -54,4 +54,21 @@ BEGIN
   DO SLEEP(pSegundos);
   SELECT 1 AS Pronto;
 END$$
+-- Appends to a row in a transaction of its own that lasts pSegundos, so that a commit elsewhere can
+-- refuse it; returns how many times this session ran it (the gateway repeats a refused call).
+CREATE OR REPLACE PROCEDURE SP_TesteAcrescentar(pCodigo INT, pTexto VARCHAR(20), pSegundos DOUBLE)
+BEGIN
+  DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
+  DECLARE EXIT HANDLER FOR SQLEXCEPTION
+  BEGIN
+    IF vTx THEN ROLLBACK; END IF;
+    RESIGNAL;
+  END;
+  SET @TesteTentativas = COALESCE(@TesteTentativas, 0) + 1;
+  IF vTx THEN START TRANSACTION; END IF;
+  UPDATE TesteRegistro SET Texto = CONCAT(Texto, pTexto) WHERE Codigo = pCodigo;
+  DO SLEEP(pSegundos);
+  IF vTx THEN COMMIT; END IF;
+  SELECT @TesteTentativas AS Tentativas;
+END$$
 DELIMITER ;

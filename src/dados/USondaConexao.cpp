@@ -41,8 +41,7 @@ TSondaConexao::TSondaConexao(TConexao &principal, std::chrono::seconds resposta,
             }
             bool ok = false;
             try {
-                estado->Conexao.ExecutarDireto(QStringLiteral("SELECT 1"));
-                ok = true;
+                ok = estado->Conexao.ServidorPronto();
             } catch (...) {
                 ok = false; // the next check connects again
             }

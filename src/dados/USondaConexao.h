@@ -1,7 +1,9 @@
 #pragma once
 // Watches the database server from a connection of its own (a second session of the program's
 // user, with the program connection's settings as they are now), so that a screen's long call never
-// makes a healthy server look offline and a hung server is seen within a few seconds. Each check
+// makes a healthy server look offline and a hung server is seen within a few seconds. A node of a
+// Galera cluster that answers but is not synced within the cluster's primary component counts as
+// offline (TConexao::ServidorPronto). Each check
 // runs on a worker thread with short connect and answer time-outs; the answer comes back on the
 // owner's thread as the signal Verificada. A check that has not answered after `Atraso` counts as
 // the server not answering. A failed check tells the program's connection to make sure of its own

@@ -324,6 +324,27 @@ void TConexao::ExecutarDireto(const QString &sql) {
     ExecutarSemTrava(sql);
 }
 
+bool TConexao::ServidorPronto() {
+    // wsrep_on is OFF on a plain server and absent from one built without Galera.
+    static const char sql[] =
+        "SELECT (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES"
+        "         WHERE VARIABLE_NAME = 'WSREP_ON'),"
+        "       (SELECT GROUP_CONCAT(VARIABLE_VALUE ORDER BY VARIABLE_NAME SEPARATOR ' ')"
+        "          FROM information_schema.GLOBAL_STATUS"
+        "         WHERE VARIABLE_NAME IN ('WSREP_CLUSTER_STATUS', 'WSREP_LOCAL_STATE', 'WSREP_READY'))";
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    GarantirConexao();
+    if (mysql_real_query(FMysql, sql, sizeof sql - 1) != 0) FalharConexao();
+    MYSQL_RES *res = mysql_store_result(FMysql);
+    if (!res) FalharConexao();
+    const MYSQL_ROW linha = mysql_fetch_row(res);
+    const bool galera = linha && linha[0] && std::strcmp(linha[0], "ON") == 0;
+    // cluster status, local state (4: Synced), ready, in the order of their names
+    const bool pronto = !galera || (linha[1] && std::strcmp(linha[1], "Primary 4 ON") == 0);
+    mysql_free_result(res);
+    return pronto;
+}
+
 bool TConexao::TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera) {
     std::unique_lock<std::timed_mutex> trava(FTrava, std::defer_lock);
     if (!trava.try_lock_for(espera)) return false;
@@ -663,8 +684,31 @@ void TQuery::LerConjunto(MYSQL_STMT *stmt, unsigned campos, std::vector<TColuna>
 void TQuery::Executar(bool lerResultado) {
     if (FPreparado.trimmed().isEmpty()) throw EFalhaPrograma(QStringLiteral("Comando SQL vazio."));
     auto trava = FConexao.Travar();
-    MYSQL_STMT *stmt = FConexao.Preparar(FPreparado);
+    // Refused by a concurrent commit (a deadlock, or another node of a cluster committing the same
+    // rows first), the call was rolled back whole: each procedure is one transaction (or one
+    // statement) of its own, so it runs again, a few times. Inside the caller's transaction, the
+    // caller's earlier work is gone too: that is the caller's to decide.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            ExecutarUmaVez(FConexao.Preparar(FPreparado), lerResultado);
+            return;
+        } catch (const EFalhaPrograma &) {
+            throw;
+        } catch (const EBancoDados &e) {
+            if (e.Codigo != ER_LOCK_DEADLOCK || FConexao.EmTransacaoTravada()) throw;
+            if (tentativa >= TentativasConflito)
+                throw EBancoDados(QStringLiteral("Outro caixa alterava os mesmos dados ao mesmo tempo e a "
+                                                 "operação não foi gravada. Tente de novo."),
+                                  e.Codigo);
+            Registro::Escrever(QStringLiteral("conflito"),
+                               QStringLiteral("%1: refeita após conflito com outra gravação (%2)")
+                                   .arg(Gateway::NomeDaChamada(FTexto))
+                                   .arg(tentativa));
+        }
+    }
+}
 
+void TQuery::ExecutarUmaVez(MYSQL_STMT *stmt, bool lerResultado) {
     // Parameters, in placeholder order.
     const size_t n = FPosicoes.size();
     if (mysql_stmt_param_count(stmt) != n)

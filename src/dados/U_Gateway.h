@@ -108,6 +108,11 @@ public:
 
     // A direct statement without parameters or result (the till's "SELECT 1" probe reads and drops it).
     void ExecutarDireto(const QString &sql);
+    // Whether the server answering may serve the program: a plain server always; a node of a Galera
+    // cluster only while it is synced within the cluster's primary component (a node cut off from
+    // the others still answers, but refuses calls or holds what the others no longer agree on).
+    // EBancoDados when it does not answer.
+    bool ServidorPronto();
     // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.
     bool TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera);
 
@@ -124,6 +129,8 @@ public:
         GarantirConexao();
         return FMysql;
     }
+    // Inside a transaction begun with StartTransaction; the lock must be held.
+    bool EmTransacaoTravada() const { return FEmTransacao; }
     // Records an error of the connection or of a statement; throws EBancoDados.
     [[noreturn]] void Falhar(st_mysql_stmt *stmt);
 
@@ -209,8 +216,13 @@ public:
 
     static int Vivas() { return FVivas.load(); } // query objects alive now (tests check they are freed)
 
+    // How many times a call that is a transaction of its own runs when a concurrent commit refuses it
+    // (a deadlock, or on a Galera cluster another node's commit of the same rows first).
+    static constexpr int TentativasConflito = 3;
+
 private:
     void Executar(bool lerResultado);
+    void ExecutarUmaVez(st_mysql_stmt *stmt, bool lerResultado);
     // The current result set of the statement, whole, into columns and cells (row by row).
     void LerConjunto(st_mysql_stmt *stmt, unsigned campos, std::vector<TColuna> &colunas,
                      std::vector<QVariant> &celulas);
