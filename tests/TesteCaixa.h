@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -82,6 +83,28 @@ inline void AbrirCaixa(int caixa) {
             q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(DbFixture::Empresa1);
             q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(QString::fromLatin1(DbFixture::Cnpj1));
         });
+}
+
+// Register `caixa` open, opened when it is not (`adm`: the server's administrator), and this till
+// printing in code page 850 to the file `impressora`.
+inline void CaixaEImpressora(TConexao &adm, int caixa, const QString &impressora) {
+    if (DbFixture::Escalar(adm, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = %1 AND "
+                                               "DataFechamento IS NULL")
+                                    .arg(caixa))
+            .toInt() == 0)
+        AbrirCaixa(caixa);
+    DM->Configuracao.DispositivoImpressora = impressora;
+    DM->Configuracao.PaginaCodigo = QStringLiteral("pc850");
+}
+
+// What the till printed to the file `impressora` since the last look; the file is gone after it.
+inline QByteArray Impresso(const QString &impressora) {
+    QFile f(impressora);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    f.close();
+    QFile::remove(impressora);
+    return b;
 }
 
 } // namespace TesteCaixa

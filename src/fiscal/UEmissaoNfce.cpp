@@ -49,7 +49,12 @@ std::optional<TDanfeNfce> TEmissaoNfce::Emitir(int codPedido) {
     nfce.Dm = Dm;
     nfce.CodEmpresa = CodEmpresa;
     nfce.CodCnpj = CodCnpj;
-    if (!nfce.Ativa()) {
+    TConfiguracaoFiscalModel configuracao;
+    configuracao.Dm = Dm;
+    configuracao.CodEmpresa = CodEmpresa;
+    configuracao.CodCnpj = CodCnpj;
+    // one reading of the settings says whether notes are on and how to issue them
+    if (!configuracao.Carregar() || !configuracao.Ativo) {
         // Off, or the server could not be asked: in the latter case the number the closing took (if
         // any) stays listed for voiding, and the lost link is the till's light's business.
         if (!Dm->Conn.Conectado())
@@ -57,16 +62,9 @@ std::optional<TDanfeNfce> TEmissaoNfce::Emitir(int codPedido) {
                 QStringLiteral("Sem conexão com o banco de dados: %1").arg(Gateway::UltimaFalha().Mensagem));
         return std::nullopt;
     }
-    TConfiguracaoFiscalModel configuracao;
-    configuracao.Dm = Dm;
-    configuracao.CodEmpresa = CodEmpresa;
-    configuracao.CodCnpj = CodCnpj;
     TDanfeNfce danfe;
     TNfceEmitida emitida;
     try {
-        if (!configuracao.Carregar())
-            throw ENfce(QStringLiteral("As configurações fiscais não puderam ser lidas: %1")
-                            .arg(Gateway::UltimaFalha().Mensagem));
         if (Dm->Configuracao.Certificado.isEmpty())
             throw ENfce(QStringLiteral("O certificado digital não está configurado neste caixa."));
         danfe.Dados = nfce.Dados(codPedido);

@@ -74,14 +74,7 @@ class TstAutorizacaoNfce : public QObject {
         TesteCaixa::Tecla(F.get(), Qt::Key_F7);
         return venda;
     }
-    QByteArray Impresso() {
-        QFile f(Impressora);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        const QByteArray b = f.readAll();
-        f.close();
-        QFile::remove(Impressora);
-        return b;
-    }
+    QByteArray Impresso() { return TesteCaixa::Impresso(Impressora); }
     // Bodies the stand-in received for `servico` that carry `chave`.
     int Enviados(const QString &servico, const QString &chave) {
         int n = 0;
@@ -116,13 +109,8 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(QStringLiteral("vareko_t_autorizacao_nfce")));
         Adm.Conectar();
-        if (Sql(QStringLiteral(
-                    "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
-                .toInt() == 0)
-            AbrirCaixa(2);
         Impressora = Pasta.filePath(QStringLiteral("impressora.bin"));
-        DM->Configuracao.DispositivoImpressora = Impressora;
-        DM->Configuracao.PaginaCodigo = QStringLiteral("pc850");
+        CaixaEImpressora(Adm, 2, Impressora);
         QString erro;
         QVERIFY2(TesteCaixaFiscal::Ligar(Empresa1, QString::fromLatin1(Cnpj1), erro), qPrintable(erro));
         const TCertificado proprio = TesteCaixaFiscal::PrepararCaixa(DM->Configuracao, Pasta.path(), KSenha);

@@ -50,14 +50,7 @@ class TstNfceCaixa : public QObject {
         if (!campoVisivel) qWarning("the payment screen did not offer the consumer's document");
         return venda;
     }
-    QByteArray Impresso() {
-        QFile f(Impressora);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        const QByteArray b = f.readAll();
-        f.close();
-        QFile::remove(Impressora);
-        return b;
-    }
+    QByteArray Impresso() { return TesteCaixa::Impresso(Impressora); }
 
 private slots:
     void initTestCase() {
@@ -66,13 +59,8 @@ private slots:
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
         Adm.Configurar(Admin(QStringLiteral("vareko_t_nfce_caixa")));
         Adm.Conectar();
-        if (Sql(QStringLiteral(
-                    "SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND DataFechamento IS NULL"))
-                .toInt() == 0)
-            AbrirCaixa(2);
         Impressora = Pasta.filePath(QStringLiteral("impressora.bin"));
-        DM->Configuracao.DispositivoImpressora = Impressora;
-        DM->Configuracao.PaginaCodigo = QStringLiteral("pc850");
+        CaixaEImpressora(Adm, 2, Impressora);
 
         // the company's settings, as the manager saves them; this till's certificate and secrets
         QString erro;
