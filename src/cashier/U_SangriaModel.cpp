@@ -20,3 +20,17 @@ bool TSangriaModel::Inserir() {
             });
     });
 }
+
+bool TSangriaModel::TotalSangrias(TMoeda &total) {
+    TMemTable resumo;
+    if (!Gateway::TentarAbrirEm(Dm->Conn, resumo,
+                                QStringLiteral("Call SP_ResumoFinanceiro(:IdCaixa,:CodEmpresa,:CodCnpj)"),
+                                [this](TQuery &q) {
+                                    q.ParamByName(QStringLiteral("IdCaixa")).SetAsInteger(Caixa);
+                                    q.ParamByName(QStringLiteral("CodEmpresa")).SetAsInteger(CodEmpresa);
+                                    q.ParamByName(QStringLiteral("CodCnpj")).SetAsString(CodCnpj);
+                                }))
+        return false;
+    total = resumo.IsEmpty() ? TMoeda() : resumo.FieldByName(QStringLiteral("Sangria")).AsCurrency();
+    return true;
+}

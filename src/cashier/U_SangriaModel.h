@@ -1,5 +1,7 @@
 #pragma once
 // A cash withdrawal from the drawer of a register.
+#include "UMoeda.h"
+
 #include <QString>
 
 class TDM;
@@ -25,4 +27,7 @@ public:
 
     // Books the withdrawal (Sp_InserirSangria); false on any error.
     bool Inserir();
+    // The withdrawals booked on the register's open shift so far (SP_ResumoFinanceiro); false on
+    // any error.
+    bool TotalSangrias(TMoeda &total);
 };

@@ -224,9 +224,25 @@ bool NomeOuEndereco(const QString &valor) {
 // the file keeps.
 const QString Vazia = QStringLiteral("não pode ficar vazia");
 
+// One server, or the nodes of a cluster in the order to try them: "name", "name:port" or "[v6]:port",
+// separated by commas (kept as "a, b:3307, c").
 QString Servidor(QString &v) {
     if (v.isEmpty()) return Vazia;
-    return NomeOuEndereco(v) ? QString() : QStringLiteral("deve ser o nome ou o endereço do servidor");
+    static const QRegularExpression separador(QStringLiteral("[,;\\s]+"));
+    static const QRegularExpression comPorta(QStringLiteral("^(?:\\[([^\\]]+)\\]|([^:]+)):(\\d{1,5})$"));
+    QStringList nos;
+    for (const QString &e : v.split(separador, Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = comPorta.match(e);
+        const QString nome = !m.hasMatch() ? e : m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        const uint porta = m.hasMatch() ? m.captured(3).toUInt() : 3306;
+        if (!NomeOuEndereco(nome) || porta == 0 || porta > 65535)
+            return QStringLiteral("deve ser o nome ou o endereço do servidor (ou uma lista deles, separados "
+                                  "por vírgulas, com :porta quando não for a 3306)");
+        nos << e;
+    }
+    if (nos.isEmpty()) return Vazia;
+    v = nos.join(QStringLiteral(", "));
+    return QString();
 }
 QString HostOpcional(QString &v) {
     return v.isEmpty() || NomeOuEndereco(v) ? QString()

@@ -13,6 +13,7 @@
 #include <mysqld_error.h>
 
 #include <ma_pvio.h> // after mysql.h: the transport's time-out setter, for a connection already open
+#include <poll.h>
 
 std::atomic<int> TQuery::FVivas{0};
 
@@ -29,7 +30,8 @@ bool ErroDeConexao(unsigned erro) {
            erro == CR_CONNECTION_ERROR || erro == CR_SERVER_LOST_EXTENDED ||
            erro == CR_COMMANDS_OUT_OF_SYNC || erro == ER_CONNECTION_KILLED || erro == ER_SERVER_SHUTDOWN ||
            erro == ER_NET_READ_INTERRUPTED || erro == ER_NET_WRITE_INTERRUPTED ||
-           erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR;
+           erro == ER_NET_ERROR_ON_WRITE || erro == ER_NET_READ_ERROR ||
+           erro == ER_UNKNOWN_COM_ERROR; // a node of a cluster that left its primary component
 }
 
 // The clock time exactly as the value holds it. It does not go through the local time zone: a time
@@ -124,6 +126,35 @@ struct TBuffer {
 
 } // namespace
 
+// --- TParametrosConexao ---------------------------------------------------------------------------
+
+std::vector<TParametrosConexao> TParametrosConexao::Nos() const {
+    std::vector<TParametrosConexao> nos;
+    if (!Socket.trimmed().isEmpty()) {
+        for (const QString &s : Socket.split(u',', Qt::SkipEmptyParts)) {
+            nos.push_back(*this);
+            nos.back().Socket = s.trimmed();
+        }
+        return nos;
+    }
+    static const QRegularExpression separador(QStringLiteral("[,;\\s]+"));
+    // "[v6]:port", "[v6]", "host:port", "host", or a bare v6 address (more than one colon)
+    static const QRegularExpression entrada(QStringLiteral("^(?:\\[([^\\]]+)\\]|([^:]+))(?::(\\d{1,5}))?$"));
+    for (const QString &e : Servidor.split(separador, Qt::SkipEmptyParts)) {
+        TParametrosConexao no = *this;
+        const QRegularExpressionMatch m = entrada.match(e);
+        if (m.hasMatch()) {
+            no.Servidor = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            if (!m.captured(3).isEmpty()) no.Porta = m.captured(3).toUInt();
+        } else {
+            no.Servidor = e;
+        }
+        nos.push_back(no);
+    }
+    if (nos.empty()) nos.push_back(*this);
+    return nos;
+}
+
 // --- TConexao ------------------------------------------------------------------------------------
 
 TConexao::TConexao() = default;
@@ -161,8 +192,11 @@ bool TConexao::InTransaction() const {
 }
 
 QString TConexao::Destino() const {
-    if (!FParametros.Socket.isEmpty()) return FParametros.Socket;
-    return QStringLiteral("%1:%2").arg(FParametros.Servidor).arg(FParametros.Porta);
+    if (!FDestinoAtual.isEmpty() && (FMysql || FPerdida)) return FDestinoAtual;
+    QStringList nomes;
+    for (const TParametrosConexao &no : FParametros.Nos())
+        nomes << (no.Socket.isEmpty() ? QStringLiteral("%1:%2").arg(no.Servidor).arg(no.Porta) : no.Socket);
+    return nomes.join(QStringLiteral(", "));
 }
 
 TConexao::TLigacao TConexao::Ligacao() {
@@ -190,10 +224,27 @@ void TConexao::FecharInterno() {
     FEmTransacao = false;
 }
 
+namespace {
+
+// With several servers, whether the server has closed this idle link (it died, or a node left the
+// cluster and shut its clients out): between calls nothing may be waiting to be read, so anything
+// readable, or a hang-up, means the link is gone. One look, no waiting.
+bool LigacaoFechadaPeloServidor(MYSQL *mysql) {
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd == MARIADB_INVALID_SOCKET) return true;
+    pollfd p{static_cast<int>(fd), static_cast<short>(POLLIN | POLLRDHUP), 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+} // namespace
+
 void TConexao::GarantirConexao() {
     // The server was seen failing from elsewhere (the till's watcher): this link may have died with
     // it without knowing; one round trip tells before a call is sent on it.
     if (FSuspeita.exchange(false) && FMysql && !FPerdida && mysql_ping(FMysql) != 0) MarcarPerdida();
+    // With a list, a link whose server went away is left for the next server before a call is sent
+    // on it, so the call itself is not lost (a single server keeps failing the one call).
+    if (FNos > 1 && FMysql && !FPerdida && LigacaoFechadaPeloServidor(FMysql)) MarcarPerdida();
     if (FMysql && !FPerdida) return;
     if (FEmTransacao) {
         // The server rolled the transaction back with the old connection; the caller must learn it.
@@ -204,25 +255,51 @@ void TConexao::GarantirConexao() {
         throw EBancoDados(QStringLiteral("A conexão com o servidor foi perdida durante a transação."),
                           CR_SERVER_LOST, true);
     }
+    // A link lost on one server moves to the next; otherwise the list is tried from the server
+    // last used (the first, at the start), each once.
+    const bool perdida = FPerdida;
     FecharInterno();
+    const std::vector<TParametrosConexao> nos = FParametros.Nos();
+    FNos = nos.size();
+    const size_t inicio = (FNo + (perdida ? 1 : 0)) % FNos;
+    QString falhas;
+    for (size_t k = 0; k < FNos; ++k) {
+        const size_t i = (inicio + k) % FNos;
+        try {
+            ConectarNo(nos[i]);
+            FNo = i;
+            return;
+        } catch (const EBancoDados &e) {
+            if (FNos == 1) throw;
+            if (falhas.isEmpty()) falhas = e.Mensagem();
+        }
+    }
+    throw EBancoDados(QStringLiteral("Nenhum dos servidores do banco de dados em Banco/Servidor respondeu "
+                                     "(%1). %2")
+                          .arg(Destino(), falhas),
+                      CR_CONN_HOST_ERROR, true);
+}
+
+// Opens the link to one server of the list; EBancoDados when it cannot be reached, refuses, or is a
+// node of a cluster that may not serve the program now.
+void TConexao::ConectarNo(const TParametrosConexao &no) {
     FMysql = mysql_init(nullptr);
     if (!FMysql) throw EBancoDados(QStringLiteral("Memória insuficiente para a conexão."));
-    const unsigned int tc = FParametros.TimeoutConexao, tl = FParametros.TimeoutLeitura,
-                       te = FParametros.TimeoutEscrita;
+    const unsigned int tc = no.TimeoutConexao, tl = no.TimeoutLeitura, te = no.TimeoutEscrita;
     mysql_optionsv(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &tc);
     mysql_optionsv(FMysql, MYSQL_OPT_READ_TIMEOUT, &tl);
     mysql_optionsv(FMysql, MYSQL_OPT_WRITE_TIMEOUT, &te);
     mysql_optionsv(FMysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     const my_bool naoReconectar = 0;
     mysql_optionsv(FMysql, MYSQL_OPT_RECONNECT, &naoReconectar);
-    const QByteArray tlsCa = FParametros.TlsCa.toLocal8Bit();
-    if (FParametros.Tls) {
+    const QByteArray tlsCa = no.TlsCa.toLocal8Bit();
+    if (no.Tls) {
         // The library checks the certificate chain whenever it is given authorities, and the
         // server's name when asked to; unverified means neither (encrypted only).
-        const my_bool exigir = 1, verificar = FParametros.TlsVerificar ? 1 : 0;
+        const my_bool exigir = 1, verificar = no.TlsVerificar ? 1 : 0;
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &exigir);
         mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verificar);
-        if (FParametros.TlsVerificar) {
+        if (no.TlsVerificar) {
             if (!tlsCa.isEmpty())
                 mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, tlsCa.constData());
             else
@@ -231,33 +308,66 @@ void TConexao::GarantirConexao() {
     }
     QString senha;
     try {
-        senha = FParametros.Senha ? FParametros.Senha() : QString();
+        senha = no.Senha ? no.Senha() : QString();
     } catch (const std::exception &e) {
         FecharInterno();
         throw EBancoDados(QString::fromUtf8(e.what()));
     }
-    const QByteArray host = FParametros.Servidor.toUtf8(), usuario = FParametros.Usuario.toUtf8(),
-                     banco = FParametros.Banco.toUtf8(), socket = FParametros.Socket.toUtf8();
+    const QByteArray host = no.Servidor.toUtf8(), usuario = no.Usuario.toUtf8(), banco = no.Banco.toUtf8(),
+                     socket = no.Socket.toUtf8();
     QByteArray senhaBytes = senha.toUtf8();
     senha.fill(QChar(u'\0'));
-    const bool porSocket = !FParametros.Socket.isEmpty();
-    MYSQL *ok =
-        mysql_real_connect(FMysql, porSocket ? "localhost" : host.constData(), usuario.constData(),
-                           senhaBytes.constData(), banco.constData(), porSocket ? 0 : FParametros.Porta,
-                           porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
+    const bool porSocket = !no.Socket.isEmpty();
+    FDestinoAtual = porSocket ? no.Socket : QStringLiteral("%1:%2").arg(no.Servidor).arg(no.Porta);
+    MYSQL *ok = mysql_real_connect(FMysql, porSocket ? "localhost" : host.constData(), usuario.constData(),
+                                   senhaBytes.constData(), banco.constData(), porSocket ? 0 : no.Porta,
+                                   porSocket ? socket.constData() : nullptr, CLIENT_MULTI_RESULTS);
     senhaBytes.fill('\0');
     if (!ok || mysql_real_query(FMysql, ModoSql, std::strlen(ModoSql)) != 0) {
         const unsigned erro = mysql_errno(FMysql);
         // In Portuguese, naming the server and what to do; the library's text kept as a detail.
-        const QString msg = ErrosConexao::Mensagem(erro, QString::fromUtf8(mysql_error(FMysql)), FParametros);
+        const QString msg = ErrosConexao::Mensagem(erro, QString::fromUtf8(mysql_error(FMysql)), no);
         FecharInterno();
         if (Registrar)
-            Registro::Escrever(QStringLiteral("conexão"),
-                               QStringLiteral("falhou com %1 (%2): %3").arg(Destino()).arg(erro).arg(msg));
+            Registro::Escrever(
+                QStringLiteral("conexão"),
+                QStringLiteral("falhou com %1 (%2): %3").arg(FDestinoAtual).arg(erro).arg(msg));
+        FDestinoAtual.clear();
         throw EBancoDados(msg, erro, true);
     }
+    if (FNos > 1) ProntoParaChamadas(no);
     FConectado = true;
     if (Registrar) Registro::Escrever(QStringLiteral("conexão"), QStringLiteral("aberta com ") + Destino());
+}
+
+// One server of a list that is a node of a Galera cluster serves the program only while synced
+// within the cluster's primary component; a node that answers but is cut off is passed over. The
+// first read on it waits until the node has applied everything the cluster committed before it (a
+// causal read): a call whose fate was lost with the previous node is then seen as it ended.
+void TConexao::ProntoParaChamadas(const TParametrosConexao &no) {
+    bool galera = false, pronto = true;
+    try {
+        ServidorProntoSemTrava(galera, pronto);
+        if (galera && pronto)
+            for (const char *sql :
+                 {"SET SESSION wsrep_sync_wait = 1", "SELECT 1", "SET SESSION wsrep_sync_wait = DEFAULT"})
+                ExecutarSemTrava(QString::fromLatin1(sql));
+    } catch (const EBancoDados &) {
+        FecharInterno();
+        FDestinoAtual.clear();
+        throw;
+    }
+    if (pronto) return;
+    const QString destino = FDestinoAtual;
+    FecharInterno();
+    FDestinoAtual.clear();
+    if (Registrar)
+        Registro::Escrever(QStringLiteral("conexão"),
+                           QStringLiteral("%1 está fora do grupo principal do cluster").arg(destino));
+    throw EBancoDados(QStringLiteral("O servidor do banco de dados (%1) está fora do grupo principal do "
+                                     "cluster ou ainda não sincronizado.")
+                          .arg(no.Socket.isEmpty() ? no.Servidor : no.Socket),
+                      ER_UNKNOWN_COM_ERROR, true);
 }
 
 [[noreturn]] void TConexao::FalharConexao() {
@@ -324,7 +434,7 @@ void TConexao::ExecutarDireto(const QString &sql) {
     ExecutarSemTrava(sql);
 }
 
-bool TConexao::ServidorPronto() {
+void TConexao::ServidorProntoSemTrava(bool &galera, bool &pronto) {
     // wsrep_on is OFF on a plain server and absent from one built without Galera.
     static const char sql[] =
         "SELECT (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES"
@@ -332,17 +442,27 @@ bool TConexao::ServidorPronto() {
         "       (SELECT GROUP_CONCAT(VARIABLE_VALUE ORDER BY VARIABLE_NAME SEPARATOR ' ')"
         "          FROM information_schema.GLOBAL_STATUS"
         "         WHERE VARIABLE_NAME IN ('WSREP_CLUSTER_STATUS', 'WSREP_LOCAL_STATE', 'WSREP_READY'))";
-    std::lock_guard<std::timed_mutex> trava(FTrava);
-    GarantirConexao();
     if (mysql_real_query(FMysql, sql, sizeof sql - 1) != 0) FalharConexao();
     MYSQL_RES *res = mysql_store_result(FMysql);
     if (!res) FalharConexao();
     const MYSQL_ROW linha = mysql_fetch_row(res);
-    const bool galera = linha && linha[0] && std::strcmp(linha[0], "ON") == 0;
+    galera = linha && linha[0] && std::strcmp(linha[0], "ON") == 0;
     // cluster status, local state (4: Synced), ready, in the order of their names
-    const bool pronto = !galera || (linha[1] && std::strcmp(linha[1], "Primary 4 ON") == 0);
+    pronto = !galera || (linha[1] && std::strcmp(linha[1], "Primary 4 ON") == 0);
     mysql_free_result(res);
-    return pronto;
+}
+
+bool TConexao::ServidorPronto() {
+    std::lock_guard<std::timed_mutex> trava(FTrava);
+    GarantirConexao();
+    bool galera = false, pronto = true;
+    ServidorProntoSemTrava(galera, pronto);
+    if (pronto || FNos < 2 || FEmTransacao) return pronto;
+    // With several servers, one that left the cluster's primary component is left for the next
+    // that may serve (connecting passes over the others that may not).
+    MarcarPerdida();
+    GarantirConexao();
+    return true;
 }
 
 bool TConexao::TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera) {
@@ -695,6 +815,15 @@ void TQuery::Executar(bool lerResultado) {
         } catch (const EFalhaPrograma &) {
             throw;
         } catch (const EBancoDados &e) {
+            // A node of a cluster that left its primary component refuses before running anything:
+            // the call goes to the next server of the list, once per server.
+            if (e.Codigo == ER_UNKNOWN_COM_ERROR && !FConexao.EmTransacaoTravada() &&
+                tentativa < static_cast<int>(FConexao.Servidores())) {
+                Registro::Escrever(
+                    QStringLiteral("conexão"),
+                    QStringLiteral("%1: levada a outro servidor").arg(Gateway::NomeDaChamada(FTexto)));
+                continue;
+            }
             if (e.Codigo != ER_LOCK_DEADLOCK || FConexao.EmTransacaoTravada()) throw;
             if (tentativa >= TentativasConflito)
                 throw EBancoDados(QStringLiteral("Outro caixa alterava os mesmos dados ao mesmo tempo e a "

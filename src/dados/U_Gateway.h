@@ -52,9 +52,11 @@ struct TFalha {
 };
 
 struct TParametrosConexao {
+    // The server, or several (the nodes of a cluster): "host", "host:port" or "[v6 address]:port",
+    // separated by commas, semicolons or blanks; an entry without a port takes Porta.
     QString Servidor = QStringLiteral("localhost");
     unsigned Porta = 3306;
-    QString Socket; // a local socket instead of host and port, when set
+    QString Socket; // a local socket (or several, separated by commas) instead of host and port, when set
     QString Banco = QStringLiteral("lumetra");
     QString Usuario = QStringLiteral("lumetra");
     std::function<QString()> Senha; // asked at every (re)connection; the password is not kept
@@ -67,6 +69,9 @@ struct TParametrosConexao {
     bool Tls = false;
     QString TlsCa;
     bool TlsVerificar = true;
+
+    // One set of parameters per server of the list, in its order (a single server: one, as it is).
+    std::vector<TParametrosConexao> Nos() const;
 };
 
 class TConexao {
@@ -79,7 +84,8 @@ public:
     void Configurar(TParametrosConexao parametros);
     // Changes of this connection go to the program's log (a watcher's second session keeps quiet).
     bool Registrar = true;
-    // The server as the settings name it: "host:port" or the socket's path.
+    // The server as the settings name it: "host:port" or the socket's path (with several servers,
+    // the one this link is on, or the whole list while there is no link).
     QString Destino() const;
     void Conectar(); // EBancoDados when the server cannot be reached or refuses
     void Desconectar();
@@ -111,7 +117,8 @@ public:
     // Whether the server answering may serve the program: a plain server always; a node of a Galera
     // cluster only while it is synced within the cluster's primary component (a node cut off from
     // the others still answers, but refuses calls or holds what the others no longer agree on).
-    // EBancoDados when it does not answer.
+    // EBancoDados when it does not answer. With several servers, a node that may not serve is left
+    // for the next one that may (true when there is one).
     bool ServidorPronto();
     // The same, giving up (false) when the connection stays busy longer than `espera`; false also on error.
     bool TentarExecutarDireto(const QString &sql, std::chrono::milliseconds espera);
@@ -131,6 +138,8 @@ public:
     }
     // Inside a transaction begun with StartTransaction; the lock must be held.
     bool EmTransacaoTravada() const { return FEmTransacao; }
+    // How many servers the settings list (1 for a single server).
+    size_t Servidores() const { return FParametros.Nos().size(); }
     // Records an error of the connection or of a statement; throws EBancoDados.
     [[noreturn]] void Falhar(st_mysql_stmt *stmt);
 
@@ -140,6 +149,14 @@ private:
     void MarcarPerdida(); // the link went away: the next call reconnects
     [[noreturn]] void FalharConexao();
     void ExecutarSemTrava(const QString &sql);
+    void ConectarNo(const TParametrosConexao &no);
+    void ProntoParaChamadas(const TParametrosConexao &no);
+    void ServidorProntoSemTrava(bool &galera, bool &pronto);
+
+    // With several servers: the one this link is on (or was, when lost), and how many there are.
+    size_t FNo = 0;
+    size_t FNos = 1;
+    QString FDestinoAtual;
 
     TParametrosConexao FParametros;
     st_mysql *FMysql = nullptr;

@@ -561,11 +561,28 @@ bool TFrmPedido::PrecificarItem(TPedidoVendaController &c) {
 // Stores the item, reloads the grid and the total, and shows the product's picture.
 void TFrmPedido::GravarItem(TPedidoVendaController &c) {
     TPedidoVendaModel &m = *c.PedidoVendaModel();
-    if (!c.InserirItem()) {
-        if (ConexaoPerdida()) return;
+    const int antes = DM->CdsItemPedido.RecordCount();
+    bool gravado = c.InserirItem();
+    bool recarregado = false;
+    if (!gravado && Gateway::UltimaFalha().Tipo == TTipoFalha::ConexaoPerdida &&
+        TPedidoVendaController::VariosServidores()) {
+        // The link dropped with the item sent: whether it was stored is the database's to say (the
+        // next server of the list answers), never a second scan's. A single server that failed is
+        // not asked again at once (a hung one would hold the till twice as long): the next scan's
+        // reload shows what it stored.
+        if (!c.ConsultaItem()) {
+            ConexaoPerdida();
+            return;
+        }
+        recarregado = true;
+        gravado = DM->CdsItemPedido.RecordCount() > antes;
+    }
+    if (!gravado) {
+        if (!recarregado && ConexaoPerdida()) return;
         // The customer must not leave with an item that was never rung up.
-        Recusa(QStringLiteral("Não foi possível incluir o item."), m.MensagemErro, m.CaixaFechado());
-    } else if (c.ConsultaItem()) {
+        Recusa(QStringLiteral("Não foi possível incluir o item."), recarregado ? QString() : m.MensagemErro,
+               m.CaixaFechado());
+    } else if (recarregado || c.ConsultaItem()) {
         // The total of every item the grid now shows: an item stored while the previous reload failed
         // (the connection dropped in between) is counted as soon as the grid shows it.
         TotalPedido = SomaDaColuna(DM->CdsItemPedido, QStringLiteral("Total"));

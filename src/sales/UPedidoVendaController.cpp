@@ -173,3 +173,7 @@ TSondaConexao *TPedidoVendaController::VigiarConexao(QObject *dono) {
 bool TPedidoVendaController::Conectado() {
     return DM->Conn.Conectado();
 }
+
+bool TPedidoVendaController::VariosServidores() {
+    return DM->Conn.Servidores() > 1;
+}

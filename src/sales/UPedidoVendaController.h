@@ -84,6 +84,8 @@ public:
     // call failed (never waits).
     static TSondaConexao *VigiarConexao(QObject *dono);
     static bool Conectado();
+    // Whether the settings list several servers (the nodes of a cluster) to move between.
+    static bool VariosServidores();
     static inline std::chrono::milliseconds PeriodoSondagem{2000};
 
 private:

@@ -10,14 +10,18 @@
 #  - tst_galera: a call on node 1 refused because node 2 committed the same row first is repeated
 #    and succeeds; the connection check sees a synced node as online, and node 1 cut off from the
 #    others (stopped with SIGSTOP: it loses the quorum) as offline, until they are back.
-#   galera.sh TST_CONTRACT TST_GALERA
+#  - tst_galera_falhas: the till, its settings listing the three nodes, survives the node it is on
+#    killed or hung in a sale, at payment, after the close and in a withdrawal, and a node rejoining
+#    while it sells; every sale checked on every node.
+#   galera.sh TST_CONTRACT TST_GALERA TST_GALERA_FALHAS
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
-contrato=$1 galera=$2
+contrato=$1 galera=$2 falhas=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vareko-galera.XXXXXX")
 parados=()
 parar() {
   [[ ${#parados[@]} -gt 0 ]] && kill -CONT "${parados[@]}" 2>/dev/null
+  for f in "$tmp"/c/no*/mysqld.pid; do kill -CONT "$(tr -dc '0-9' <"$f" 2>/dev/null)" 2>/dev/null || true; done
   "$raiz/scripts/db-server.sh" cluster-stop "$tmp/c" >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
@@ -122,4 +126,8 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 sondar 1 online
+
+# The till on the cluster, its nodes killed and hung under it.
+VAREKO_TESTE_SOCKET="$tmp/c/no1/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo VAREKO_GALERA_PASTA="$tmp/c" \
+  "$falhas" || falha "o caixa no cluster (tst_galera_falhas)"
 echo "galera ok"

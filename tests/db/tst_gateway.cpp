@@ -438,6 +438,55 @@ private slots:
 
 private:
     static int Query0() { return TQuery::Vivas(); }
+
+    // Banco/Servidor as a list: each entry its own server (and port), tried in turn from the first;
+    // none answering is told once, naming them all; with a list, a link the server closed between
+    // calls moves on before the next call is sent, so that call is not lost.
+    void serverListTriedInTurn() {
+        TParametrosConexao p;
+        p.Servidor = QStringLiteral("caixa1, caixa2:3307;[fd00::2]:3308  fd00::3 servidor.loja.local");
+        const std::vector<TParametrosConexao> nos = p.Nos();
+        QCOMPARE(nos.size(), size_t(5));
+        const std::pair<const char *, unsigned> esperados[] = {{"caixa1", 3306},
+                                                               {"caixa2", 3307},
+                                                               {"fd00::2", 3308},
+                                                               {"fd00::3", 3306},
+                                                               {"servidor.loja.local", 3306}};
+        for (size_t i = 0; i < nos.size(); ++i) {
+            QCOMPARE(nos[i].Servidor, QString::fromLatin1(esperados[i].first));
+            QCOMPARE(nos[i].Porta, esperados[i].second);
+        }
+
+        const TParametrosConexao real = Lumetra(Banco);
+        TParametrosConexao lista = real;
+        lista.Socket = QStringLiteral("/nonexistent/no1.sock, ") + real.Socket;
+        TConexao c;
+        c.Registrar = false;
+        c.Configurar(lista);
+        QCOMPARE(Escalar(c, QStringLiteral("SELECT 1")).toInt(), 1);
+        QCOMPARE(c.Destino(), real.Socket);
+        QCOMPARE(c.Servidores(), size_t(2));
+
+        lista.Socket = QStringLiteral("/nonexistent/no1.sock,/nonexistent/no2.sock");
+        c.Configurar(lista);
+        try {
+            Escalar(c, QStringLiteral("SELECT 1"));
+            QFAIL("conectou sem servidor");
+        } catch (const EBancoDados &e) {
+            QVERIFY(e.ConexaoPerdida);
+            QVERIFY2(e.Mensagem().startsWith(
+                         QStringLiteral("Nenhum dos servidores do banco de dados em Banco/Servidor respondeu "
+                                        "(/nonexistent/no1.sock, /nonexistent/no2.sock).")),
+                     qPrintable(e.Mensagem()));
+        }
+
+        lista.Socket = real.Socket + QLatin1Char(',') + real.Socket;
+        c.Configurar(lista);
+        const qint64 id = Escalar(c, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
+        Executar(*Adm, QStringLiteral("KILL %1").arg(id));
+        QTest::qWait(300);
+        QVERIFY(Escalar(c, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong() != id);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstGateway)
