@@ -7,12 +7,16 @@ DELIMITER $$
 -- Raises when no other active manager than pExceto would remain in the company.
 -- Locks every user row of the company first (in the order of its key, the same for every caller), so
 -- that two sessions demoting or deactivating the last two managers at once cannot both pass: the
--- second waits for the first and then counts what it committed. Called before the user's own row is
--- locked. Must run inside a transaction.
+-- second waits for the first and then counts what it committed. On a cluster, where another
+-- server's locks are not seen, both also write the company's row of GerentesEmpresa, so the later
+-- commit is refused. Called before the user's own row is locked. Must run inside a transaction.
 CREATE OR REPLACE PROCEDURE sp_GarantirGerente(pCodEmpresa INT, pExceto INT)
 COMMENT 'interno'
 BEGIN
   DECLARE vN INT;
+  -- the company's row of the rule, written by every change the rule guards (see GerentesEmpresa)
+  INSERT INTO GerentesEmpresa (CodEmpresa, Alteracoes) VALUES (pCodEmpresa, 1)
+    ON DUPLICATE KEY UPDATE Alteracoes = Alteracoes + 1;
   SELECT COUNT(*) INTO vN FROM Usuario FORCE INDEX (uq_Usuario_Empresa)
    WHERE CodEmpresa = pCodEmpresa AND Ativo = 1 AND Gerente = 1 AND Codigo <> pExceto FOR UPDATE;
   IF vN = 0 THEN

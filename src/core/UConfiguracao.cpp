@@ -254,6 +254,17 @@ QString CaminhoOpcional(QString &v) {
     v = QDir::cleanPath(v);
     return QString();
 }
+// One local socket, or those of a cluster's nodes separated by commas, each a whole path.
+QString Soquetes(QString &v) {
+    QStringList caminhos;
+    for (QString c : v.split(u',', Qt::SkipEmptyParts)) {
+        c = c.trimmed();
+        if (const QString erro = CaminhoOpcional(c); !erro.isEmpty()) return erro;
+        if (!c.isEmpty()) caminhos << c;
+    }
+    v = caminhos.join(u',');
+    return QString();
+}
 QString SimOuNao(QString &v) {
     const std::optional<bool> lido = TConfiguracao::LerSimNao(v);
     if (!lido) return QStringLiteral("deve ser ") + TConfiguracao::ValoresSimNao();
@@ -322,7 +333,7 @@ struct TRegra {
 // The settings `--configurar` knows, in the order the help lists them.
 const TRegra Regras[] = {
     {"Banco/Servidor", Servidor},
-    {"Banco/Socket", CaminhoOpcional},
+    {"Banco/Socket", Soquetes},
     {"Banco/Tls", SimOuNao},
     {"Banco/TlsCa", Autoridade},
     {"Banco/TlsVerificar", SimOuNao},

@@ -6,6 +6,7 @@
 #    cannot both stand: the payment is refused with a deadlock (the caller repeats it), the shift's
 #    totals are what closing counted, and the sale is still open; sent at the same instant, many
 #    times, every closed shift counts exactly the sales paid on it;
+#  - two managers deactivated on two nodes at once leave the company one;
 #  - the procedures' contract (tst_contract) holds when the program talks to node 2;
 #  - tst_galera: a call on node 1 refused because node 2 committed the same row first is repeated
 #    and succeeds; the connection check sees a synced node as online, and node 1 cut off from the
@@ -13,7 +14,9 @@
 #  - tst_galera_falhas: the till, its settings listing the three nodes, survives the node it is on
 #    killed or hung in a sale, at payment, after the close and in a withdrawal, and a node rejoining
 #    while it sells; every sale checked on every node.
-#   galera.sh TST_CONTRACT TST_GALERA TST_GALERA_FALHAS
+#  - with the program and the fiscal stand-in, the whole shift (tests/e2e/turno.sh) unchanged on a
+#    real display, the program's settings listing the three nodes.
+#   galera.sh TST_CONTRACT TST_GALERA TST_GALERA_FALHAS [VAREKO SEFAZ_TESTE]
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/../.." && pwd)
 contrato=$1 galera=$2 falhas=$3
@@ -96,6 +99,27 @@ errados=$(no 2 vareko_modelo -e "SELECT m.MovimentoID FROM MovimentoCaixa m
                                WHERE p.MovimentoID = m.MovimentoID AND p.Estatus = 'FECHADO')")
 [[ -z "$errados" ]] || falha "turnos fechados sem contar vendas pagas neles: $errados"
 
+# Two managers deactivated on two nodes at the same time: the company keeps one (the later commit is
+# refused, as the rule's row was written by both).
+no 1 vareko_modelo -e "INSERT INTO Usuario (CodEmpresa, Nome, Senha, Gerente, TCaixa, Ativo)
+  SELECT CodEmpresa, 'gerente2', Senha, 1, 0, 1 FROM Usuario WHERE CodEmpresa = 1 AND Nome = 'gerente'"
+g1=$(no 1 vareko_modelo -e "SELECT Codigo FROM Usuario WHERE CodEmpresa = 1 AND Nome = 'gerente'")
+g2=$(no 1 vareko_modelo -e "SELECT Codigo FROM Usuario WHERE CodEmpresa = 1 AND Nome = 'gerente2'")
+sleep 0.5
+no 1 vareko_modelo -e "START TRANSACTION; CALL SP_DeletarUsuario($g1, 1, $cnpj); SELECT SLEEP(4); COMMIT" \
+  >"$tmp/gerente.log" 2>&1 &
+primeiro=$!
+sleep 1.5
+no 3 vareko_modelo -e "CALL SP_DeletarUsuario($g2, 1, $cnpj)"
+desativou=0; wait "$primeiro" || desativou=$?
+sleep 0.5
+for i in 1 2 3; do
+  ativos=$(no "$i" vareko_modelo -e "SELECT COUNT(*) FROM Usuario WHERE CodEmpresa = 1 AND Gerente = 1 AND Ativo = 1")
+  [[ "$ativos" == 1 ]] || falha "nó $i: $ativos gerentes ativos depois de dois desativados ao mesmo tempo"
+done
+[[ $desativou -ne 0 ]] && grep -q 1213 "$tmp/gerente.log" || falha "a desativação no nó 1 valeu: $(cat "$tmp/gerente.log")"
+no 1 vareko_modelo -e "DELETE FROM Usuario WHERE Codigo = $g2; UPDATE Usuario SET Ativo = 1 WHERE Codigo = $g1"
+
 # The procedures' contract, through node 2.
 VAREKO_TESTE_SOCKET="$tmp/c/no2/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo "$contrato" \
   || falha "contrato dos procedimentos pelo nó 2"
@@ -130,4 +154,10 @@ sondar 1 online
 # The till on the cluster, its nodes killed and hung under it.
 VAREKO_TESTE_SOCKET="$tmp/c/no1/mysqld.sock" VAREKO_TESTE_MODELO=vareko_modelo VAREKO_GALERA_PASTA="$tmp/c" \
   "$falhas" || falha "o caixa no cluster (tst_galera_falhas)"
+
+# The whole shift on the cluster, as on one server.
+if [[ -n "${4:-}" ]]; then
+  VAREKO_E2E_CLUSTER="$tmp/c" ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=0 \
+    bash "$raiz/tests/e2e/turno.sh" "$4" "$raiz" "$5" || falha "o turno inteiro no cluster"
+fi
 echo "galera ok"

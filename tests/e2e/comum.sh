@@ -59,10 +59,18 @@ tela_propria() { # tela_propria LARGURAxALTURA
 # --- the store's database: the demo company on a server of its own ----------------------------------
 # The program's database is always "lumetra": each test has a server of its own (started in its
 # folder, gone with it), so the shift and the back office run side by side.
+# With VAREKO_E2E_CLUSTER (the folder of a running three-node Galera cluster, tests/db/galera.sh),
+# the database is made through node 1 and the program's settings list the three nodes.
 banco_demo() {
-  "$fontes/scripts/db-server.sh" start "$tmp/db" -- --innodb-flush-log-at-trx-commit=2 >"$tmp/servidor.log" 2>&1 ||
-    { cat "$tmp/servidor.log" >&2; falha "o servidor de banco não subiu"; }
-  export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock"
+  if [[ -n "${VAREKO_E2E_CLUSTER:-}" ]]; then
+    export VAREKO_TESTE_SOCKET="$VAREKO_E2E_CLUSTER/no1/mysqld.sock"
+    servidores=$VAREKO_TESTE_SOCKET,$VAREKO_E2E_CLUSTER/no2/mysqld.sock,$VAREKO_E2E_CLUSTER/no3/mysqld.sock
+  else
+    "$fontes/scripts/db-server.sh" start "$tmp/db" -- --innodb-flush-log-at-trx-commit=2 >"$tmp/servidor.log" 2>&1 ||
+      { cat "$tmp/servidor.log" >&2; falha "o servidor de banco não subiu"; }
+    export VAREKO_TESTE_SOCKET="$tmp/db/mysqld.sock"
+    servidores=$VAREKO_TESTE_SOCKET
+  fi
   LUMETRA_SENHA=$VAREKO_TESTE_SENHA VAREKO_PREFIXO_SENHA=$VAREKO_TESTE_PREFIXO \
     VAREKO_SENHA_GERENTE=$VAREKO_TESTE_SENHA_GERENTE VAREKO_SENHA_CAIXA=$VAREKO_TESTE_SENHA_CAIXA \
     "$fontes/scripts/db-apply.sh" --socket "$VAREKO_TESTE_SOCKET" --demo >"$tmp/apply.log" 2>&1 ||
@@ -73,7 +81,7 @@ banco_demo() {
 instalar() {
   export VAREKO_CONFIG="$tmp/config/vareko.conf"
   impressora="$tmp/impressora.bin"; : >"$impressora"
-  "$prog" --configurar "Banco/Socket=$VAREKO_TESTE_SOCKET" Empresa/Codigo=1 "Empresa/Cnpj=11.222.333/0001-81" \
+  "$prog" --configurar "Banco/Socket=$servidores" Empresa/Codigo=1 "Empresa/Cnpj=11.222.333/0001-81" \
     "Seguranca/PrefixoSenha=$VAREKO_TESTE_PREFIXO" "Impressora/Dispositivo=$impressora"
   printf '%s\n' "$VAREKO_TESTE_SENHA" | "$prog" --gravar-senha >/dev/null
   cp "$fontes"/src/*/SemImg.jpg "$tmp/" 2>/dev/null || true

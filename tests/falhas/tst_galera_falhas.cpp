@@ -13,6 +13,7 @@
 #include "USangriaController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,6 +33,27 @@ const QString Leite = QStringLiteral("7891000100066");    // 4,29
 const QString Macarrao = QStringLiteral("7891000100073"); // 3,49
 const QString Arroz = QStringLiteral("7891000100011");    // 19,90
 const QString NaoFinalizou = QStringLiteral("Não foi possível finalizar a venda. Tente novamente.");
+
+// Stops the process (SIGSTOP) and returns once every thread of it has stopped: a call sent just
+// after the signal could otherwise still be served.
+bool Suspender(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;
+    for (int i = 0; i < 500; ++i) {
+        const QDir tarefas(QStringLiteral("/proc/%1/task").arg(pid));
+        bool todas = true;
+        for (const QString &id : tarefas.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile estado(tarefas.filePath(id + QStringLiteral("/stat")));
+            if (!estado.open(QIODevice::ReadOnly)) continue; // a thread that has just ended
+            const QByteArray linha = estado.readAll();
+            const qsizetype fim = linha.lastIndexOf(')');
+            todas = todas && fim > 0 && fim + 2 < linha.size() &&
+                    (linha.at(fim + 2) == 'T' || linha.at(fim + 2) == 't');
+        }
+        if (todas) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -64,12 +86,18 @@ class TstGaleraFalhas : public QObject {
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("/no(\\d+)/")).match(socket);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     }
+    // A read on one node, after it has applied everything the cluster committed before it.
     QVariant NoSql(int no, const QString &sql) {
         TConexao c;
+        c.Registrar = false;
+        c.Configurar(AdminDo(no));
+        Executar(c, QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        return Escalar(c, sql);
+    }
+    TParametrosConexao AdminDo(int no) const {
         TParametrosConexao p = Admin(Banco);
         p.Socket = SocketDo(no);
-        c.Configurar(p);
-        return Escalar(c, sql);
+        return p;
     }
     bool Vivo(int no) {
         try {
@@ -81,7 +109,14 @@ class TstGaleraFalhas : public QObject {
     // Killed: the till's watcher sees it (its own link may have been there) and finds another node.
     void Matar(int no) {
         QVERIFY(No(no, "kill"));
-        QTest::qWait(1500);
+        // the others have put it out of the cluster (until then they wait for it)
+        const int outro = no % 3 + 1;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            NoSql(outro, QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                        "WHERE VARIABLE_NAME = 'WSREP_CLUSTER_SIZE'"))
+                .toInt(),
+            2, 20000);
+        QTest::qWait(1000);
         QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 10000);
     }
     // status / written off / total / items / stock movements, on one node
@@ -139,16 +174,19 @@ private slots:
         TPedidoVendaController::PeriodoSondagem = std::chrono::milliseconds(500);
         Sessao = std::make_unique<TSessaoTeste>(Banco, QStringLiteral("caixa"));
         QVERIFY2(Sessao->Erro.isEmpty(), qPrintable(Sessao->Erro));
-        // the till's settings list the three nodes
+        // the till's settings list the three nodes; the cashier's answer time-out, as in a store
         TParametrosConexao p = DM->Conn.Parametros();
         p.Socket = QStringLiteral("%1,%2,%3").arg(SocketDo(1), SocketDo(2), SocketDo(3));
+        p.TimeoutLeitura = p.TimeoutEscrita = TDM::TempoLeituraCaixa;
         DM->Conn.Configurar(p);
         QCOMPARE(DM->Conn.Servidores(), size_t(3));
         QCOMPARE(NoDoCaixa(), 1);
+        TConexao adm;
+        adm.Configurar(AdminDo(1));
         for (const auto &[barras, preco] : {std::pair{Leite, "4.29"}, {Macarrao, "3.49"}, {Arroz, "19.90"}})
-            NoSql(1, QStringLiteral("UPDATE Produto SET Custo = %1, Margem = 0, CustoFinal = 0 "
-                                    "WHERE CodigoBarras = '%2'")
-                         .arg(QLatin1String(preco), barras));
+            Executar(adm, QStringLiteral("UPDATE Produto SET Custo = %1, Margem = 0, CustoFinal = 0 "
+                                         "WHERE CodigoBarras = '%2'")
+                              .arg(QLatin1String(preco), barras));
         if (NoSql(1, QStringLiteral("SELECT COUNT(*) FROM MovimentoCaixa WHERE CaixaID = 2 AND Aberto = 1"))
                 .toInt() == 0)
             AbrirCaixa(2);
@@ -223,7 +261,7 @@ private slots:
         Matar(morto);
         const int vistas = g->Vistas.size();
         PagarDebito(g);
-        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QVERIFY2(Caption() == u"Caixa Livre", qPrintable(g->Textos().mid(vistas).join(u'|')));
         QVERIFY(!g->Textos().mid(vistas).contains(NaoFinalizou));
         QVERIFY(No(morto, "start"));
         EmTodos(venda, QStringLiteral("FECHADO/1/4.2900/1:%1/1").arg(Leite));
@@ -231,19 +269,65 @@ private slots:
         NosIguais();
     }
 
-    // The node hangs during F7 (the others put it out of their primary component): the call gives
-    // up, another node says the sale is still open, the cashier is told and F7 again closes it there,
-    // once. The hung node, killed and restarted, holds the same.
+    // The node hangs while an item is stored (held first by a lock on the sale): the call gives up,
+    // another node's item list says it was not stored, the cashier is told to scan it again, and
+    // the item is in the sale once.
+    void nodeHungWhileAnItemIsStored() {
+        TGravadorMensagens g;
+        const int venda = NovaVenda();
+        Barras(Leite);
+        const int parado = NoDoCaixa();
+        TConexao trava;
+        trava.Configurar(AdminDo(parado));
+        trava.StartTransaction();
+        Executar(trava,
+                 QStringLiteral("SELECT Codigo FROM PedidoVenda WHERE Codigo = %1 FOR UPDATE").arg(venda));
+        std::thread parar([pid = PidDo(parado)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            Suspender(pid);
+        });
+        const int vistas = g->Vistas.size();
+        Barras(Macarrao);
+        parar.join();
+        QCOMPARE(g->Textos().mid(vistas),
+                 QStringList{QStringLiteral("Não foi possível incluir o item. Tente novamente.")});
+        QCOMPARE(Itens(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 15000);
+        Barras(Macarrao);
+        QCOMPARE(Itens(), 2);
+        PagarDebito(g);
+        QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
+        QVERIFY(No(parado, "kill"));
+        trava.Rollback();
+        QVERIFY(No(parado, "start"));
+        EmTodos(venda, QStringLiteral("FECHADO/1/7.7800/1:%1,2:%2/2").arg(Leite, Macarrao));
+        NosIguais();
+    }
+
+    // The node hangs in the middle of the close (held first by a lock on the sale, so that it hangs
+    // with the close sent; the others then put it out of their primary component): the call gives
+    // up, another node says the sale is still open, the cashier is told and F7 again closes it
+    // there, once. The hung node, killed and restarted, holds the same.
     void nodeHungAtPayment() {
         TGravadorMensagens g;
         const int venda = NovaVenda();
         Barras(Leite);
         Barras(Arroz);
         const int parado = NoDoCaixa();
-        QVERIFY(::kill(PidDo(parado), SIGSTOP) == 0);
+        TConexao trava;
+        trava.Configurar(AdminDo(parado));
+        trava.StartTransaction();
+        Executar(trava,
+                 QStringLiteral("SELECT Codigo FROM PedidoVenda WHERE Codigo = %1 FOR UPDATE").arg(venda));
+        std::thread parar([pid = PidDo(parado)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            Suspender(pid);
+        });
         const int vistas = g->Vistas.size();
         PagarDebito(g);
-        QCOMPARE(g->Textos().mid(vistas).filter(NaoFinalizou).size(), 1);
+        parar.join();
+        QVERIFY2(g->Textos().mid(vistas).filter(NaoFinalizou).size() == 1,
+                 qPrintable(g->Textos().mid(vistas).join(u'|')));
         QCOMPARE(Caption(), QStringLiteral("Venda em Andamento"));
         QCOMPARE(Itens(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 15000);
@@ -251,6 +335,7 @@ private slots:
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QVERIFY(NoDoCaixa() != parado);
         QVERIFY(No(parado, "kill"));
+        trava.Rollback();
         QVERIFY(No(parado, "start"));
         EmTodos(venda, QStringLiteral("FECHADO/1/24.1900/1:%1,2:%2/2").arg(Leite, Arroz));
         NosIguais();
@@ -317,15 +402,13 @@ private slots:
         m.Valor = 10;
         const int parado = NoDoCaixa();
         TConexao trava;
-        TParametrosConexao p = Admin(Banco);
-        p.Socket = SocketDo(parado);
-        trava.Configurar(p);
+        trava.Configurar(AdminDo(parado));
         trava.StartTransaction();
         Executar(trava, QStringLiteral("SELECT CaixaID FROM Caixa WHERE CaixaID = 2 FOR UPDATE"));
         const pid_t pid = PidDo(parado);
         std::thread parar([pid] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            ::kill(pid, SIGSTOP);
+            Suspender(pid);
         });
         const bool gravou = c.inserir();
         parar.join();
