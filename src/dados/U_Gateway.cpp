@@ -168,6 +168,7 @@ void TConexao::Configurar(TParametrosConexao parametros) {
     std::lock_guard<std::timed_mutex> trava(FTrava);
     FecharInterno();
     FParametros = std::move(parametros);
+    FNo = 0; // new settings: from the first server of the list
     ++FGeracao;
 }
 

@@ -255,8 +255,16 @@ private slots:
         fila("server address", "Banco/Servidor", "192.168.0.10", "192.168.0.10", "");
         fila("server ipv6", "Banco/Servidor", "fd00::10", "fd00::10", "");
         fila("server empty", "Banco/Servidor", "", "", "vazia");
-        fila("server with space", "Banco/Servidor", "servidor loja", "", "nome ou o endereço");
-        fila("server with port", "Banco/Servidor", "servidor:3306", "", "nome ou o endereço");
+        // a cluster's nodes, in the order to try them
+        fila("server list", "Banco/Servidor", "servidor1 servidor2;192.168.0.12",
+             "servidor1, servidor2, 192.168.0.12", "");
+        fila("server with port", "Banco/Servidor", "servidor:3307", "servidor:3307", "");
+        fila("server list with v6 port", "Banco/Servidor", "[fd00::10]:3307,servidor",
+             "[fd00::10]:3307, servidor", "");
+        fila("server bad port", "Banco/Servidor", "servidor:99999", "", "nome ou o endereço");
+        fila("server bad entry", "Banco/Servidor", "servidor, loja!", "", "nome ou o endereço");
+        fila("socket list", "Banco/Socket", "/run/no1.sock, /run/no2.sock", "/run/no1.sock,/run/no2.sock",
+             "");
         fila("authority missing", "Banco/TlsCa", "/nao/existe/ca.pem", "", "não existe");
         fila("fiscal authority missing", "Fiscal/CaServico", "/nao/existe/ca.pem", "", "não existe");
         fila("socket relative", "Banco/Socket", "mysqld.sock", "", "caminho completo");
