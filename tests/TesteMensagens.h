@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 struct TMensagemVista {
@@ -54,6 +55,16 @@ public:
 };
 
 // Installs a recorder for the life of the object and restores the previous messenger after.
+// The same, calling AoMostrar with the text of every message box as it is shown (a test acts at
+// that moment: a server killed while an error is on the screen).
+struct TMensageiroComGancho : TMensageiroTeste {
+    std::function<void(const QString &)> AoMostrar;
+    void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
+        TMensageiroTeste::Mostrar(texto, titulo, icone, dono);
+        if (AoMostrar) AoMostrar(texto);
+    }
+};
+
 class TGravadorMensagens {
 public:
     TGravadorMensagens() {

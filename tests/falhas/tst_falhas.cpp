@@ -492,15 +492,8 @@ private slots:
     // the printer is missing, and the server is killed as its error shows): the sale is done, so the
     // till is free with an empty grid and a red light, without the server's raw error.
     void serverStoppedAfterTheClose() {
-        struct TGancho : TMensageiroTeste {
-            std::function<void(const QString &)> Ao;
-            void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
-                TMensageiroTeste::Mostrar(texto, titulo, icone, dono);
-                if (Ao) Ao(texto);
-            }
-        };
-        auto novo = std::make_unique<TGancho>();
-        TGancho *g = novo.get();
+        auto novo = std::make_unique<TMensageiroComGancho>();
+        TMensageiroComGancho *g = novo.get();
         auto anterior = Mensagem::Instalar(std::move(novo));
         const QString impressora = DM->Configuracao.DispositivoImpressora;
         const auto volta = qScopeGuard([&] {
@@ -509,7 +502,7 @@ private slots:
         });
         DM->Configuracao.DispositivoImpressora = QStringLiteral("/nonexistent/impressora");
         const QString erroCupom = QStringLiteral("Erro ao gerar o Cupom!");
-        g->Ao = [&](const QString &texto) {
+        g->AoMostrar = [&](const QString &texto) {
             if (texto == erroCupom) Servidor.Matar();
         };
         Tecla(Qt::Key_F2);

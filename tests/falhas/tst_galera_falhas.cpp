@@ -119,6 +119,27 @@ class TstGaleraFalhas : public QObject {
         QTest::qWait(1000);
         QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 10000);
     }
+    // Holds a row lock (`travar`) on the node through the administrator's connection `trava` and
+    // stops the node 1.5 s later from another thread (to be joined): a call of the till blocked on
+    // that lock hangs with the call sent.
+    std::thread TravarESuspender(int no, TConexao &trava, const QString &travar) {
+        trava.Configurar(AdminDo(no));
+        trava.StartTransaction();
+        Executar(trava, travar);
+        return std::thread([pid = PidDo(no)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            Suspender(pid);
+        });
+    }
+    static QString TravaDaVenda(int venda) {
+        return QStringLiteral("SELECT Codigo FROM PedidoVenda WHERE Codigo = %1 FOR UPDATE").arg(venda);
+    }
+    // The hung node killed (its lock gone with it) and started again: it rejoins the others.
+    void Reviver(int no, TConexao &trava) {
+        QVERIFY(No(no, "kill"));
+        trava.Rollback();
+        QVERIFY(No(no, "start"));
+    }
     // status / written off / total / items / stock movements, on one node
     QString Venda(int no, int venda) {
         return NoSql(no, QStringLiteral(
@@ -278,14 +299,7 @@ private slots:
         Barras(Leite);
         const int parado = NoDoCaixa();
         TConexao trava;
-        trava.Configurar(AdminDo(parado));
-        trava.StartTransaction();
-        Executar(trava,
-                 QStringLiteral("SELECT Codigo FROM PedidoVenda WHERE Codigo = %1 FOR UPDATE").arg(venda));
-        std::thread parar([pid = PidDo(parado)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            Suspender(pid);
-        });
+        std::thread parar = TravarESuspender(parado, trava, TravaDaVenda(venda));
         const int vistas = g->Vistas.size();
         Barras(Macarrao);
         parar.join();
@@ -297,9 +311,7 @@ private slots:
         QCOMPARE(Itens(), 2);
         PagarDebito(g);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
-        QVERIFY(No(parado, "kill"));
-        trava.Rollback();
-        QVERIFY(No(parado, "start"));
+        Reviver(parado, trava);
         EmTodos(venda, QStringLiteral("FECHADO/1/7.7800/1:%1,2:%2/2").arg(Leite, Macarrao));
         NosIguais();
     }
@@ -315,14 +327,7 @@ private slots:
         Barras(Arroz);
         const int parado = NoDoCaixa();
         TConexao trava;
-        trava.Configurar(AdminDo(parado));
-        trava.StartTransaction();
-        Executar(trava,
-                 QStringLiteral("SELECT Codigo FROM PedidoVenda WHERE Codigo = %1 FOR UPDATE").arg(venda));
-        std::thread parar([pid = PidDo(parado)] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            Suspender(pid);
-        });
+        std::thread parar = TravarESuspender(parado, trava, TravaDaVenda(venda));
         const int vistas = g->Vistas.size();
         PagarDebito(g);
         parar.join();
@@ -334,9 +339,7 @@ private slots:
         PagarDebito(g);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QVERIFY(NoDoCaixa() != parado);
-        QVERIFY(No(parado, "kill"));
-        trava.Rollback();
-        QVERIFY(No(parado, "start"));
+        Reviver(parado, trava);
         EmTodos(venda, QStringLiteral("FECHADO/1/24.1900/1:%1,2:%2/2").arg(Leite, Arroz));
         NosIguais();
     }
@@ -345,15 +348,8 @@ private slots:
     // the node is killed as its error shows): the sale is done and the till free; the next sale
     // starts on another node at once.
     void nodeKilledBetweenCloseAndWriteOff() {
-        struct TGancho : TMensageiroTeste {
-            std::function<void(const QString &)> Ao;
-            void Mostrar(const QString &texto, const QString &titulo, TIcone icone, QWidget *dono) override {
-                TMensageiroTeste::Mostrar(texto, titulo, icone, dono);
-                if (Ao) Ao(texto);
-            }
-        };
-        auto novo = std::make_unique<TGancho>();
-        TGancho *g = novo.get();
+        auto novo = std::make_unique<TMensageiroComGancho>();
+        TMensageiroComGancho *g = novo.get();
         auto anterior = Mensagem::Instalar(std::move(novo));
         const QString impressora = DM->Configuracao.DispositivoImpressora;
         const auto volta = qScopeGuard([&] {
@@ -365,7 +361,7 @@ private slots:
         Barras(Macarrao);
         Barras(Macarrao);
         const int morto = NoDoCaixa();
-        g->Ao = [&](const QString &texto) {
+        g->AoMostrar = [&](const QString &texto) {
             if (texto == u"Erro ao gerar o Cupom!") QVERIFY(No(morto, "kill"));
         };
         g->Respostas.push_back(true); // a receipt
@@ -373,7 +369,7 @@ private slots:
         Tecla(Qt::Key_F7);
         QCOMPARE(Caption(), QStringLiteral("Caixa Livre"));
         QCOMPARE(Itens(), 0);
-        g->Ao = nullptr;
+        g->AoMostrar = nullptr;
         QTRY_COMPARE_WITH_TIMEOUT(Conecta(), QStringLiteral("Online"), 10000);
         const int proxima = NovaVenda();
         QVERIFY(proxima > venda);
@@ -402,23 +398,15 @@ private slots:
         m.Valor = 10;
         const int parado = NoDoCaixa();
         TConexao trava;
-        trava.Configurar(AdminDo(parado));
-        trava.StartTransaction();
-        Executar(trava, QStringLiteral("SELECT CaixaID FROM Caixa WHERE CaixaID = 2 FOR UPDATE"));
-        const pid_t pid = PidDo(parado);
-        std::thread parar([pid] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            Suspender(pid);
-        });
+        std::thread parar = TravarESuspender(
+            parado, trava, QStringLiteral("SELECT CaixaID FROM Caixa WHERE CaixaID = 2 FOR UPDATE"));
         const bool gravou = c.inserir();
         parar.join();
         QVERIFY(!gravou);
         QVERIFY2(m.MensagemErro.isEmpty(), qPrintable(m.MensagemErro)); // known not booked
         QVERIFY(c.inserir());
         QVERIFY(NoDoCaixa() != parado);
-        QVERIFY(No(parado, "kill"));
-        trava.Rollback();
-        QVERIFY(No(parado, "start"));
+        Reviver(parado, trava);
         const QString contar = QStringLiteral("SELECT COUNT(*) FROM Sangria WHERE Motivo = '%1'").arg(motivo);
         for (int no = 1; no <= 3; ++no)
             QTRY_COMPARE_WITH_TIMEOUT(NoSql(no, contar).toInt(), 1, 10000);
