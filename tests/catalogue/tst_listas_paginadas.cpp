@@ -10,7 +10,7 @@
 #include "UTelas.h"
 #include "UTelasCatalogo.h"
 #include "UTelasFornecedores.h"
-#include "U_ProdutoModel.h"
+#include "UProdutoController.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -33,8 +33,9 @@ class TstListasPaginadas : public QObject {
 
     // A column of the whole list, in the order of the screen's list (as the server gives it).
     QStringList Lista(const QString &sql) {
-        const QString tudo = Sql(QStringLiteral("SELECT GROUP_CONCAT(x ORDER BY o SEPARATOR '|') FROM (%1) t").arg(sql))
-                                 .toString();
+        const QString tudo =
+            Sql(QStringLiteral("SELECT GROUP_CONCAT(x ORDER BY o SEPARATOR '|') FROM (%1) t").arg(sql))
+                .toString();
         return tudo.split(u'|');
     }
     QStringList Codigos() {
@@ -66,10 +67,11 @@ private slots:
         QVERIFY(semImagem.save(Pasta.filePath(QStringLiteral("SemImg.jpg"))));
         QDir::setCurrent(Pasta.path());
         // 40 products more than the demo's, each sold by the unit: "LISTA 01" ... "LISTA 40"
-        Executar(Admin, QStringLiteral(
-                            "INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, unidade, Situacao, Custo, "
-                            "Margem, CodFornec) SELECT 1, CONCAT('LISTA ', LPAD(seq, 2, '0')), "
-                            "CONCAT('29', LPAD(seq, 11, '0')), 'UN', 'A', seq, 10, 1 FROM seq_1_to_40"));
+        Executar(Admin,
+                 QStringLiteral(
+                     "INSERT INTO Produto (CodEmpresa, Descricao, CodigoBarras, unidade, Situacao, Custo, "
+                     "Margem, CodFornec) SELECT 1, CONCAT('LISTA ', LPAD(seq, 2, '0')), "
+                     "CONCAT('29', LPAD(seq, 11, '0')), 'UN', 'A', seq, 10, 1 FROM seq_1_to_40"));
         TProdutoModel::LinhasPorPagina = 4;
     }
 
@@ -82,6 +84,7 @@ private slots:
         QVERIFY(tela.tela);
         QCOMPARE(t.RecordCount(), 4);
         Mostrar(&tela);
+        QTest::qWait(50); // the grid asks for pages until it is full
         Fotos::Salvar(&tela, QStringLiteral("TFrmProduto-lista-longa"));
         // the grid asked for what fills it; the rows loaded are the list's first ones, in its order
         QVERIFY(t.RecordCount() < todos.size());
@@ -134,8 +137,9 @@ private slots:
         Campo(&tela, "edtMaximo")->setText(QStringLiteral("321"));
         QTest::mouseClick(Campo<QPushButton>(&tela, "BtnSalvar"), Qt::LeftButton);
         QVERIFY(g->Textos().contains(QStringLiteral("Dados gravados com sucesso.")));
-        QCOMPARE(Sql(QStringLiteral("SELECT Maximo FROM Produto WHERE Codigo = %1").arg(todos.last())).toInt(),
-                 321);
+        QCOMPARE(
+            Sql(QStringLiteral("SELECT Maximo FROM Produto WHERE Codigo = %1").arg(todos.last())).toInt(),
+            321);
         QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.last());
         QCOMPARE(t.Campo(grade->currentIndex().row(), QStringLiteral("Codigo")).AsString(), todos.last());
         QCOMPARE(Campo(&tela, "edtMaximo")->text(), QStringLiteral("321"));
@@ -152,14 +156,17 @@ private slots:
                     const auto fechar = qScopeGuard([&tela] { tela.close(); });
                     QVERIFY(QTest::qWaitForWindowActive(&tela));
                     const TMemTable &t = DM->CdsConsultaEmbPdv;
+                    QTest::qWait(50);
                     QVERIFY(t.RecordCount() < todas.size());
                     QCOMPARE(Carregados(t, "CodigoBarras"), todas.mid(0, t.RecordCount()));
                     Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto-lista-longa"));
                     // a search beyond the rows loaded, then one that extends it
                     QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("lista 3"));
-                    QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("LISTA 30"));
+                    QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(),
+                             QStringLiteral("LISTA 30"));
                     QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("7"));
-                    QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(), QStringLiteral("LISTA 37"));
+                    QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(),
+                             QStringLiteral("LISTA 37"));
                     // End on the grid reaches the list's last row; Page Up and Down stay in its order
                     auto *grade = Campo<QTableView>(&tela, "GridClientes");
                     grade->setFocus();
@@ -178,9 +185,10 @@ private slots:
             });
         QCOMPARE(vistas, 1);
         QCOMPARE(escolha.value(QStringLiteral("CodigoBarras")).toString(), todas.last());
-        QCOMPARE(escolha.value(QStringLiteral("Produto")).toInt(),
-                 Sql(QStringLiteral("SELECT Codigo FROM EmbalagemPdv WHERE CodigoBarras = '%1'").arg(todas.last()))
-                     .toInt());
+        QCOMPARE(
+            escolha.value(QStringLiteral("Produto")).toInt(),
+            Sql(QStringLiteral("SELECT Codigo FROM EmbalagemPdv WHERE CodigoBarras = '%1'").arg(todas.last()))
+                .toInt());
     }
 };
 
