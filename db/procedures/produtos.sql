@@ -240,8 +240,7 @@ END$$
 
 -- One page of SP_ConsultarProduto's list, in its order (the product this connection registered
 -- last first, then by code from the highest), for catalogues too long to be read at once. Every
--- page is read from an index: the product key, and for a search the key or the description index
--- (ix_Produto_Descricao), whichever reaches the first match sooner. pModo: 0 the list's first page; 1 the page after product pCodigo; 2 from product pCodigo
+-- page is read from an index: the product key, and for a search the description index. pModo: 0 the list's first page; 1 the page after product pCodigo; 2 from product pCodigo
 -- on; 3 from the first product whose description begins with pTexto (no row when none); 4 the
 -- list's last page. pLimite rows at most.
 CREATE OR REPLACE PROCEDURE SP_ConsultarProdutoPagina(pCodEmpresa INT, pCodCnpj VARCHAR(18), pModo INT,
@@ -270,10 +269,18 @@ BEGIN
                     AND Descricao LIKE vPadrao) THEN
         SET vComPrimeiro = 1, vAte = 2147483647;
       ELSE
-        -- by the key from the highest code when many match, by the description index when few do
-        SET vAte = (SELECT Codigo FROM Produto
-                     WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao AND NOT Codigo <=> vPrimeiro
-                     ORDER BY Codigo DESC LIMIT 1);
+        -- A common beginning is met among the highest codes (a bounded walk down the key); a rarer
+        -- one is read from the description index, where its matches are few. The optimizer, left to
+        -- itself, walks the key also when the matches are all far down it.
+        SET vAte = (SELECT MAX(t.Codigo)
+                      FROM (SELECT Codigo, Descricao FROM Produto
+                             WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro
+                             ORDER BY Codigo DESC LIMIT 500) t
+                     WHERE t.Descricao LIKE vPadrao);
+        IF vAte IS NULL THEN
+          SET vAte = (SELECT MAX(Codigo) FROM Produto FORCE INDEX (ix_Produto_Descricao)
+                       WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao AND NOT Codigo <=> vPrimeiro);
+        END IF;
       END IF;
     WHEN 4 THEN
       SET vAte = IFNULL((SELECT Codigo FROM Produto WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro

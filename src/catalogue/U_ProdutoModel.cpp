@@ -224,7 +224,7 @@ private:
 };
 } // namespace
 
-int TProdutoModel::LinhasPorPagina = 1000;
+int TProdutoModel::LinhasPorPagina = 250;
 
 bool TProdutoModel::Consultar() {
     TMemTable pagina;
