@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <iterator>
 #include <sys/resource.h>
 #include <vector>
 
@@ -104,9 +105,11 @@ int main(int argc, char **argv) {
                            "preparar (s)",
                            "exportar PDF (s)",
                            "exportar XLSX (s)",
+                           "memória da tabela (MB)",
                            "pico do processo (MB)",
                            "processador, tudo (s)"};
-    const double metas[] = {0, 0, 3, 20, 20, 1024, 0};
+    const double metas[] = {0, 0, 3, 20, 20, 0, 1024, 0};
+    static_assert(std::size(nomes) == 8 && std::size(metas) == 8);
     std::vector<QList<QByteArray>> figuras;
     for (const int n : tamanhos) {
         QProcess p;
