@@ -7,10 +7,10 @@
 #include "TesteMensagens.h"
 #include "UConsultaProduto.h"
 #include "UProduto.h"
+#include "UProdutoController.h"
 #include "UTelas.h"
 #include "UTelasCatalogo.h"
 #include "UTelasFornecedores.h"
-#include "UProdutoController.h"
 
 #include <QImage>
 #include <QPushButton>
