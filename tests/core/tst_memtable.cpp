@@ -347,7 +347,7 @@ private slots:
     // First and Last reach the list's ends whatever the window holds; a sort reads the whole list.
     void endsAndSortOfAPartOfAList() {
         TMemTable t;
-        TFonteTeste *f = Paginar(t);
+        Paginar(t);
         t.Last();
         QCOMPARE(Nomes(t),
                  (QStringList{QStringLiteral("Goiaba"), QStringLiteral("Uva"), QStringLiteral("Umbu")}));
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(t.Bof() && t.HaMais());
         t.Ordenar(QStringLiteral("Nome"), false);
         QVERIFY(!t.Parcial());
-        QCOMPARE(t.RecordCount(), f->Nomes.size());
+        QCOMPARE(t.RecordCount(), 10); // (the source is gone with the rest of the list read)
         QCOMPARE(t.Campo(0, QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
     }
 
