@@ -231,6 +231,82 @@ BEGIN
    ORDER BY Codigo = IFNULL(@ProdutoCadastrado, 0) DESC, Codigo DESC;
 END$$
 
+-- The text typed by the operator as the beginning of a LIKE pattern: its wildcards match themselves.
+CREATE OR REPLACE FUNCTION fn_PrefixoLike(pTexto VARCHAR(150))
+RETURNS VARCHAR(310) DETERMINISTIC NO SQL
+BEGIN
+  RETURN CONCAT(REPLACE(REPLACE(REPLACE(IFNULL(pTexto, ''), '\\', '\\\\'), '%', '\\%'), '_', '\\_'), '%');
+END$$
+
+-- One page of SP_ConsultarProduto's list, in its order (the product this connection registered
+-- last first, then by code from the highest), for catalogues too long to be read at once. Every
+-- page is read from an index: the product key, and for a search the description index. pModo: 0 the list's first page; 1 the page after product pCodigo; 2 from product pCodigo
+-- on; 3 from the first product whose description begins with pTexto (no row when none); 4 the
+-- list's last page. pLimite rows at most.
+CREATE OR REPLACE PROCEDURE SP_ConsultarProdutoPagina(pCodEmpresa INT, pCodCnpj VARCHAR(18), pModo INT,
+  pCodigo INT, pTexto VARCHAR(150), pLimite INT)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  DECLARE vLimite INT DEFAULT LEAST(GREATEST(IFNULL(pLimite, 1), 1), 10000);
+  DECLARE vPadrao VARCHAR(310) DEFAULT fn_PrefixoLike(pTexto);
+  -- the product shown first, when it is one of the company's
+  DECLARE vPrimeiro INT DEFAULT (SELECT Codigo FROM Produto
+                                  WHERE CodEmpresa = pCodEmpresa AND Codigo = @ProdutoCadastrado);
+  DECLARE vComPrimeiro TINYINT DEFAULT 0; -- the page starts with vPrimeiro
+  DECLARE vAte INT DEFAULT NULL;          -- then the other products with codes up to vAte
+  DECLARE vUltima INT DEFAULT vLimite - 1;
+  CASE pModo
+    WHEN 0 THEN SET vComPrimeiro = 1, vAte = 2147483647;
+    WHEN 1 THEN SET vAte = IF(pCodigo <=> vPrimeiro, 2147483647, pCodigo - 1);
+    WHEN 2 THEN
+      IF pCodigo <=> vPrimeiro THEN
+        SET vComPrimeiro = 1, vAte = 2147483647;
+      ELSEIF EXISTS (SELECT 1 FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo) THEN
+        SET vAte = pCodigo;
+      END IF;
+    WHEN 3 THEN
+      IF EXISTS (SELECT 1 FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = vPrimeiro
+                    AND Descricao LIKE vPadrao) THEN
+        SET vComPrimeiro = 1, vAte = 2147483647;
+      ELSE
+        -- A common beginning is met among the highest codes (a bounded walk down the key); a rarer
+        -- one is read from the description index, where its matches are few. The optimizer, left to
+        -- itself, walks the key also when the matches are all far down it.
+        SET vAte = (SELECT MAX(t.Codigo)
+                      FROM (SELECT Codigo, Descricao FROM Produto
+                             WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro
+                             ORDER BY Codigo DESC LIMIT 500) t
+                     WHERE t.Descricao LIKE vPadrao);
+        IF vAte IS NULL THEN
+          SET vAte = (SELECT MAX(Codigo) FROM Produto FORCE INDEX (ix_Produto_Descricao)
+                       WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao AND NOT Codigo <=> vPrimeiro);
+        END IF;
+      END IF;
+    WHEN 4 THEN
+      SET vAte = IFNULL((SELECT Codigo FROM Produto WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro
+                          ORDER BY Codigo LIMIT 1 OFFSET vUltima), 2147483647);
+    ELSE SET vAte = NULL;
+  END CASE;
+  SELECT p.Codigo, p.Descricao, p.Custo, p.Margem, p.PrecoVenda, p.Situacao, p.DataUltCompra,
+         IFNULL(p.CodFornec, 0) AS CodFornec, p.Prateleira, p.Maximo, p.Minimo, p.ipi, p.icm, p.ncm,
+         p.peso, p.csosn, p.cfop, p.ICMSCST, p.ICMSPICMS, p.ICMSVICMS, p.IPICST, p.IPIVBC, p.IPIVIPI,
+         p.PISCST, p.PISVBC, p.PISPPIS, p.PISVPIS, p.COFINSCST, p.COFINSVBC, p.COFINSPCOFINS,
+         p.COFINSVCOFINS, p.CEST, p.DataCadastro, p.Categoria, p.CST, p.AliquotaIcms, p.AliquotaIPI,
+         p.AliquotaPIS, p.AliquotaCOFINS, p.Frete, p.Seguro, p.OutraDesp, p.DespExtra, p.CustoFinal,
+         p.ImpFederal, p.RedBcIcms, p.BcIcms, p.caminhoImagem,
+         IFNULL(p.CodigoBarras, '') AS CodigoBarras, p.unidade, p.Quantidade, p.DataAtualizacao
+    FROM Produto p
+    JOIN (SELECT Codigo, 1 AS Ordem FROM Produto
+           WHERE vComPrimeiro = 1 AND CodEmpresa = pCodEmpresa AND Codigo = vPrimeiro
+          UNION ALL
+          (SELECT Codigo, 0 FROM Produto
+            WHERE CodEmpresa = pCodEmpresa AND Codigo <= vAte AND NOT Codigo <=> vPrimeiro
+            ORDER BY Codigo DESC LIMIT vLimite)) k ON k.Codigo = p.Codigo
+   WHERE vOk = 1
+   ORDER BY k.Ordem DESC, p.Codigo DESC
+   LIMIT vLimite;
+END$$
+
 -- ---------------------------------------------------------------------------------------------
 -- Packagings
 -- ---------------------------------------------------------------------------------------------
@@ -328,6 +404,50 @@ BEGIN
    ORDER BY Descricao, Fator, CodigoBarras;
 END$$
 
+-- One page of SP_ConsultarEmbPdv's list, in its order (description, factor, barcode: a key of
+-- the list), read from the list's index. pModo: 0 the list's first page; 1 the page after the row
+-- (pDescricao, pFator, pCodigoBarras); 3 from the first row whose description begins with
+-- pDescricao (no row when none); 4 the list's last page. pLimite rows at most.
+CREATE OR REPLACE PROCEDURE SP_ConsultarEmbPdvPagina(pCodEmpresa INT, pCodCnpj VARCHAR(18), pModo INT,
+  pDescricao VARCHAR(150), pFator INT, pCodigoBarras VARCHAR(50), pLimite INT)
+BEGIN
+  DECLARE vOk TINYINT DEFAULT fn_EmpresaValida(pCodEmpresa, pCodCnpj);
+  DECLARE vLimite INT DEFAULT LEAST(GREATEST(IFNULL(pLimite, 1), 1), 10000);
+  DECLARE vPadrao VARCHAR(310) DEFAULT fn_PrefixoLike(pDescricao);
+  -- the page starts at the key (vDescricao, vFator, vBarras): at it when vIncluir, after it otherwise
+  DECLARE vDescricao VARCHAR(150) DEFAULT '';
+  DECLARE vFator INT DEFAULT -2147483648;
+  DECLARE vBarras VARCHAR(50) DEFAULT '';
+  DECLARE vIncluir TINYINT DEFAULT 1;
+  DECLARE vPronto TINYINT DEFAULT 1;
+  DECLARE vUltima INT DEFAULT vLimite - 1;
+  CASE pModo
+    WHEN 0 THEN SET vPronto = 1;
+    WHEN 1 THEN SET vDescricao = pDescricao, vFator = pFator, vBarras = pCodigoBarras, vIncluir = 0;
+    WHEN 3 THEN
+      SET vBarras = (SELECT CodigoBarras FROM EmbalagemPdv
+                      WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao
+                      ORDER BY Descricao, Fator, CodigoBarras LIMIT 1);
+      SET vPronto = vBarras IS NOT NULL;
+    WHEN 4 THEN
+      SET vBarras = (SELECT CodigoBarras FROM EmbalagemPdv WHERE CodEmpresa = pCodEmpresa
+                      ORDER BY Descricao DESC, Fator DESC, CodigoBarras DESC LIMIT 1 OFFSET vUltima);
+      IF vBarras IS NULL THEN SET vBarras = ''; END IF;
+    ELSE SET vPronto = 0;
+  END CASE;
+  IF pModo IN (3, 4) AND vBarras <> '' THEN
+    SELECT Descricao, Fator INTO vDescricao, vFator FROM EmbalagemPdv
+     WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = vBarras;
+  END IF;
+  SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
+    FROM EmbalagemPdv
+   WHERE vOk = 1 AND vPronto = 1 AND CodEmpresa = pCodEmpresa AND Descricao >= vDescricao
+     AND (Descricao > vDescricao OR Fator > vFator
+          OR (Fator = vFator AND (CodigoBarras > vBarras OR (vIncluir = 1 AND CodigoBarras = vBarras))))
+   ORDER BY Descricao, Fator, CodigoBarras
+   LIMIT vLimite;
+END$$
+
 -- ---------------------------------------------------------------------------------------------
 -- EmbalagemPdv, the till look-up's list, kept up to date by the triggers of Produto and
 -- ProdutoEmbalagem in the transaction that changes them. A barcode is listed once: a packaging
@@ -387,8 +507,14 @@ BEGIN
   COMMIT;
 END$$
 
+-- A bulk load of a whole catalogue (SET @CargaEmLote = 1, as administrator) leaves the list alone
+-- row by row and makes it again once at its end (CALL sp_RefazerEmbalagemPdv()).
 CREATE OR REPLACE TRIGGER tg_Produto_Pdv_Inclusao AFTER INSERT ON Produto FOR EACH ROW
-  CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Codigo)$$
+BEGIN
+  IF @CargaEmLote IS NULL THEN
+    CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Codigo);
+  END IF;
+END$$
 
 -- Only what the list shows: a stock write-off (Quantidade) changes nothing in it. Texts are
 -- compared byte by byte, so that a change of letter case or accent is listed too.
@@ -408,8 +534,10 @@ END$$
 
 CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Inclusao AFTER INSERT ON ProdutoEmbalagem FOR EACH ROW
 BEGIN
-  CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Produto);
-  CALL sp_EmbalagemPdvBarras(NEW.CodEmpresa, NEW.CodigoBarras, NEW.Produto);
+  IF @CargaEmLote IS NULL THEN
+    CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Produto);
+    CALL sp_EmbalagemPdvBarras(NEW.CodEmpresa, NEW.CodigoBarras, NEW.Produto);
+  END IF;
 END$$
 
 CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Alteracao AFTER UPDATE ON ProdutoEmbalagem FOR EACH ROW

@@ -3,6 +3,7 @@
 #include "U_Dm.h"
 
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -26,7 +27,6 @@ const QString TxtAlterar = QStringLiteral(
     ":COFINSVCOFINS,:CEST,:Situacao,:caminhoImagem,:DataCadastro,:Categoria,:CST,:AliquotaIcms,:AliquotaIPI,"
     ":AliquotaPIS,:AliquotaCOFINS, :DataAtualizacao,:Codigo,:Frete,:Seguro,:OutraDesp,:RedBcIcms,:BcIcms,"
     ":ImpFederal,:DespExtra,:CustoFinal,:CodEmpresa,:CnpjEmp) ");
-const QString TxtConsultar = QStringLiteral("Call SP_ConsultarProduto (:CodEmpresa,:CodCnpj)");
 const QString TxtKardex = QStringLiteral(
     "Call Sp_MovimentoKardex (:CodPro,:Quantidade,:NF,:Tipo,:Motivo,:Usuario,:CodEmpresa,:CodCnpj,:Emb)");
 const QString TxtCurvaABC = QStringLiteral("Call Sp_RelCurvaABC (:CodEmpresa,:CodCnpj,:Dtaini,:Dtafim)");
@@ -46,7 +46,10 @@ const QString TxtConsultarEmbalagem =
 const QString TxtPesquisaContagem =
     QStringLiteral("Call SP_PesquisaProdutoContagem (:CodBarras,:CodEmpresa,:CodCnpj)");
 const QString TxtLimparContagem = QStringLiteral("Call Sp_LimparContagem (:CodEmpresa,:CodCnpj)");
-const QString TxtEmbPdv = QStringLiteral("Call SP_ConsultarEmbPdv (:CodEmpresa,:CodCnpj)");
+const QString TxtProdutoPagina =
+    QStringLiteral("Call SP_ConsultarProdutoPagina (:CodEmpresa,:CodCnpj,:Modo,:Codigo,:Texto,:Limite)");
+const QString TxtEmbPdvPagina = QStringLiteral(
+    "Call SP_ConsultarEmbPdvPagina (:CodEmpresa,:CodCnpj,:Modo,:Descricao,:Fator,:CodigoBarras,:Limite)");
 
 TParametro &P(TQuery &q, const char *nome) {
     return q.ParamByName(QString::fromLatin1(nome));
@@ -159,9 +162,85 @@ bool TProdutoModel::Alterar() {
     });
 }
 
+namespace {
+// The rest of a list read in pages, for a memory table that holds part of it. Each page is asked
+// with a fresh model stamped with the company of the first page.
+class TPaginas : public TFonteLinhas {
+public:
+    TPaginas(const TProdutoModel &origem, bool embPdv)
+        : FDm(origem.Dm), FEmpresa(origem.CodEmpresa), FCnpj(origem.CodCnpj), FEmbPdv(embPdv),
+          FTamanho(origem.Limite) {}
+    int TamanhoPagina() const override { return FTamanho; }
+
+    bool Seguintes(const TMemTable &tabela, int ultima, TMemTable &pagina) override {
+        TProdutoModel m = Modelo();
+        if (FEmbPdv) {
+            m.Descricao = tabela.Campo(ultima, QStringLiteral("Descricao")).AsString();
+            m.Fator = static_cast<int>(tabela.Campo(ultima, QStringLiteral("Fator")).AsInteger());
+            m.CodigoBarras = tabela.Campo(ultima, QStringLiteral("CodigoBarras")).AsString();
+        } else {
+            m.Codigo = static_cast<int>(tabela.Campo(ultima, QStringLiteral("Codigo")).AsInteger());
+        }
+        return Ler(m, TProdutoModel::TPagina::Seguinte, pagina);
+    }
+    bool Inicio(TMemTable &pagina) override {
+        TProdutoModel m = Modelo();
+        return Ler(m, TProdutoModel::TPagina::Inicio, pagina);
+    }
+    bool DesdePrefixo(const QString &campo, const QString &texto, TMemTable &pagina) override {
+        if (campo.compare(QStringLiteral("Descricao"), Qt::CaseInsensitive) != 0) return true;
+        TProdutoModel m = Modelo();
+        m.Descricao = texto;
+        return Ler(m, TProdutoModel::TPagina::DesdePrefixo, pagina);
+    }
+    bool DesdeValor(const QString &campo, const QVariant &valor, TMemTable &pagina) override {
+        if (FEmbPdv || campo.compare(QStringLiteral("Codigo"), Qt::CaseInsensitive) != 0) return true;
+        TProdutoModel m = Modelo();
+        m.Codigo = valor.toInt();
+        return Ler(m, TProdutoModel::TPagina::DesdeLinha, pagina);
+    }
+    bool Final(TMemTable &pagina) override {
+        TProdutoModel m = Modelo();
+        return Ler(m, TProdutoModel::TPagina::Final, pagina);
+    }
+
+private:
+    TProdutoModel Modelo() const {
+        TProdutoModel m;
+        m.Dm = FDm;
+        m.CodEmpresa = FEmpresa;
+        m.CodCnpj = FCnpj;
+        return m;
+    }
+    bool Ler(TProdutoModel &m, TProdutoModel::TPagina modo, TMemTable &pagina) const {
+        m.Limite = FTamanho;
+        return FEmbPdv ? m.ConsultarEmbPdvPagina(modo, pagina) : m.ConsultarPagina(modo, pagina);
+    }
+    TDM *FDm;
+    int FEmpresa;
+    QString FCnpj;
+    bool FEmbPdv;
+    int FTamanho;
+};
+} // namespace
+
+int TProdutoModel::LinhasPorPagina = 250;
+
 bool TProdutoModel::Consultar() {
-    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsProduto, TxtConsultar,
-                                  [this](TQuery &q) { Empresa(*this, q); });
+    TMemTable pagina;
+    if (!ConsultarPagina(TPagina::Inicio, pagina)) return false;
+    Dm->CdsProduto.CarregarParcial(pagina, std::make_unique<TPaginas>(*this, false));
+    return true;
+}
+
+bool TProdutoModel::ConsultarPagina(TPagina modo, TMemTable &pagina) {
+    return Gateway::TentarAbrirEm(Dm->Conn, pagina, TxtProdutoPagina, [this, modo](TQuery &q) {
+        Empresa(*this, q);
+        P(q, "Modo").SetAsInteger(static_cast<int>(modo));
+        P(q, "Codigo").SetAsInteger(Codigo);
+        P(q, "Texto").SetAsString(Descricao);
+        P(q, "Limite").SetAsInteger(Limite);
+    });
 }
 
 bool TProdutoModel::Kardex() {
@@ -261,6 +340,19 @@ bool TProdutoModel::LimparContagem() {
 }
 
 bool TProdutoModel::ConsultarEmbPdv() {
-    return Gateway::TentarAbrirEm(Dm->Conn, Dm->CdsConsultaEmbPdv, TxtEmbPdv,
-                                  [this](TQuery &q) { Empresa(*this, q); });
+    TMemTable pagina;
+    if (!ConsultarEmbPdvPagina(TPagina::Inicio, pagina)) return false;
+    Dm->CdsConsultaEmbPdv.CarregarParcial(pagina, std::make_unique<TPaginas>(*this, true));
+    return true;
+}
+
+bool TProdutoModel::ConsultarEmbPdvPagina(TPagina modo, TMemTable &pagina) {
+    return Gateway::TentarAbrirEm(Dm->Conn, pagina, TxtEmbPdvPagina, [this, modo](TQuery &q) {
+        Empresa(*this, q);
+        P(q, "Modo").SetAsInteger(static_cast<int>(modo));
+        P(q, "Descricao").SetAsString(Descricao);
+        P(q, "Fator").SetAsInteger(Fator);
+        P(q, "CodigoBarras").SetAsString(CodigoBarras);
+        P(q, "Limite").SetAsInteger(Limite);
+    });
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 class TDM;
+class TMemTable;
 extern TDM *DM;
 
 class TProdutoModel {
@@ -90,9 +91,21 @@ public:
     // "Erro genérico: ..."); empty otherwise. The controller shows it.
     QString MensagemErro;
 
+    // The product list and the till's look-up list are read in pages of this many rows: the first
+    // page when the screen opens, the rest as the operator scrolls or searches (tests make it small).
+    static int LinhasPorPagina;
+    int Limite = LinhasPorPagina; // rows of a page read by this model
+    // How a page is chosen (the procedures' pModo): the list's first page, the page after a row,
+    // from a row on, from the first row whose description begins with a text, the list's last page.
+    enum class TPagina { Inicio = 0, Seguinte = 1, DesdeLinha = 2, DesdePrefixo = 3, Final = 4 };
+
     bool Inserir();
     bool Alterar();
+    // The product list's first page into CdsProduto, which reads the rest when asked.
     bool Consultar();
+    // One page of the product list into `pagina`: after or from product `Codigo`, or from the first
+    // whose description begins with `Descricao`, as `modo` says.
+    bool ConsultarPagina(TPagina modo, TMemTable &pagina);
     bool Kardex();
     bool RelCurvaABC();
     bool EstoqueAtual();
@@ -106,5 +119,9 @@ public:
     // and the units one reading adds. False when nothing was found or on an error.
     bool PesquisaProdutoContagem();
     bool LimparContagem();
+    // The till's look-up list: its first page into CdsConsultaEmbPdv, which reads the rest when asked.
     bool ConsultarEmbPdv();
+    // One page of it into `pagina`: after the row (`Descricao`, `Fator`, `CodigoBarras`), or from the
+    // first whose description begins with `Descricao`, as `modo` says.
+    bool ConsultarEmbPdvPagina(TPagina modo, TMemTable &pagina);
 };

@@ -99,8 +99,12 @@ TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela, std::vector<TMemTabl
         if (ligacao->Opcoes().AoMudar) ligacao->Opcoes().AoMudar();
     });
     QObject::connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, ligacao,
-                     [&tabela](const QModelIndex &atual) {
+                     [&tabela, modelo](const QModelIndex &atual) {
                          if (atual.isValid() && atual.row() != tabela.RecNo()) tabela.SetRecNo(atual.row());
+                         // part of a longer list: reaching the last row loaded brings the next page
+                         if (atual.isValid() && atual.row() == modelo->rowCount() - 1 &&
+                             modelo->canFetchMore(QModelIndex()))
+                             modelo->fetchMore(QModelIndex());
                      });
     // A click on the row already current still shows it (fields the operator may have cleared).
     QObject::connect(grade, &QAbstractItemView::clicked, ligacao, [ligacao, &tabela](const QModelIndex &i) {

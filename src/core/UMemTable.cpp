@@ -175,18 +175,29 @@ TMemTable::TMemTable(const QString &nome, QObject *pai) : QObject(pai), FNome(no
 }
 
 void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> celulas) {
+    FFonte.reset();
+    FHaMais = false;
+    FDesdeInicio = true;
+    Substituir(std::move(colunas), std::move(celulas));
+}
+
+void TMemTable::AparaVazios(size_t desde) {
+    const size_t n = FColunas.size();
+    if (!TrimEmptyString || n == 0) return;
+    for (size_t i = desde; i < FCelulas.size(); ++i) {
+        QVariant &c = FCelulas[i];
+        if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty())
+            c = QVariant();
+    }
+}
+
+void TMemTable::Substituir(std::vector<TColuna> colunas, std::vector<QVariant> celulas) {
     const size_t n = colunas.size();
     if (n == 0 ? !celulas.empty() : celulas.size() % n != 0)
         throw std::invalid_argument("TMemTable::Carregar: células não formam linhas inteiras");
     FColunas = std::move(colunas);
     FCelulas = std::move(celulas);
-    if (TrimEmptyString && n > 0) {
-        for (size_t i = 0; i < FCelulas.size(); ++i) {
-            QVariant &c = FCelulas[i];
-            if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty())
-                c = QVariant();
-        }
-    }
+    AparaVazios(0);
     FIndice.clear();
     for (int i = static_cast<int>(n) - 1; i >= 0; --i)
         FIndice.insert(FColunas[i].Nome.toLower(), i);
@@ -197,6 +208,62 @@ void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> cel
     FEof = FLinhas == 0;
     emit Recarregada();
     emit LinhaAtualMudou(FAtual);
+}
+
+void TMemTable::CarregarParcial(TMemTable &primeira, std::unique_ptr<TFonteLinhas> fonte) {
+    const bool haMais = fonte && primeira.RecordCount() >= fonte->TamanhoPagina();
+    FFonte = haMais ? std::move(fonte) : nullptr;
+    FHaMais = haMais;
+    FDesdeInicio = true;
+    FCampoJanela.clear();
+    FTextoJanela = QStringLiteral("");
+    std::vector<TColuna> colunas = std::move(primeira.FColunas);
+    std::vector<QVariant> celulas = std::move(primeira.FCelulas);
+    primeira.Close();
+    Substituir(std::move(colunas), std::move(celulas));
+}
+
+void TMemTable::TrocarJanela(TMemTable &pagina, bool desdeInicio, const QString &campo,
+                             const QString &texto) {
+    FHaMais = pagina.RecordCount() >= FFonte->TamanhoPagina();
+    FDesdeInicio = desdeInicio;
+    FCampoJanela = campo;
+    FTextoJanela = texto;
+    // the page comes in the table's own columns; the structure is kept as the first page set it
+    std::vector<QVariant> celulas = std::move(pagina.FCelulas);
+    pagina.Close();
+    Substituir(FColunas, std::move(celulas));
+}
+
+bool TMemTable::CarregarMais() {
+    if (!HaMais()) return false;
+    TMemTable pagina;
+    if (!FFonte->Seguintes(*this, FLinhas - 1, pagina)) return false;
+    FHaMais = pagina.RecordCount() >= FFonte->TamanhoPagina();
+    if (pagina.IsEmpty() || pagina.FieldCount() != FieldCount()) return false;
+    const int antes = FLinhas;
+    emit AntesDeAcrescentar(antes, antes + pagina.RecordCount() - 1);
+    const size_t desde = FCelulas.size();
+    FCelulas.insert(FCelulas.end(), std::make_move_iterator(pagina.FCelulas.begin()),
+                    std::make_move_iterator(pagina.FCelulas.end()));
+    AparaVazios(desde);
+    FLinhas += pagina.RecordCount();
+    if (FAtual >= 0) FEof = false;
+    emit LinhasAcrescentadas();
+    return true;
+}
+
+bool TMemTable::CarregarTudo() {
+    if (!FFonte) return true;
+    if (!FDesdeInicio) {
+        TMemTable pagina;
+        if (!FFonte->Inicio(pagina)) return false;
+        TrocarJanela(pagina, true, QString(), QStringLiteral(""));
+    }
+    while (HaMais())
+        if (!CarregarMais()) return false;
+    FFonte.reset();
+    return true;
 }
 
 void TMemTable::CarregarDe(TMemTable &origem) {
@@ -219,6 +286,9 @@ void TMemTable::CarregarLinhaDe(const TMemTable &origem, int linha) {
 }
 
 void TMemTable::Close() {
+    FFonte.reset();
+    FHaMais = false;
+    FDesdeInicio = true;
     FColunas.clear();
     FCelulas.clear();
     FIndice.clear();
@@ -237,18 +307,30 @@ void TMemTable::MudarLinha(int linha) {
 }
 
 void TMemTable::First() {
+    if (FFonte && !FDesdeInicio) {
+        TMemTable pagina;
+        if (FFonte->Inicio(pagina)) TrocarJanela(pagina, true, QString(), QStringLiteral(""));
+    }
     FBof = true;
     FEof = FLinhas == 0;
     MudarLinha(FLinhas > 0 ? 0 : -1);
 }
 
 void TMemTable::Last() {
+    if (HaMais()) {
+        TMemTable pagina;
+        if (FFonte->Final(pagina) && !pagina.IsEmpty()) {
+            TrocarJanela(pagina, false, QString(), QString());
+            FHaMais = false;
+        }
+    }
     FEof = true;
     FBof = FLinhas == 0;
     MudarLinha(FLinhas - 1);
 }
 
 void TMemTable::Next() {
+    if (FAtual + 1 >= FLinhas && FAtual >= 0) CarregarMais();
     if (FAtual + 1 < FLinhas) {
         FBof = false;
         FEof = false;
@@ -295,9 +377,7 @@ const QVariant &TMemTable::Celula(int linha, int coluna) const {
     return FCelulas[static_cast<size_t>(linha) * FColunas.size() + static_cast<size_t>(coluna)];
 }
 
-bool TMemTable::Locate(const QString &campo, const QString &texto) {
-    const int coluna = IndiceCampo(campo);
-    if (coluna < 0) return false;
+bool TMemTable::AcharPrefixo(int coluna, const QString &texto) {
     for (int linha = 0; linha < FLinhas; ++linha) {
         if (TCampo(this, coluna, linha).AsString().startsWith(texto, Qt::CaseInsensitive)) {
             FBof = FEof = false;
@@ -306,6 +386,29 @@ bool TMemTable::Locate(const QString &campo, const QString &texto) {
         }
     }
     return false;
+}
+
+// The window holds the first row that begins with `texto`, if the list has one: it starts at the
+// list's start, or at the first row of a search for the beginning of this text.
+bool TMemTable::Cobre(const QString &campo, const QString &texto) const {
+    if (FDesdeInicio) return true;
+    return !FTextoJanela.isNull() && campo.compare(FCampoJanela, Qt::CaseInsensitive) == 0 &&
+           texto.startsWith(FTextoJanela, Qt::CaseInsensitive);
+}
+
+bool TMemTable::Locate(const QString &campo, const QString &texto) {
+    const int coluna = IndiceCampo(campo);
+    if (coluna < 0) return false;
+    if (!FFonte || Cobre(campo, texto)) {
+        if (AcharPrefixo(coluna, texto)) return true;
+        if (!HaMais()) return false;
+    }
+    TMemTable pagina;
+    if (!FFonte->DesdePrefixo(campo, texto, pagina) || pagina.IsEmpty()) return false;
+    TrocarJanela(pagina, texto.isEmpty(), campo, texto);
+    // the server's first row may differ in accents only: the first that begins with the text as typed
+    AcharPrefixo(coluna, texto);
+    return true;
 }
 
 namespace {
@@ -329,12 +432,19 @@ bool TMemTable::Localizar(const QString &campo, const QVariant &valor) {
             return true;
         }
     }
-    return false;
+    if (!FFonte) return false;
+    TMemTable pagina;
+    if (!FFonte->DesdeValor(campo, valor, pagina) || pagina.IsEmpty()) return false;
+    TrocarJanela(pagina, false, QString(), QString());
+    return true;
 }
 
 void TMemTable::Ordenar(const QString &campo, bool crescente) {
     const int coluna = IndiceCampo(campo);
-    if (coluna < 0 || FLinhas < 2) return;
+    if (coluna < 0) return;
+    // a sort is of the whole list
+    if (FFonte && !CarregarTudo()) return;
+    if (FLinhas < 2) return;
     const size_t n = FColunas.size();
     const bool numerica = Numerica(FColunas[static_cast<size_t>(coluna)].Tipo);
     QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +54,29 @@ private:
     int FLinha;
 };
 
+// Where the rest of a long list comes from when a table holds only part of it. The table then holds
+// a window of the list, in the list's order: the first page when it is loaded, more pages as the
+// operator scrolls, the part that a search or End reaches. Each call fills `pagina` with rows of the
+// table's own columns, in the list's order, and returns false when the rows could not be read. A page
+// shorter than TamanhoPagina() ends the list.
+class TFonteLinhas {
+public:
+    virtual ~TFonteLinhas() = default;
+    virtual int TamanhoPagina() const = 0;
+    // The rows after `ultima`, the window's last row (read from `tabela`).
+    virtual bool Seguintes(const TMemTable &tabela, int ultima, TMemTable &pagina) = 0;
+    // The list from its first row.
+    virtual bool Inicio(TMemTable &pagina) = 0;
+    // From the first row whose `campo` begins with `texto` (no row when none or when the list is not
+    // searched by that column). The server may match more widely (accents): never past the first row
+    // that begins with `texto` ignoring case.
+    virtual bool DesdePrefixo(const QString &campo, const QString &texto, TMemTable &pagina) = 0;
+    // From the row whose `campo` equals `valor` (no row when none or not searched by that column).
+    virtual bool DesdeValor(const QString &campo, const QVariant &valor, TMemTable &pagina) = 0;
+    // The list's last rows.
+    virtual bool Final(TMemTable &pagina) = 0;
+};
+
 class TMemTable : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +91,15 @@ public:
     // `origem` is left as it was.
     void CarregarLinhaDe(const TMemTable &origem, int linha);
     void Close(); // empty and unstructured, closed
+
+    // Replaces structure and rows with the first page of a longer list (`primeira`, left closed);
+    // `fonte` brings the rest when asked. A page that holds the whole list makes an ordinary table.
+    void CarregarParcial(TMemTable &primeira, std::unique_ptr<TFonteLinhas> fonte);
+    // Part of a longer list: rows may follow the last one loaded, or precede the first.
+    bool Parcial() const { return FFonte != nullptr; }
+    bool HaMais() const { return FFonte && FHaMais; } // rows follow the last one loaded
+    bool CarregarMais();                              // the next page appended; false when none came
+    bool CarregarTudo();                              // the whole list read; false when it could not be
     bool Active() const { return FAtiva; }
 
     const std::vector<TColuna> &Colunas() const { return FColunas; }
@@ -94,11 +127,15 @@ public:
     const QVariant &Celula(int linha, int coluna) const;
 
     // Moves to the first row whose column begins with `texto`, ignoring case; false (and the current row
-    // unchanged) when there is none.
+    // unchanged) when there is none. On part of a list, a row that is not loaded is found by the source,
+    // and the window then starts where the search led.
     bool Locate(const QString &campo, const QString &texto);
     // Moves to the first row whose column equals `valor` (numbers by value, texts exactly); false (and
     // the current row unchanged) when there is none.
     bool Localizar(const QString &campo, const QVariant &valor);
+
+    // Navigation on part of a list: First reads the list's start again when the window does not hold
+    // it, Last reads the list's end, Next at the last row loaded appends the next page.
 
     // Puts the rows in the order of a column (numbers by value, texts ignoring case and accents as
     // pt-BR orders them, nulls first; rows that tie keep their order). The current record stays current.
@@ -113,9 +150,22 @@ signals:
     void Recarregada(); // structure and rows replaced, or the table closed
     void Reordenada();  // the same rows in another order
     void LinhaAtualMudou(int linha);
+    void AntesDeAcrescentar(int primeira, int ultima); // rows about to be appended (a page)
+    void LinhasAcrescentadas();
 
 private:
     void MudarLinha(int linha);
+    void Substituir(std::vector<TColuna> colunas, std::vector<QVariant> celulas);
+    void AparaVazios(size_t desde);
+    // The window replaced by `pagina`: whether it starts at the list's start, the search that led to it
+    // (`campo` and `texto`; a null text when none did).
+    void TrocarJanela(TMemTable &pagina, bool desdeInicio, const QString &campo, const QString &texto);
+    bool Cobre(const QString &campo, const QString &texto) const;
+    bool AcharPrefixo(int coluna, const QString &texto);
+    std::unique_ptr<TFonteLinhas> FFonte; // set while the table holds part of a longer list
+    bool FHaMais = false;
+    bool FDesdeInicio = true;
+    QString FCampoJanela, FTextoJanela;
     QString FNome;
     bool FAtiva = false;
     std::vector<TColuna> FColunas;

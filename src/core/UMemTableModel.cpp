@@ -8,6 +8,9 @@ TMemTableModel::TMemTableModel(TMemTable *tabela, QObject *pai) : QAbstractTable
         MapearColunas();
         endResetModel();
     });
+    connect(tabela, &TMemTable::AntesDeAcrescentar, this,
+            [this](int primeira, int ultima) { beginInsertRows(QModelIndex(), primeira, ultima); });
+    connect(tabela, &TMemTable::LinhasAcrescentadas, this, [this] { endInsertRows(); });
     connect(tabela, &TMemTable::Reordenada, this, [this] {
         beginResetModel();
         endResetModel();
@@ -43,6 +46,14 @@ void TMemTableModel::DefinirCorLinha(TCorLinha cor) {
 
 int TMemTableModel::rowCount(const QModelIndex &pai) const {
     return pai.isValid() || !FTabela ? 0 : FTabela->RecordCount();
+}
+
+bool TMemTableModel::canFetchMore(const QModelIndex &pai) const {
+    return !pai.isValid() && FTabela && FTabela->HaMais();
+}
+
+void TMemTableModel::fetchMore(const QModelIndex &pai) {
+    if (!pai.isValid() && FTabela) FTabela->CarregarMais();
 }
 
 int TMemTableModel::columnCount(const QModelIndex &pai) const {

@@ -36,6 +36,9 @@ public:
     int columnCount(const QModelIndex &pai = QModelIndex()) const override;
     QVariant data(const QModelIndex &indice, int papel = Qt::DisplayRole) const override;
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
+    // Part of a longer list: the grid asks for the next page as the operator scrolls to the end.
+    bool canFetchMore(const QModelIndex &pai) const override;
+    void fetchMore(const QModelIndex &pai) override;
 
 private:
     int ColunaDaTabela(int coluna) const;

@@ -229,6 +229,20 @@ bool Xls(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TP
     return true;
 }
 
+// A worksheet of the report's columns; a report longer than a worksheet's 1,048,576 rows goes on in
+// "Nome (2)", "Nome (3)", ...
+lxw_worksheet *NovaFolha(lxw_workbook *livro, QString nome, int numero, const TGrade &grade) {
+    for (QChar &c : nome)
+        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'_';
+    const QString sufixo = numero > 1 ? QStringLiteral(" (%1)").arg(numero) : QString();
+    nome = nome.left(31 - sufixo.size()) + sufixo;
+    lxw_worksheet *folha = workbook_add_worksheet(livro, nome.toUtf8().constData());
+    for (int c = 0; folha && c < grade.Colunas(); ++c)
+        worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                             grade.LarguraEmCaracteres(c), nullptr);
+    return folha;
+}
+
 bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
     // libxlsxwriter writes to a name of its own: a file in a private temporary folder, copied into the
     // target through QSaveFile when complete, so the target gets the permissions of any other file the
@@ -245,14 +259,9 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
     opcoes.tmpdir = const_cast<char *>(pastaTemporaria.constData());
     lxw_workbook *livro = workbook_new_opt(nome.constData(), &opcoes);
     if (!livro) return Falha(erro, QStringLiteral("Não foi possível criar a planilha."));
-    QString nomePlanilha = NomePlanilha(r);
-    for (QChar &c : nomePlanilha)
-        if (QStringLiteral("[]:*?/\\").contains(c)) c = u'_';
-    lxw_worksheet *folha = workbook_add_worksheet(livro, nomePlanilha.left(31).toUtf8().constData());
     const TGrade grade(r);
-    for (int c = 0; c < grade.Colunas(); ++c)
-        worksheet_set_column(folha, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                             grade.LarguraEmCaracteres(c), nullptr);
+    int folhas = 1;
+    lxw_worksheet *folha = NovaFolha(livro, NomePlanilha(r), folhas, grade);
     std::vector<lxw_format *> formatos(r.Estilos.size(), nullptr);
     const auto formato = [&](quint16 estilo) {
         if (!formatos[estilo]) {
@@ -278,6 +287,10 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
     lxw_error falha = LXW_NO_ERROR;
     const bool ok = grade.Percorrer(
         [&](const TGrade::TLinha &linha) {
+            if (linhaXlsx == LXW_ROW_MAX) {
+                folha = NovaFolha(livro, NomePlanilha(r), ++folhas, grade);
+                linhaXlsx = 0;
+            }
             for (const auto &[coluna, itens] : Celulas(linha)) {
                 lxw_format *f = formato(itens.front()->Estilo);
                 const auto c = static_cast<lxw_col_t>(coluna);

@@ -4,6 +4,7 @@
 #include "UMemTable.h"
 #include "UMemTableModel.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +32,64 @@ TMemTable *Exemplo(TMemTable *t) {
     };
     t->Carregar(std::move(cols), std::move(cel));
     return t;
+}
+
+// A list of ten (Codigo, Nome) rows served in pages of three, as the server serves a long list: its
+// prefix search ignores case and accents (as the database's collation does).
+class TFonteTeste : public TFonteLinhas {
+public:
+    QStringList Nomes{QStringLiteral("Ábaco"), QStringLiteral("abacaxi"), QStringLiteral("Banana"),
+                      QStringLiteral("Caju"),  QStringLiteral("Cacau"),   QStringLiteral("Damasco"),
+                      QStringLiteral("Figo"),  QStringLiteral("Goiaba"),  QStringLiteral("Uva"),
+                      QStringLiteral("Umbu")};
+    int Chamadas = 0;
+    bool Falhar = false;
+    int TamanhoPagina() const override { return 3; }
+    bool Seguintes(const TMemTable &t, int ultima, TMemTable &pagina) override {
+        return Desde(static_cast<int>(t.Campo(ultima, QStringLiteral("Codigo")).AsInteger()), pagina);
+    }
+    bool Inicio(TMemTable &pagina) override { return Desde(0, pagina); }
+    bool DesdePrefixo(const QString &, const QString &texto, TMemTable &pagina) override {
+        const auto plano = [](QString x) {
+            return x.normalized(QString::NormalizationForm_D)
+                .remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+        };
+        for (int i = 0; i < Nomes.size(); ++i)
+            if (plano(Nomes[i]).startsWith(plano(texto), Qt::CaseInsensitive)) return Desde(i, pagina);
+        return Desde(Nomes.size(), pagina);
+    }
+    bool DesdeValor(const QString &, const QVariant &valor, TMemTable &pagina) override {
+        return Desde(valor.toInt() - 1, pagina);
+    }
+    bool Final(TMemTable &pagina) override { return Desde(Nomes.size() - 3, pagina); }
+    // Rows from index `i` on (codes are 1-based).
+    bool Desde(int i, TMemTable &pagina) {
+        ++Chamadas;
+        if (Falhar) return false;
+        std::vector<QVariant> c;
+        for (int j = i; j < std::min(i + 3, static_cast<int>(Nomes.size())); ++j)
+            c.insert(c.end(), {j + 1, Nomes[j]});
+        pagina.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome")}},
+                        std::move(c));
+        return true;
+    }
+};
+
+// The first page of `fonte`'s list into `t`, which then reads the rest from it.
+TFonteTeste *Paginar(TMemTable &t) {
+    auto fonte = std::make_unique<TFonteTeste>();
+    TFonteTeste *f = fonte.get();
+    TMemTable pagina;
+    f->Inicio(pagina);
+    t.CarregarParcial(pagina, std::move(fonte));
+    return f;
+}
+
+QStringList Nomes(const TMemTable &t) {
+    QStringList r;
+    for (int i = 0; i < t.RecordCount(); ++i)
+        r << t.Campo(i, QStringLiteral("Nome")).AsString();
+    return r;
 }
 } // namespace
 
@@ -221,6 +280,88 @@ private slots:
 
     // A money column in a grid shows what the receipt prints for the same amount: its exact value, not
     // the nearest double (1,0050 is 1.00499999... as a double).
+    // Part of a long list: the grid model asks for the next pages; Next at the last row loaded too;
+    // a failed page leaves the table as it was.
+    void partOfAListGrowsByPages() {
+        TMemTable t;
+        TFonteTeste *f = Paginar(t);
+        TMemTableModel modelo(&t);
+        QSignalSpy inseridas(&modelo, &QAbstractItemModel::rowsInserted);
+        QVERIFY(t.Parcial() && t.HaMais());
+        QCOMPARE(modelo.rowCount(), 3);
+        QVERIFY(modelo.canFetchMore(QModelIndex()));
+        modelo.fetchMore(QModelIndex());
+        QCOMPARE(modelo.rowCount(), 6);
+        QCOMPARE(inseridas.size(), 1);
+        QCOMPARE(inseridas[0].at(1).toInt(), 3);
+        QCOMPARE(inseridas[0].at(2).toInt(), 5);
+        t.SetRecNo(5);
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Figo"));
+        f->Falhar = true;
+        QVERIFY(!t.CarregarMais());
+        QCOMPARE(t.RecordCount(), 9);
+        f->Falhar = false;
+        QVERIFY(t.CarregarMais()); // the tenth and last row
+        QVERIFY(!t.HaMais());
+        QVERIFY(!modelo.canFetchMore(QModelIndex()));
+        QCOMPARE(Nomes(t), f->Nomes);
+
+        // a list that fits its first page is an ordinary table
+        TMemTable curta;
+        auto fonte = std::make_unique<TFonteTeste>();
+        fonte->Nomes = QStringList{QStringLiteral("Um"), QStringLiteral("Dois")};
+        TMemTable pagina;
+        fonte->Inicio(pagina);
+        curta.CarregarParcial(pagina, std::move(fonte));
+        QVERIFY(!curta.Parcial());
+        QCOMPARE(Nomes(curta), (QStringList{QStringLiteral("Um"), QStringLiteral("Dois")}));
+    }
+
+    // Locate beyond the rows loaded asks the source and the window starts there; a text that extends
+    // the search that led to the window is answered from the rows loaded; the first row that begins
+    // with the text as typed wins over the source's wider match (accents).
+    void locateBeyondTheRowsLoaded() {
+        TMemTable t;
+        TFonteTeste *f = Paginar(t);
+        QVERIFY(t.Locate(QStringLiteral("Nome"), QStringLiteral("ca")));
+        QCOMPARE(Nomes(t),
+                 (QStringList{QStringLiteral("Caju"), QStringLiteral("Cacau"), QStringLiteral("Damasco")}));
+        QCOMPARE(t.RecNo(), 0);
+        const int chamadas = f->Chamadas;
+        QVERIFY(t.Locate(QStringLiteral("Nome"), QStringLiteral("CAC")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Cacau"));
+        QCOMPARE(f->Chamadas, chamadas);
+        QVERIFY(!t.Locate(QStringLiteral("Nome"), QStringLiteral("xyz")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Cacau"));
+        QVERIFY(t.Locate(QStringLiteral("Nome"), QStringLiteral("u")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+        // from a window past the list's start, "aba" is the source's "Ábaco" but the typed "abacaxi"
+        QVERIFY(t.Locate(QStringLiteral("Nome"), QStringLiteral("aba")));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("abacaxi"));
+        // by value
+        QVERIFY(t.Localizar(QStringLiteral("Codigo"), 9));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+    }
+
+    // First and Last reach the list's ends whatever the window holds; a sort reads the whole list.
+    void endsAndSortOfAPartOfAList() {
+        TMemTable t;
+        Paginar(t);
+        t.Last();
+        QCOMPARE(Nomes(t),
+                 (QStringList{QStringLiteral("Goiaba"), QStringLiteral("Uva"), QStringLiteral("Umbu")}));
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Umbu"));
+        QVERIFY(t.Eof() && !t.HaMais());
+        t.First();
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Ábaco"));
+        QVERIFY(t.Bof() && t.HaMais());
+        t.Ordenar(QStringLiteral("Nome"), false);
+        QVERIFY(!t.Parcial());
+        QCOMPARE(t.RecordCount(), 10); // (the source is gone with the rest of the list read)
+        QCOMPARE(t.Campo(0, QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+    }
+
     void moneyColumnFormattedExactly_data() {
         QTest::addColumn<qlonglong>("bruto"); // ten-thousandths
         QTest::addColumn<QString>("mascara");

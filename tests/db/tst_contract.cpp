@@ -180,7 +180,7 @@ private slots:
     void initTestCase() {
         QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
         Textos = LerTextos();
-        QCOMPARE(Textos.size(), 83);
+        QCOMPARE(Textos.size(), 85);
         QString erro;
         Chamadas = LerChamadas(&erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));

@@ -98,7 +98,7 @@ private slots:
     // without COMMENT 'interno', or a public procedure missing from the contract, shows up here.
     void grantsMatchContract() {
         QSet<QString> esperados = ProcedimentosDoContrato();
-        QCOMPARE(esperados.size(), 83);
+        QCOMPARE(esperados.size(), 85);
         const QSet<QString> concedidos = ProcedimentosConcedidos();
         QSet<QString> testes;
         for (const QString &n : concedidos)
