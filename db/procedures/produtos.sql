@@ -508,10 +508,11 @@ BEGIN
 END$$
 
 -- A bulk load of a whole catalogue (SET @CargaEmLote = 1, as administrator) leaves the list alone
--- row by row and makes it again once at its end (CALL sp_RefazerEmbalagemPdv()).
+-- row by row and makes it again once at its end (CALL sp_RefazerEmbalagemPdv()). The program's own
+-- user cannot turn the list's upkeep off this way: for its sessions the variable is ignored.
 CREATE OR REPLACE TRIGGER tg_Produto_Pdv_Inclusao AFTER INSERT ON Produto FOR EACH ROW
 BEGIN
-  IF @CargaEmLote IS NULL THEN
+  IF @CargaEmLote IS NULL OR SUBSTRING_INDEX(SESSION_USER(), '@', 1) = 'lumetra' THEN
     CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Codigo);
   END IF;
 END$$
@@ -534,7 +535,7 @@ END$$
 
 CREATE OR REPLACE TRIGGER tg_Embalagem_Pdv_Inclusao AFTER INSERT ON ProdutoEmbalagem FOR EACH ROW
 BEGIN
-  IF @CargaEmLote IS NULL THEN
+  IF @CargaEmLote IS NULL OR SUBSTRING_INDEX(SESSION_USER(), '@', 1) = 'lumetra' THEN
     CALL sp_EmbalagemPdvProduto(NEW.CodEmpresa, NEW.Produto);
     CALL sp_EmbalagemPdvBarras(NEW.CodEmpresa, NEW.CodigoBarras, NEW.Produto);
   END IF;

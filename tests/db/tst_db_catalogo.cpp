@@ -610,6 +610,13 @@ private slots:
         QCOMPARE(ListaPdv(), ListaPdvDefinida());
         Executar(*Adm, QStringLiteral("CALL sp_RefazerEmbalagemPdv()"));
         QCOMPARE(ListaPdv(), ListaPdvDefinida());
+        // a bulk load's switch is the administrator's: the program's own user cannot turn it on
+        Executar(*Conn, QStringLiteral("SET @CargaEmLote = 1"));
+        const int p3 =
+            InserirProduto({QStringLiteral("CHA MATE 25G"), QStringLiteral("7897000000059"), 2, 25});
+        InserirEmbalagem(p3, QStringLiteral("CX"), 10, QStringLiteral("7897000000066"), 0);
+        Executar(*Conn, QStringLiteral("SET @CargaEmLote = NULL"));
+        QCOMPARE(ListaPdv(), ListaPdvDefinida());
     }
 
     void textWithQuotesArrivesUnchanged() {
