@@ -40,7 +40,9 @@ carga_cluster() {
   "$exe" | tee "$pasta/um.txt" || rc_um=$?
 
   echo "== carga num cluster de três nós"
-  "$here/scripts/db-server.sh" cluster "$pasta/c" --nodes 3 >/dev/null
+  # each node with the memory of the one server (db-server.sh gives it 256M), so that the two runs
+  # differ in the cluster only
+  VAREKO_CLUSTER_MEMORIA=256M "$here/scripts/db-server.sh" cluster "$pasta/c" --nodes 3 >/dev/null
   LUMETRA_SENHA="$VAREKO_TESTE_SENHA" VAREKO_PREFIXO_SENHA="$VAREKO_TESTE_PREFIXO" \
     VAREKO_SENHA_GERENTE="$VAREKO_TESTE_SENHA_GERENTE" VAREKO_SENHA_CAIXA="$VAREKO_TESTE_SENHA_CAIXA" \
     "$here/scripts/db-apply.sh" --socket "$pasta/c/no1/mysqld.sock" --database vareko_modelo --demo --test \

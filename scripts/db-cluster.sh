@@ -8,7 +8,9 @@
 # DIR/cluster.conf, so that a node restarted later finds the others where they were. The node started
 # with --wsrep-new-cluster is the one Galera left safe to bootstrap (the last one stopped; node 1 for a
 # new cluster); the others join it by state transfer (rsync, or IST from the others' cache) and are
-# waited for until synced. Small memory settings: the nodes of a test cluster share one machine.
+# waited for until synced. Small memory settings: the nodes of a test cluster share one machine
+# (VAREKO_CLUSTER_MEMORIA, when the cluster is made: each node's InnoDB buffer pool, 32M by default;
+# kept in DIR/cluster.conf for the nodes restarted later).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-}; dir=${2:-}
@@ -23,11 +25,15 @@ porta_livre() {
   /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# DIR/cluster.conf: nos=N and, for each node I, cliente_I, galera_I, ist_I, sst_I (ports), extra options.
+# DIR/cluster.conf: nos=N, memoria (the buffer pool) and, for each node I, cliente_I, galera_I, ist_I,
+# sst_I (ports), extra options.
 criar_conf() {
   local n=$1 i
+  [[ "${VAREKO_CLUSTER_MEMORIA:-32M}" =~ ^[0-9]+[KMG]?$ ]] \
+    || { echo "VAREKO_CLUSTER_MEMORIA inválida: $VAREKO_CLUSTER_MEMORIA (por exemplo 256M)" >&2; exit 2; }
   {
     echo "nos=$n"
+    echo "memoria=${VAREKO_CLUSTER_MEMORIA:-32M}"
     for i in $(seq 1 "$n"); do
       echo "cliente_$i=$(porta_livre) galera_$i=$(porta_livre) ist_$i=$(porta_livre) sst_$i=$(porta_livre)"
     done
@@ -71,7 +77,7 @@ iniciar_no() {
   # The node's own option file: the state transfer scripts read it (and no longer the machine's
   # /etc/mysql, whose paths are another server's); their logs go to the node's error log.
   mkdir -p "$dir/no$i"
-  printf '%s\n' '[mysqld]' 'innodb-buffer-pool-size=32M' '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
+  printf '%s\n' '[mysqld]' "innodb-buffer-pool-size=${memoria:-32M}" '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
   [[ -f "$dir/extra.conf" ]] && mapfile -t -O "${#opcoes[@]}" opcoes <"$dir/extra.conf"
   VAREKO_DB_ESPERA=180 "$here/db-server.sh" start "$dir/no$i" --port "${!porta_c}" -- "${opcoes[@]}" >/dev/null
   for _ in $(seq 1 1800); do
