@@ -419,8 +419,9 @@ QString ComoVoltou(const TQueda &q) {
     const QByteArray log = f.readAll();
     const qsizetype inicio = log.lastIndexOf("WSREP: Start replication");
     const QByteArray ultimo = inicio < 0 ? log : log.mid(inicio);
-    if (ultimo.contains("IST received") || ultimo.contains("Receiving IST")) return QStringLiteral("IST");
+    // a whole copy is followed by the incremental transfer of what came meanwhile: SST first
     if (ultimo.contains("SST received") || ultimo.contains("SST succeeded")) return QStringLiteral("SST");
+    if (ultimo.contains("IST received")) return QStringLiteral("IST");
     return QStringLiteral("?");
 }
 
