@@ -57,6 +57,21 @@ status_wsrep() {
     -e "SHOW GLOBAL STATUS LIKE '$2'" 2>/dev/null | cut -f2
 }
 
+# A node killed or crashed left its place in the cluster's history unknown (seqno -1 in grastate.dat):
+# it is read from InnoDB first, as Debian's galera_recovery does, and handed to the start
+# (--wsrep-start-position), so that the node catches up by IST from the others' cache instead of a
+# whole copy of the data. Adds to `opcoes`; without a position found, the node starts as it would.
+recuperar_posicao() {
+  local i=$1 log posicao
+  grep -qs '^seqno: *-1' "$dir/no$i/data/grastate.dat" || return 0
+  log="$dir/no$i/recuperacao.log"
+  mariadbd --defaults-file="$dir/no$i/my.cnf" --user="$me" --datadir="$dir/no$i/data" \
+    --tmpdir="$dir/no$i/tmp" "${opcoes[@]}" --wsrep-recover --disable-log-error 2>"$log" || true
+  posicao=$(sed -n 's/.*WSREP: Recovered position: *//p' "$log" | tail -1)
+  [[ "$posicao" =~ ^[0-9a-f-]+:-?[0-9]+$ ]] && opcoes+=(--wsrep-start-position="$posicao")
+  return 0
+}
+
 # Starts node I (bootstrapping a new cluster when the second argument is "novo") and waits until synced.
 iniciar_no() {
   local i=$1 modo=${2:-} j enderecos="" porta_g porta_i porta_s porta_c
@@ -79,6 +94,7 @@ iniciar_no() {
   mkdir -p "$dir/no$i"
   printf '%s\n' '[mysqld]' "innodb-buffer-pool-size=${memoria:-32M}" '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
   [[ -f "$dir/extra.conf" ]] && mapfile -t -O "${#opcoes[@]}" opcoes <"$dir/extra.conf"
+  [[ "$modo" != novo ]] && recuperar_posicao "$i"
   VAREKO_DB_ESPERA=180 "$here/db-server.sh" start "$dir/no$i" --port "${!porta_c}" -- "${opcoes[@]}" >/dev/null
   for _ in $(seq 1 1800); do
     [[ "$(status_wsrep "$i" wsrep_local_state_comment)" == Synced ]] && { echo "nó $i sincronizado"; return 0; }
