@@ -419,7 +419,10 @@ QString ComoVoltou(const TQueda &q) {
     const QByteArray log = f.readAll();
     const qsizetype inicio = log.lastIndexOf("WSREP: Start replication");
     const QByteArray ultimo = inicio < 0 ? log : log.mid(inicio);
-    // a whole copy is followed by the incremental transfer of what came meanwhile: SST first
+    // the transfer script runs either way: it names an incremental transfer in its place; a whole
+    // copy is followed by the incremental transfer of what came meanwhile
+    if (ultimo.contains("Running IST") || ultimo.contains("IST completed on joiner"))
+        return QStringLiteral("IST");
     if (ultimo.contains("SST received") || ultimo.contains("SST succeeded")) return QStringLiteral("SST");
     if (ultimo.contains("IST received")) return QStringLiteral("IST");
     return QStringLiteral("?");
