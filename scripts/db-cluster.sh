@@ -8,7 +8,9 @@
 # DIR/cluster.conf, so that a node restarted later finds the others where they were. The node started
 # with --wsrep-new-cluster is the one Galera left safe to bootstrap (the last one stopped; node 1 for a
 # new cluster); the others join it by state transfer (rsync, or IST from the others' cache) and are
-# waited for until synced. Small memory settings: the nodes of a test cluster share one machine.
+# waited for until synced. Small memory settings: the nodes of a test cluster share one machine
+# (VAREKO_CLUSTER_MEMORIA, when the cluster is made: each node's InnoDB buffer pool, 32M by default;
+# kept in DIR/cluster.conf for the nodes restarted later).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-}; dir=${2:-}
@@ -23,11 +25,15 @@ porta_livre() {
   /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# DIR/cluster.conf: nos=N and, for each node I, cliente_I, galera_I, ist_I, sst_I (ports), extra options.
+# DIR/cluster.conf: nos=N, memoria (the buffer pool) and, for each node I, cliente_I, galera_I, ist_I,
+# sst_I (ports), extra options.
 criar_conf() {
   local n=$1 i
+  [[ "${VAREKO_CLUSTER_MEMORIA:-32M}" =~ ^[0-9]+[KMG]?$ ]] \
+    || { echo "VAREKO_CLUSTER_MEMORIA inválida: $VAREKO_CLUSTER_MEMORIA (por exemplo 256M)" >&2; exit 2; }
   {
     echo "nos=$n"
+    echo "memoria=${VAREKO_CLUSTER_MEMORIA:-32M}"
     for i in $(seq 1 "$n"); do
       echo "cliente_$i=$(porta_livre) galera_$i=$(porta_livre) ist_$i=$(porta_livre) sst_$i=$(porta_livre)"
     done
@@ -51,6 +57,21 @@ status_wsrep() {
     -e "SHOW GLOBAL STATUS LIKE '$2'" 2>/dev/null | cut -f2
 }
 
+# A node killed or crashed left its place in the cluster's history unknown (seqno -1 in grastate.dat):
+# it is read from InnoDB first, as Debian's galera_recovery does, and handed to the start
+# (--wsrep-start-position), so that the node catches up by IST from the others' cache instead of a
+# whole copy of the data. Adds to `opcoes`; without a position found, the node starts as it would.
+recuperar_posicao() {
+  local i=$1 log posicao
+  grep -qs '^seqno: *-1' "$dir/no$i/data/grastate.dat" || return 0
+  log="$dir/no$i/recuperacao.log"
+  mariadbd --defaults-file="$dir/no$i/my.cnf" --user="$me" --datadir="$dir/no$i/data" \
+    --tmpdir="$dir/no$i/tmp" "${opcoes[@]}" --wsrep-recover --disable-log-error 2>"$log" || true
+  posicao=$(sed -n 's/.*WSREP: Recovered position: *//p' "$log" | tail -1)
+  [[ "$posicao" =~ ^[0-9a-f-]+:-?[0-9]+$ ]] && opcoes+=(--wsrep-start-position="$posicao")
+  return 0
+}
+
 # Starts node I (bootstrapping a new cluster when the second argument is "novo") and waits until synced.
 iniciar_no() {
   local i=$1 modo=${2:-} j enderecos="" porta_g porta_i porta_s porta_c
@@ -71,8 +92,9 @@ iniciar_no() {
   # The node's own option file: the state transfer scripts read it (and no longer the machine's
   # /etc/mysql, whose paths are another server's); their logs go to the node's error log.
   mkdir -p "$dir/no$i"
-  printf '%s\n' '[mysqld]' 'innodb-buffer-pool-size=32M' '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
+  printf '%s\n' '[mysqld]' "innodb-buffer-pool-size=${memoria:-32M}" '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
   [[ -f "$dir/extra.conf" ]] && mapfile -t -O "${#opcoes[@]}" opcoes <"$dir/extra.conf"
+  [[ "$modo" != novo ]] && recuperar_posicao "$i"
   VAREKO_DB_ESPERA=180 "$here/db-server.sh" start "$dir/no$i" --port "${!porta_c}" -- "${opcoes[@]}" >/dev/null
   for _ in $(seq 1 1800); do
     [[ "$(status_wsrep "$i" wsrep_local_state_comment)" == Synced ]] && { echo "nó $i sincronizado"; return 0; }

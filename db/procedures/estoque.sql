@@ -57,6 +57,10 @@ END$$
 -- rows (whose foreign key would otherwise take shared locks on the products first): two tills
 -- writing off sales of the same products at the same moment wait for each other instead of
 -- deadlocking, which would leave a paid sale in stock for good.
+-- The items are read with plain reads (the sale's lock keeps them as they are), one ledger row
+-- at a time: a locking read of the sale's items (INSERT ... SELECT) would also lock the gap
+-- before its first item, where the sale before it in code takes its next item, so that another
+-- till ringing up would wait, and a cluster node applying that item would abort this payment.
 CREATE OR REPLACE PROCEDURE sp_BaixaEstoque(pCodigo INT, pCodEmpresa INT, pCodCnpj VARCHAR(18))
 corpo: BEGIN
   DECLARE vTx TINYINT DEFAULT (@@in_transaction = 0);
@@ -66,6 +70,7 @@ corpo: BEGIN
   DECLARE vUsuario VARCHAR(100) DEFAULT NULL;
   DECLARE vProduto INT;
   DECLARE vVendido INT;
+  DECLARE vBarras VARCHAR(50);
   DECLARE vFim TINYINT DEFAULT 0;
   DECLARE cProdutos CURSOR FOR
     SELECT Produto, SUM(Quantidade)
@@ -73,6 +78,11 @@ corpo: BEGIN
      WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
      GROUP BY Produto
      ORDER BY Produto;
+  DECLARE cItens CURSOR FOR
+    SELECT Produto, CodBarras, Quantidade
+      FROM ItemPedidoVenda
+     WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
+     ORDER BY CodItem;
   DECLARE CONTINUE HANDLER FOR NOT FOUND SET vFim = 1;
   DECLARE EXIT HANDLER FOR SQLEXCEPTION BEGIN IF vTx THEN ROLLBACK; END IF; RESIGNAL; END;
 
@@ -106,11 +116,17 @@ corpo: BEGIN
      WHERE CodEmpresa = pCodEmpresa AND Codigo = vProduto;
   END LOOP;
   CLOSE cProdutos;
-  INSERT INTO Kardex (CodEmpresa, Produto, CodigoBarras, Tipo, Quantidade, NF, Motivo, Usuario, Pedido)
-  SELECT CodEmpresa, Produto, CodBarras, 'V', -Quantidade, pCodigo, 'Venda', IFNULL(vUsuario, ''), pCodigo
-    FROM ItemPedidoVenda
-   WHERE CodEmpresa = pCodEmpresa AND CodPedido = pCodigo
-   ORDER BY CodItem;
+  SET vFim = 0;
+  OPEN cItens;
+  itens: LOOP
+    FETCH cItens INTO vProduto, vBarras, vVendido;
+    IF vFim THEN
+      LEAVE itens;
+    END IF;
+    INSERT INTO Kardex (CodEmpresa, Produto, CodigoBarras, Tipo, Quantidade, NF, Motivo, Usuario, Pedido)
+    VALUES (pCodEmpresa, vProduto, vBarras, 'V', -vVendido, pCodigo, 'Venda', IFNULL(vUsuario, ''), pCodigo);
+  END LOOP;
+  CLOSE cItens;
   UPDATE PedidoVenda SET EstoqueBaixado = 1 WHERE CodEmpresa = pCodEmpresa AND Codigo = pCodigo;
   IF vTx THEN COMMIT; END IF;
 END$$

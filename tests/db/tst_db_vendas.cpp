@@ -869,6 +869,48 @@ private slots:
         QVERIFY(ultima(Prog) != minha);
     }
 
+    // A payment under way holds its own sale's rows, not the sale next to it: another till rings an
+    // item up on the sale just before it at once. (On a cluster, a node applying the other till's
+    // item aborts a local payment that holds the gap where that item goes.)
+    void paymentLeavesTheNeighbouringSaleFree() {
+        const qint64 caixa = NovoCaixa(40);
+        const qint64 outroProduto =
+            Escalar(Adm, QStringLiteral("SELECT MAX(Codigo) FROM Produto WHERE CodEmpresa = 1")).toLongLong();
+        QVERIFY(outroProduto != Produto);
+        TConexao outra;
+        outra.Configurar(Lumetra(Banco));
+        outra.Conectar();
+        auto itemAlheio = [&](qint64 venda, const char *barras) {
+            return !Recusa(outra, InserirItem,
+                           {{"CodigoPedido", venda},
+                            {"Produto", outroProduto},
+                            {"Quantidade", 1},
+                            {"QuantTela", 1},
+                            {"ValorUnitario", 3.0},
+                            {"Desconto", 0.0},
+                            {"Total", 3.0},
+                            {"CodBarras", barras}});
+        };
+        const qint64 vizinha = NovaVenda(outra, caixa);
+        QVERIFY(itemAlheio(vizinha, "V1"));
+        const qint64 venda = NovaVenda(Prog, caixa);
+        NovoItem(Prog, venda, QStringLiteral("P1"), 5);
+        NovoItem(Prog, venda, QStringLiteral("P2"), 5);
+        Executar(outra, QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+        Prog.StartTransaction(); // as the till closes a sale
+        Exec(Prog, AlterarPedido, Pagamento(venda, 10, 10, 0, 0, 0));
+        const bool livre = itemAlheio(vizinha, "V2");
+        Prog.Commit();
+        QVERIFY2(livre, "o item da venda vizinha esperou pelo pagamento em curso");
+        QCOMPARE(
+            Escalar(Adm, QStringLiteral("SELECT CONCAT(EstoqueBaixado, '/', (SELECT COUNT(*) FROM Kardex "
+                                        "WHERE Pedido = %1 AND Tipo = 'V')) FROM PedidoVenda WHERE "
+                                        "Codigo = %1")
+                             .arg(venda))
+                .toString(),
+            QStringLiteral("1/2"));
+    }
+
     // Text parameters reach the tables exactly as typed and never run as SQL.
     void textParametersArriveUnchanged_data() {
         QTest::addColumn<QString>("texto");
