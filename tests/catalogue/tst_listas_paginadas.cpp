@@ -2,6 +2,7 @@
 // (pages of a few rows): the order, the search, scrolling to the end and choosing the last row are
 // what the operator has on a short list.
 #include "DbFixture.h"
+#include "TelaCatalogoTeste.h"
 #include "TelaTeste.h"
 #include "TesteFotos.h"
 #include "TesteMensagens.h"
@@ -55,17 +56,8 @@ class TstListasPaginadas : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
-        TConexao programa;
-        const QString erro = DbFixture::Abrir(Banco, programa, Admin);
+        const QString erro = PrepararCatalogo(Banco, Admin, Dm, Pasta);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        Dm = CriarDM(Banco);
-        RegistrarTelasCatalogo();
-        RegistrarTelasFornecedores();
-        QImage semImagem(40, 30, QImage::Format_RGB32);
-        semImagem.fill(Qt::lightGray);
-        QVERIFY(semImagem.save(Pasta.filePath(QStringLiteral("SemImg.jpg"))));
-        QDir::setCurrent(Pasta.path());
         // 40 products more than the demo's, each sold by the unit: "LISTA 01" ... "LISTA 40"
         Executar(Admin,
                  QStringLiteral(

@@ -1,5 +1,6 @@
 // The product screen and the packaging screen, driven as an operator would, against the real server.
 #include "DbFixture.h"
+#include "TelaCatalogoTeste.h"
 #include "TelaTeste.h"
 #include "TesteFotos.h"
 #include "TesteMensagens.h"
@@ -56,18 +57,8 @@ class TstTelaProduto : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY2(Ambiente().isEmpty(), qPrintable(Ambiente()));
-        TConexao programa;
-        const QString erro = DbFixture::Abrir(Banco, programa, Admin);
+        const QString erro = PrepararCatalogo(Banco, Admin, Dm, Pasta);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        Dm = CriarDM(Banco);
-        RegistrarTelasCatalogo();
-        RegistrarTelasFornecedores();
-        // The placeholder picture lives in the working folder.
-        QImage semImagem(40, 30, QImage::Format_RGB32);
-        semImagem.fill(Qt::lightGray);
-        QVERIFY(semImagem.save(Pasta.filePath(QStringLiteral("SemImg.jpg"))));
-        QDir::setCurrent(Pasta.path());
     }
 
     void opensOnFirstProduct() {
