@@ -1,5 +1,6 @@
 #include "UExportacao.h"
 
+#include "UPdfDireto.h"
 #include "UProgresso.h"
 #include "URelatorioPreparado.h"
 #include "UXls.h"
@@ -140,6 +141,17 @@ bool Falha(QString *erro, const QString &texto) {
 bool Pdf(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly)) return Falha(erro, f.errorString());
+    // Reports of texts, boxes and lines go through our own writer; charts and other fonts or scripts
+    // through Qt's engine.
+    if (PdfDireto::Serve(r)) {
+        bool cancelado = false;
+        if (!PdfDireto::Gravar(r, f, progresso, cancelado)) {
+            f.cancelWriting();
+            return Falha(erro, cancelado ? Cancelada() : QStringLiteral("Falha ao gerar o PDF."));
+        }
+        if (!f.commit()) return Falha(erro, f.errorString());
+        return true;
+    }
     {
         QPdfWriter pdf(&f);
         pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
