@@ -63,13 +63,16 @@ class TGrade {
 public:
     explicit TGrade(const TRelatorioPreparado &r) : R(r) {
         std::set<int> bordas;
-        for (const TPagina &p : r.Paginas)
-            for (const TItem &i : p.Itens)
+        std::vector<TItem> itens;
+        for (const TPagina &p : r.Paginas) {
+            p.Itens.Ler(itens);
+            for (const TItem &i : itens)
                 if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) {
                     const int x = Chave(i.X);
                     if (bordas.insert(x).second) Larguras[x] = 0;
                     Larguras[x] = std::max(Larguras[x], i.L);
                 }
+        }
         Bordas.assign(bordas.begin(), bordas.end());
     }
     int Colunas() const { return static_cast<int>(Bordas.size()); }
@@ -83,12 +86,14 @@ public:
     using TLinha = std::vector<std::pair<int, const TItem *>>;
     // Calls `linha` for every row in order; false when `progresso` cancelled.
     bool Percorrer(const std::function<void(const TLinha &)> &linha, TProgresso *progresso) const {
+        std::vector<TItem> pagina;
         std::vector<const TItem *> itens;
         TLinha atual;
         for (int n = 0; n < R.PageCount(); ++n) {
             if (progresso && !progresso->Passo(n, R.PageCount())) return false;
             itens.clear();
-            for (const TItem &i : R.Paginas[static_cast<std::size_t>(n)].Itens)
+            R.Paginas[static_cast<std::size_t>(n)].Itens.Ler(pagina);
+            for (const TItem &i : pagina)
                 if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) itens.push_back(&i);
             std::stable_sort(itens.begin(), itens.end(),
                              [](const TItem *a, const TItem *b) { return a->Y < b->Y; });

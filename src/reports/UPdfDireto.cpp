@@ -146,6 +146,7 @@ private:
     std::vector<qint64> Objetos; // the offset of each object, by number
     qint64 Escritos = 0;
     QByteArray Bloco, Conteudo, Comprimido;
+    std::vector<TItem> Itens; // the page being written
     bool Ok = true;
 
     TFonte Fonte(const TEstilo &e) const {
@@ -203,7 +204,8 @@ private:
 
     bool Pagina(int n) {
         Conteudo.clear();
-        Desenhar(R.Paginas[static_cast<std::size_t>(n)].Itens);
+        R.Paginas[static_cast<std::size_t>(n)].Itens.Ler(Itens);
+        Desenhar(Itens);
         uLongf tamanho = compressBound(static_cast<uLong>(Conteudo.size()));
         Comprimido.resize(static_cast<qsizetype>(tamanho));
         if (compress2(reinterpret_cast<Bytef *>(Comprimido.data()), &tamanho,
@@ -367,8 +369,10 @@ bool Serve(const TRelatorioPreparado &r) {
     std::vector<bool> estilos;
     for (const TEstilo &e : r.Estilos)
         estilos.push_back(Base(e) >= 0 && Opaca(e.Cor));
-    for (const TPagina &p : r.Paginas)
-        for (const TItem &i : p.Itens) {
+    std::vector<TItem> itens;
+    for (const TPagina &p : r.Paginas) {
+        p.Itens.Ler(itens);
+        for (const TItem &i : itens) {
             switch (i.Tipo) {
             case TTipoItem::Texto:
                 if (i.Estilo >= estilos.size() || !estilos[i.Estilo] || !TextoServe(i.Texto)) return false;
@@ -381,6 +385,7 @@ bool Serve(const TRelatorioPreparado &r) {
                 return false;
             }
         }
+    }
     return true;
 }
 
