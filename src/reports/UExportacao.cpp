@@ -18,6 +18,7 @@
 #include <locale.h>
 #include <map>
 #include <set>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace Exportacao {
@@ -260,6 +261,42 @@ lxw_worksheet *NovaFolha(lxw_workbook *livro, QString nome, int numero, const TG
     return folha;
 }
 
+// The cell format of each style. One format for each look a cell can take (styles that differ only
+// in what a cell does not show share it): the library looks the number of a format that equals
+// another up afresh at every cell.
+class TFormatosXlsx {
+public:
+    TFormatosXlsx(lxw_workbook *livro, const TRelatorioPreparado &r)
+        : Livro(livro), R(r), Formatos(r.Estilos.size(), nullptr) {}
+    lxw_format *De(quint16 estilo) {
+        if (Formatos[estilo]) return Formatos[estilo];
+        const TEstilo &e = R.Estilos[estilo];
+        const auto a = AlinhamentoXls(e.Alinhamento);
+        const auto aspecto = std::make_tuple(e.Negrito, int(e.Casas), int(a));
+        if (const auto achado = PorAspecto.find(aspecto); achado != PorAspecto.end())
+            return Formatos[estilo] = achado->second;
+        lxw_format *f = workbook_add_format(Livro);
+        if (e.Negrito) format_set_bold(f);
+        if (e.Casas == 2)
+            format_set_num_format_index(f, 4); // #,##0.00
+        else if (e.Casas == 0)
+            format_set_num_format_index(f, 3);
+        else if (e.Casas > 0)
+            format_set_num_format(f,
+                                  ("#,##0." + std::string(static_cast<std::size_t>(e.Casas), '0')).c_str());
+        format_set_align(f, a == TPlanilhaXls::Direita  ? LXW_ALIGN_RIGHT
+                            : a == TPlanilhaXls::Centro ? LXW_ALIGN_CENTER
+                                                        : LXW_ALIGN_LEFT);
+        return Formatos[estilo] = PorAspecto[aspecto] = f;
+    }
+
+private:
+    lxw_workbook *Livro;
+    const TRelatorioPreparado &R;
+    std::vector<lxw_format *> Formatos;
+    std::map<std::tuple<bool, int, int>, lxw_format *> PorAspecto;
+};
+
 bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
     // libxlsxwriter writes to a name of its own: a file in a private temporary folder, copied into the
     // target through QSaveFile when complete, so the target gets the permissions of any other file the
@@ -279,29 +316,11 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
     const TGrade grade(r);
     int folhas = 1;
     lxw_worksheet *folha = NovaFolha(livro, NomePlanilha(r), folhas, grade);
-    std::vector<lxw_format *> formatos(r.Estilos.size(), nullptr);
-    const auto formato = [&](quint16 estilo) {
-        if (!formatos[estilo]) {
-            const TEstilo &e = r.Estilos[estilo];
-            lxw_format *f = workbook_add_format(livro);
-            if (e.Negrito) format_set_bold(f);
-            if (e.Casas == 2)
-                format_set_num_format_index(f, 4); // #,##0.00
-            else if (e.Casas == 0)
-                format_set_num_format_index(f, 3);
-            else if (e.Casas > 0)
-                format_set_num_format(
-                    f, ("#,##0." + std::string(static_cast<std::size_t>(e.Casas), '0')).c_str());
-            const auto a = AlinhamentoXls(e.Alinhamento);
-            format_set_align(f, a == TPlanilhaXls::Direita  ? LXW_ALIGN_RIGHT
-                                : a == TPlanilhaXls::Centro ? LXW_ALIGN_CENTER
-                                                            : LXW_ALIGN_LEFT);
-            formatos[estilo] = f;
-        }
-        return formatos[estilo];
-    };
+    TFormatosXlsx formatos(livro, r);
+    const auto formato = [&](quint16 estilo) { return formatos.De(estilo); };
     lxw_row_t linhaXlsx = 0;
     lxw_error falha = LXW_NO_ERROR;
+    QByteArray utf8;
     const bool ok = grade.Percorrer(
         [&](const TGrade::TLinha &linha) {
             if (linhaXlsx == LXW_ROW_MAX) {
@@ -311,10 +330,17 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
             for (const auto &[coluna, itens] : Celulas(linha)) {
                 lxw_format *f = formato(itens.front()->Estilo);
                 const auto c = static_cast<lxw_col_t>(coluna);
-                const lxw_error e = itens.size() == 1 && itens.front()->Numerico()
-                                        ? worksheet_write_number(folha, linhaXlsx, c, itens.front()->Valor, f)
-                                        : worksheet_write_string(folha, linhaXlsx, c,
-                                                                 TextoCelula(itens).toUtf8().constData(), f);
+                lxw_error e = LXW_NO_ERROR;
+                if (itens.size() == 1 && itens.front()->Numerico()) {
+                    e = worksheet_write_number(folha, linhaXlsx, c, itens.front()->Valor, f);
+                } else {
+                    utf8.clear();
+                    for (const TItem *i : itens) {
+                        if (i != itens.front()) utf8 += ' ';
+                        utf8 += QStringView(i->Texto).toUtf8();
+                    }
+                    e = worksheet_write_string(folha, linhaXlsx, c, utf8.constData(), f);
+                }
                 if (e != LXW_NO_ERROR && falha == LXW_NO_ERROR) falha = e;
             }
             ++linhaXlsx;
