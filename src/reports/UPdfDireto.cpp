@@ -191,8 +191,13 @@ private:
         Escrever("<< /Title <" + titulo + "> /Creator (Vareko) /Producer (Vareko) /CreationDate (D:" +
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")).toLatin1() +
                  ") >>\nendobj\n");
+        // the base fonts the styles use (the numbers of the others stay free)
+        bool usadas[6] = {};
+        for (const TFonte &f : Fontes)
+            usadas[f.Base] = true;
         QByteArray recursos = "<< /Font <<";
         for (int k = 0; k < 6; ++k) {
+            if (!usadas[k]) continue;
             Inicio(4 + k);
             Escrever(QByteArray("<< /Type /Font /Subtype /Type1 /BaseFont /") + Bases[k] +
                      " /Encoding /WinAnsiEncoding >>\nendobj\n");
@@ -355,7 +360,8 @@ private:
         const qint64 xref = Posicao();
         Escrever("xref\n0 " + QByteArray::number(qsizetype(Objetos.size())) + "\n0000000000 65535 f \n");
         for (std::size_t k = 1; k < Objetos.size(); ++k)
-            Escrever(QByteArray::number(Objetos[k]).rightJustified(10, '0') + " 00000 n \n");
+            Escrever(Objetos[k] ? QByteArray::number(Objetos[k]).rightJustified(10, '0') + " 00000 n \n"
+                                : QByteArray("0000000000 65535 f \n"));
         Escrever("trailer\n<< /Size " + QByteArray::number(qsizetype(Objetos.size())) +
                  " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
         Esvaziar();

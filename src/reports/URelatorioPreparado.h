@@ -96,8 +96,8 @@ private:
 
 // The items of a page. A prepared page keeps them packed (a shape number, a top and a text number an
 // item, plus the numbers that texts show): Ler() and ParaCada() read them so. Reading them as TItem
-// objects (begin(), operator[], front(), back()) unpacks the page once and keeps that copy; changing
-// them works on an unpacked page.
+// objects (begin(), operator[], front(), back()) unpacks the page once and keeps that copy (so, unlike
+// Ler(), not from two threads at once); changing them works on an unpacked page.
 class TItens {
 public:
     using value_type = TItem;
