@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config git
       qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
       libmariadb-dev mariadb-server mariadb-client libssl-dev
-      libxlsxwriter-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl
+      libxlsxwriter-dev zlib1g-dev fonts-liberation poppler-utils unzip libspreadsheet-parseexcel-perl
       openssl dpkg-dev file xvfb xdotool imagemagick x11-utils
       qt6-translations-l10n locales openbox python3-openpyxl ccache lintian clang-format lld
       libxmlsec1-dev xmlsec1 libxml2-utils

@@ -1,5 +1,6 @@
 #include "UExportacao.h"
 
+#include "UPdfDireto.h"
 #include "UProgresso.h"
 #include "URelatorioPreparado.h"
 #include "UXls.h"
@@ -17,6 +18,7 @@
 #include <locale.h>
 #include <map>
 #include <set>
+#include <tuple>
 #include <xlsxwriter.h>
 
 namespace Exportacao {
@@ -62,13 +64,16 @@ class TGrade {
 public:
     explicit TGrade(const TRelatorioPreparado &r) : R(r) {
         std::set<int> bordas;
-        for (const TPagina &p : r.Paginas)
-            for (const TItem &i : p.Itens)
+        std::vector<TItem> itens;
+        for (const TPagina &p : r.Paginas) {
+            p.Itens.Ler(itens);
+            for (const TItem &i : itens)
                 if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) {
                     const int x = Chave(i.X);
                     if (bordas.insert(x).second) Larguras[x] = 0;
                     Larguras[x] = std::max(Larguras[x], i.L);
                 }
+        }
         Bordas.assign(bordas.begin(), bordas.end());
     }
     int Colunas() const { return static_cast<int>(Bordas.size()); }
@@ -82,12 +87,14 @@ public:
     using TLinha = std::vector<std::pair<int, const TItem *>>;
     // Calls `linha` for every row in order; false when `progresso` cancelled.
     bool Percorrer(const std::function<void(const TLinha &)> &linha, TProgresso *progresso) const {
+        std::vector<TItem> pagina;
         std::vector<const TItem *> itens;
         TLinha atual;
         for (int n = 0; n < R.PageCount(); ++n) {
             if (progresso && !progresso->Passo(n, R.PageCount())) return false;
             itens.clear();
-            for (const TItem &i : R.Paginas[static_cast<std::size_t>(n)].Itens)
+            R.Paginas[static_cast<std::size_t>(n)].Itens.Ler(pagina);
+            for (const TItem &i : pagina)
                 if (i.Tipo == TTipoItem::Texto && !i.Texto.isEmpty()) itens.push_back(&i);
             std::stable_sort(itens.begin(), itens.end(),
                              [](const TItem *a, const TItem *b) { return a->Y < b->Y; });
@@ -140,6 +147,17 @@ bool Falha(QString *erro, const QString &texto) {
 bool Pdf(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly)) return Falha(erro, f.errorString());
+    // Reports of texts, boxes and lines go through our own writer; charts and other fonts or scripts
+    // through Qt's engine.
+    if (PdfDireto::Serve(r)) {
+        bool cancelado = false;
+        if (!PdfDireto::Gravar(r, f, progresso, cancelado)) {
+            f.cancelWriting();
+            return Falha(erro, cancelado ? Cancelada() : QStringLiteral("Falha ao gerar o PDF."));
+        }
+        if (!f.commit()) return Falha(erro, f.errorString());
+        return true;
+    }
     {
         QPdfWriter pdf(&f);
         pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
@@ -243,6 +261,42 @@ lxw_worksheet *NovaFolha(lxw_workbook *livro, QString nome, int numero, const TG
     return folha;
 }
 
+// The cell format of each style. One format for each look a cell can take (styles that differ only
+// in what a cell does not show share it): the library looks the number of a format that equals
+// another up afresh at every cell.
+class TFormatosXlsx {
+public:
+    TFormatosXlsx(lxw_workbook *livro, const TRelatorioPreparado &r)
+        : Livro(livro), R(r), Formatos(r.Estilos.size(), nullptr) {}
+    lxw_format *De(quint16 estilo) {
+        if (Formatos[estilo]) return Formatos[estilo];
+        const TEstilo &e = R.Estilos[estilo];
+        const auto a = AlinhamentoXls(e.Alinhamento);
+        const auto aspecto = std::make_tuple(e.Negrito, int(e.Casas), int(a));
+        if (const auto achado = PorAspecto.find(aspecto); achado != PorAspecto.end())
+            return Formatos[estilo] = achado->second;
+        lxw_format *f = workbook_add_format(Livro);
+        if (e.Negrito) format_set_bold(f);
+        if (e.Casas == 2)
+            format_set_num_format_index(f, 4); // #,##0.00
+        else if (e.Casas == 0)
+            format_set_num_format_index(f, 3);
+        else if (e.Casas > 0)
+            format_set_num_format(f,
+                                  ("#,##0." + std::string(static_cast<std::size_t>(e.Casas), '0')).c_str());
+        format_set_align(f, a == TPlanilhaXls::Direita  ? LXW_ALIGN_RIGHT
+                            : a == TPlanilhaXls::Centro ? LXW_ALIGN_CENTER
+                                                        : LXW_ALIGN_LEFT);
+        return Formatos[estilo] = PorAspecto[aspecto] = f;
+    }
+
+private:
+    lxw_workbook *Livro;
+    const TRelatorioPreparado &R;
+    std::vector<lxw_format *> Formatos;
+    std::map<std::tuple<bool, int, int>, lxw_format *> PorAspecto;
+};
+
 bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, TProgresso *progresso) {
     // libxlsxwriter writes to a name of its own: a file in a private temporary folder, copied into the
     // target through QSaveFile when complete, so the target gets the permissions of any other file the
@@ -262,29 +316,11 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
     const TGrade grade(r);
     int folhas = 1;
     lxw_worksheet *folha = NovaFolha(livro, NomePlanilha(r), folhas, grade);
-    std::vector<lxw_format *> formatos(r.Estilos.size(), nullptr);
-    const auto formato = [&](quint16 estilo) {
-        if (!formatos[estilo]) {
-            const TEstilo &e = r.Estilos[estilo];
-            lxw_format *f = workbook_add_format(livro);
-            if (e.Negrito) format_set_bold(f);
-            if (e.Casas == 2)
-                format_set_num_format_index(f, 4); // #,##0.00
-            else if (e.Casas == 0)
-                format_set_num_format_index(f, 3);
-            else if (e.Casas > 0)
-                format_set_num_format(
-                    f, ("#,##0." + std::string(static_cast<std::size_t>(e.Casas), '0')).c_str());
-            const auto a = AlinhamentoXls(e.Alinhamento);
-            format_set_align(f, a == TPlanilhaXls::Direita  ? LXW_ALIGN_RIGHT
-                                : a == TPlanilhaXls::Centro ? LXW_ALIGN_CENTER
-                                                            : LXW_ALIGN_LEFT);
-            formatos[estilo] = f;
-        }
-        return formatos[estilo];
-    };
+    TFormatosXlsx formatos(livro, r);
+    const auto formato = [&](quint16 estilo) { return formatos.De(estilo); };
     lxw_row_t linhaXlsx = 0;
     lxw_error falha = LXW_NO_ERROR;
+    QByteArray utf8;
     const bool ok = grade.Percorrer(
         [&](const TGrade::TLinha &linha) {
             if (linhaXlsx == LXW_ROW_MAX) {
@@ -294,10 +330,17 @@ bool Xlsx(const TRelatorioPreparado &r, const QString &arquivo, QString *erro, T
             for (const auto &[coluna, itens] : Celulas(linha)) {
                 lxw_format *f = formato(itens.front()->Estilo);
                 const auto c = static_cast<lxw_col_t>(coluna);
-                const lxw_error e = itens.size() == 1 && itens.front()->Numerico()
-                                        ? worksheet_write_number(folha, linhaXlsx, c, itens.front()->Valor, f)
-                                        : worksheet_write_string(folha, linhaXlsx, c,
-                                                                 TextoCelula(itens).toUtf8().constData(), f);
+                lxw_error e = LXW_NO_ERROR;
+                if (itens.size() == 1 && itens.front()->Numerico()) {
+                    e = worksheet_write_number(folha, linhaXlsx, c, itens.front()->Valor, f);
+                } else {
+                    utf8.clear();
+                    for (const TItem *i : itens) {
+                        if (i != itens.front()) utf8 += ' ';
+                        utf8 += QStringView(i->Texto).toUtf8();
+                    }
+                    e = worksheet_write_string(folha, linhaXlsx, c, utf8.constData(), f);
+                }
                 if (e != LXW_NO_ERROR && falha == LXW_NO_ERROR) falha = e;
             }
             ++linhaXlsx;

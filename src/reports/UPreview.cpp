@@ -310,7 +310,8 @@ bool TFrmPreview::Localizar(const QString &texto) {
     const int paginas = FRelatorio.PageCount();
     for (int volta = 0; volta <= paginas; ++volta) {
         const int n = (FBuscaPagina + volta) % paginas;
-        const auto &itens = FRelatorio.Paginas[static_cast<std::size_t>(n)].Itens;
+        std::vector<TItem> itens;
+        FRelatorio.Paginas[static_cast<std::size_t>(n)].Itens.Ler(itens);
         for (int i = volta == 0 ? FBuscaItem + 1 : 0; i < static_cast<int>(itens.size()); ++i) {
             const TItem &item = itens[static_cast<std::size_t>(i)];
             if (item.Tipo == TTipoItem::Texto && item.Texto.contains(texto, Qt::CaseInsensitive)) {

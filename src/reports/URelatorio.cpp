@@ -59,6 +59,7 @@ struct TMemoCompilado {
     std::vector<TParte> Partes;
     quint16 Estilo = 0;
     int Casas = -1;
+    quint32 Forma = 0; // in the prepared report's dictionary (not for a chart)
 };
 
 struct TBandaCompilada {
@@ -136,6 +137,8 @@ public:
             Imprimir(Sumario, ultima, TEscopo::Total);
         }
         FecharPagina(ultima);
+        S.Paginas.back().Itens.Ajustar();
+        S.Dicionario()->Fechar();
         if (Progresso && !Progresso->Passo(n, n)) return false;
         return true;
     }
@@ -224,6 +227,9 @@ private:
                 e.Casas = static_cast<qint8>(m.Casas);
                 m.Estilo = S.IndiceEstilo(e);
             }
+            TItem molde = Molde(o, m.Estilo);
+            molde.Y = 0;
+            if (o.Tipo != TObjeto::Pizza) m.Forma = S.Dicionario()->Forma(molde);
             c.Memos.push_back(std::move(m));
         }
         return c;
@@ -303,49 +309,66 @@ private:
         return {};
     }
 
+    // An item of object `o` at the band's top, as every band prints it (a chart's number apart).
+    TItem Molde(const TObjeto &o, quint16 estilo) const {
+        TItem item;
+        item.X = static_cast<float>(R.MargemEsquerda + o.Ret.x());
+        item.Y = static_cast<float>(o.Ret.y());
+        item.L = static_cast<float>(o.Ret.width());
+        item.A = static_cast<float>(o.Ret.height());
+        switch (o.Tipo) {
+        case TObjeto::Memo:
+            item.Tipo = TTipoItem::Texto;
+            item.Estilo = estilo;
+            break;
+        case TObjeto::Barra:
+            item.Tipo = TTipoItem::Retangulo;
+            item.Valor = o.Cor.rgba();
+            break;
+        case TObjeto::Linha:
+            item.Tipo = TTipoItem::Linha;
+            item.Valor = o.Cor.rgba();
+            break;
+        case TObjeto::Pizza:
+            item.Tipo = TTipoItem::Pizza;
+            break;
+        }
+        return item;
+    }
+
     void Imprimir(const TBandaCompilada &b, int linha, TEscopo escopo) {
-        auto &itens = S.Paginas.back().Itens;
-        const double x0 = R.MargemEsquerda;
+        TItens &itens = S.Paginas.back().Itens;
         for (const TMemoCompilado &m : b.Memos) {
             const TObjeto &o = *m.Objeto;
-            TItem item;
-            item.X = static_cast<float>(x0 + o.Ret.x());
-            item.Y = static_cast<float>(Y + o.Ret.y());
-            item.L = static_cast<float>(o.Ret.width());
-            item.A = static_cast<float>(o.Ret.height());
+            const auto y = static_cast<float>(Y + o.Ret.y());
             switch (o.Tipo) {
             case TObjeto::Memo: {
-                item.Tipo = TTipoItem::Texto;
-                item.Estilo = m.Estilo;
+                double valor = std::nan("");
+                QString texto;
                 if (o.Calculo) {
-                    double v = std::nan("");
-                    item.Texto = o.Calculo(TContextoRelatorio{Tabela, linha}, v);
-                    item.Valor = v;
+                    texto = o.Calculo(TContextoRelatorio{Tabela, linha}, valor);
                 } else if (m.Partes.size() == 1) {
-                    item.Texto = Valor(m.Partes[0], linha, m.Casas, escopo, item.Valor);
+                    texto = Valor(m.Partes[0], linha, m.Casas, escopo, valor);
                 } else {
                     double v = 0;
                     for (const TParte &p : m.Partes)
-                        item.Texto += Valor(p, linha, m.Casas, escopo, v);
+                        texto += Valor(p, linha, m.Casas, escopo, v);
                 }
+                itens.Acrescentar(m.Forma, y, texto, valor);
                 break;
             }
             case TObjeto::Barra:
-                item.Tipo = TTipoItem::Retangulo;
-                item.Valor = o.Cor.rgba();
-                break;
             case TObjeto::Linha:
-                item.Tipo = TTipoItem::Linha;
-                item.Valor = o.Cor.rgba();
+                itens.Acrescentar(m.Forma, y, QStringView(), std::nan(""));
                 break;
             case TObjeto::Pizza: {
-                item.Tipo = TTipoItem::Pizza;
+                TItem item = Molde(o, 0);
                 item.Valor = static_cast<double>(S.Graficos.size());
                 S.Graficos.push_back(Grafico(o));
+                itens.Acrescentar(S.Dicionario()->Forma(item), y, QStringView(), std::nan(""));
                 break;
             }
             }
-            itens.push_back(std::move(item));
         }
         Y += b.Banda->Altura;
     }
@@ -381,7 +404,8 @@ private:
             FecharPagina(linha);
             if (Progresso) Progresso->Passo(linha, Tabela.RecordCount());
         }
-        S.Paginas.emplace_back();
+        if (!S.Paginas.empty()) S.Paginas.back().Itens.Ajustar();
+        S.Paginas.push_back(TPagina{TItens(S.Dicionario())});
         Y = R.MargemTopo;
         if (primeira && Titulo.Banda) Imprimir(Titulo, Tabela.IsEmpty() ? -1 : 0, TEscopo::Total);
         if (CabPagina.Banda) Imprimir(CabPagina, linha < 0 && !Tabela.IsEmpty() ? 0 : linha, TEscopo::Total);

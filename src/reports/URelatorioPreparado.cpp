@@ -127,6 +127,7 @@ public:
 
     std::vector<QFont> Fontes;
     std::vector<QFontMetricsF> Medidas;
+    std::vector<TItem> Itens; // the page being painted
 
 private:
     struct TChave {
@@ -227,6 +228,176 @@ QFont TEstilo::Fonte() const {
     return FonteEmUnidades(Familia, Pontos, Negrito);
 }
 
+// --- TDicionario ---------------------------------------------------------------------------------
+
+namespace {
+constexpr quint32 TamanhoBloco = 1u << 20; // characters a block of texts holds
+}
+
+TDicionario::TDicionario() {
+    Texto(QStringView()); // text 0: the empty one
+}
+
+quint32 TDicionario::Forma(const TItem &item) {
+    TForma f;
+    f.Tipo = item.Tipo;
+    f.Estilo = item.Tipo == TTipoItem::Texto ? item.Estilo : 0;
+    f.X = item.X;
+    f.L = item.L;
+    f.A = item.A;
+    if (item.Tipo != TTipoItem::Texto) f.Valor = item.Valor;
+    QByteArray chave;
+    chave.reserve(32);
+    chave.append(static_cast<char>(f.Tipo));
+    chave.append(reinterpret_cast<const char *>(&f.Estilo), sizeof f.Estilo);
+    chave.append(reinterpret_cast<const char *>(&f.X), sizeof f.X);
+    chave.append(reinterpret_cast<const char *>(&f.L), sizeof f.L);
+    chave.append(reinterpret_cast<const char *>(&f.A), sizeof f.A);
+    if (!std::isnan(f.Valor)) chave.append(reinterpret_cast<const char *>(&f.Valor), sizeof f.Valor);
+    const auto achada = FIndiceFormas.constFind(chave);
+    if (achada != FIndiceFormas.cend()) return *achada;
+    FFormas.push_back(f);
+    const auto n = static_cast<quint32>(FFormas.size() - 1);
+    FIndiceFormas.insert(chave, n);
+    return n;
+}
+
+quint32 TDicionario::Texto(QStringView texto) {
+    if (FIndice.empty()) Indexar();
+    const std::size_t mascara = FIndice.size() - 1;
+    std::size_t k = qHash(texto) & mascara;
+    for (; FIndice[k] != 0; k = (k + 1) & mascara)
+        if (TextoDe(FIndice[k] - 1) == texto) return FIndice[k] - 1;
+    const auto tamanho = static_cast<quint32>(texto.size());
+    if (FBlocos.empty() || tamanho > FLivre) {
+        const quint32 bloco = std::max(TamanhoBloco, tamanho);
+        FBlocos.push_back(std::make_unique_for_overwrite<char16_t[]>(bloco));
+        FTamanhosBlocos.push_back(bloco);
+        FLivre = bloco;
+    }
+    const auto b = static_cast<quint32>(FBlocos.size() - 1);
+    const quint32 inicio = FTamanhosBlocos[b] - FLivre;
+    std::copy(texto.utf16(), texto.utf16() + tamanho, FBlocos[b].get() + inicio);
+    FLivre -= tamanho;
+    FLugares.push_back({b, inicio, tamanho});
+    const auto n = static_cast<quint32>(FLugares.size() - 1);
+    FIndice[k] = n + 1;
+    if (FLugares.size() * 4 > FIndice.size() * 3) Indexar();
+    return n;
+}
+
+void TDicionario::Indexar() {
+    std::size_t tamanho = 1024;
+    while (tamanho < FLugares.size() * 2)
+        tamanho *= 2;
+    FIndice.assign(tamanho, 0);
+    for (quint32 n = 0; n < FLugares.size(); ++n) {
+        std::size_t k = qHash(TextoDe(n)) & (tamanho - 1);
+        while (FIndice[k] != 0)
+            k = (k + 1) & (tamanho - 1);
+        FIndice[k] = n + 1;
+    }
+}
+
+void TDicionario::Fechar() {
+    FIndice = {};
+    FIndiceFormas = {};
+}
+
+// --- TItens --------------------------------------------------------------------------------------
+
+void TItens::Acrescentar(quint32 forma, float y, QStringView texto, double valor) {
+    const bool comValor = !std::isnan(valor);
+    FPacotes.push_back({forma | (comValor ? ComValor : 0), y, FDicionario->Texto(texto)});
+    if (comValor) FValores.push_back(valor);
+    FTemCopia = false;
+}
+
+void TItens::Ajustar() {
+    FPacotes.shrink_to_fit();
+    FValores.shrink_to_fit();
+    FAbertos.shrink_to_fit();
+}
+
+void TItens::Ler(std::vector<TItem> &itens) const {
+    itens.clear();
+    if (!FDicionario) {
+        itens = FAbertos;
+        return;
+    }
+    itens.resize(FPacotes.size());
+    std::size_t v = 0;
+    for (std::size_t k = 0; k < FPacotes.size(); ++k) {
+        const TPacote &p = FPacotes[k];
+        const TDicionario::TForma &f = FDicionario->FormaDe(p.Forma & ~ComValor);
+        TItem &i = itens[k];
+        i.Tipo = f.Tipo;
+        i.Estilo = f.Estilo;
+        i.X = f.X;
+        i.Y = p.Y;
+        i.L = f.L;
+        i.A = f.A;
+        const QStringView t = FDicionario->TextoDe(p.Texto);
+        i.Texto = t.isEmpty() ? QString()
+                              : QString::fromRawData(reinterpret_cast<const QChar *>(t.utf16()), t.size());
+        i.Valor = (p.Forma & ComValor) ? FValores[v++] : f.Valor;
+    }
+}
+
+const std::vector<TItem> &TItens::Abertos() const {
+    if (!FDicionario) return FAbertos;
+    if (!FTemCopia) {
+        Ler(FCopia);
+        for (TItem &i : FCopia)
+            if (!i.Texto.isEmpty()) i.Texto = QString(i.Texto.constData(), i.Texto.size()); // its own copy
+        FTemCopia = true;
+    }
+    return FCopia;
+}
+
+std::vector<TItem> &TItens::Editaveis() {
+    if (FDicionario) {
+        Abertos();
+        FAbertos = std::move(FCopia);
+        FDicionario.reset();
+        FPacotes = {};
+        FValores = {};
+        FCopia = {};
+        FTemCopia = false;
+    }
+    return FAbertos;
+}
+
+void TItens::push_back(const TItem &item) {
+    Editaveis().push_back(item);
+}
+
+void TItens::push_back(TItem &&item) {
+    Editaveis().push_back(std::move(item));
+}
+
+void TItens::reserve(std::size_t n) {
+    if (FDicionario)
+        FPacotes.reserve(n);
+    else
+        FAbertos.reserve(n);
+}
+
+void TItens::clear() {
+    FPacotes.clear();
+    FValores.clear();
+    FAbertos.clear();
+    FCopia.clear();
+    FTemCopia = false;
+}
+
+// --- TRelatorioPreparado -------------------------------------------------------------------------
+
+const std::shared_ptr<TDicionario> &TRelatorioPreparado::Dicionario() {
+    if (!FDicionario) FDicionario = std::make_shared<TDicionario>();
+    return FDicionario;
+}
+
 quint16 TRelatorioPreparado::IndiceEstilo(const TEstilo &estilo) {
     for (std::size_t i = 0; i < Estilos.size(); ++i)
         if (Estilos[i] == estilo) return static_cast<quint16>(i);
@@ -243,7 +414,8 @@ void Pintar(const TRelatorioPreparado &r, int n, QPainter &pintor, const QRectF 
     pintor.setRenderHint(QPainter::Antialiasing);
     pintor.setRenderHint(QPainter::TextAntialiasing);
     int estiloAtual = -1;
-    for (const TItem &i : r.Paginas[static_cast<std::size_t>(n)].Itens) {
+    r.Paginas[static_cast<std::size_t>(n)].Itens.Ler(pintura.Itens);
+    for (const TItem &i : pintura.Itens) {
         switch (i.Tipo) {
         case TTipoItem::Texto: {
             if (i.Estilo >= r.Estilos.size()) break;
@@ -307,16 +479,20 @@ bool TRelatorioPreparado::Imprimir(QPagedPaintDevice &dispositivo, TProgresso *p
 
 QString TRelatorioPreparado::TextoPagina(int n) const {
     if (n < 0 || n >= PageCount()) return {};
+    std::vector<TItem> pagina;
+    Paginas[static_cast<std::size_t>(n)].Itens.Ler(pagina);
     std::vector<const TItem *> itens;
-    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens)
+    for (const TItem &i : pagina)
         if (i.Tipo == TTipoItem::Texto) itens.push_back(&i);
     return Juntar(itens);
 }
 
 QString TRelatorioPreparado::TextoNaArea(int n, const QRectF &area) const {
     if (n < 0 || n >= PageCount()) return {};
+    std::vector<TItem> pagina;
+    Paginas[static_cast<std::size_t>(n)].Itens.Ler(pagina);
     std::vector<const TItem *> itens;
-    for (const TItem &i : Paginas[static_cast<std::size_t>(n)].Itens)
+    for (const TItem &i : pagina)
         if (i.Tipo == TTipoItem::Texto && area.intersects(i.Ret())) itens.push_back(&i);
     return Juntar(itens);
 }
@@ -340,9 +516,11 @@ bool TRelatorioPreparado::Salvar(const QString &arquivo, QString *erro) const {
             s << f2.Rotulo << f2.Valor;
     }
     s << static_cast<quint32>(Paginas.size());
+    std::vector<TItem> itens;
     for (const TPagina &p : Paginas) {
-        s << static_cast<quint32>(p.Itens.size());
-        for (const TItem &i : p.Itens)
+        p.Itens.Ler(itens);
+        s << static_cast<quint32>(itens.size());
+        for (const TItem &i : itens)
             s << static_cast<quint8>(i.Tipo) << i.Estilo << i.X << i.Y << i.L << i.A << i.Texto << i.Valor;
     }
     if (s.status() != QDataStream::Ok || !f.commit()) {
@@ -391,8 +569,9 @@ bool TRelatorioPreparado::Abrir(const QString &arquivo, QString *erro) {
         r.Graficos.push_back(std::move(g));
     }
     s >> n;
+    TDicionario &dicionario = *r.Dicionario();
     for (quint32 k = 0; k < n && valido(); ++k) {
-        TPagina p;
+        TPagina p{TItens(r.Dicionario())};
         quint32 m = 0;
         s >> m;
         for (quint32 j = 0; j < m && valido(); ++j) {
@@ -407,10 +586,13 @@ bool TRelatorioPreparado::Abrir(const QString &arquivo, QString *erro) {
             if (i.Tipo == TTipoItem::Pizza &&
                 !(i.Valor >= 0 && i.Valor < static_cast<double>(r.Graficos.size())))
                 return falha(QStringLiteral("O arquivo está danificado."));
-            p.Itens.push_back(std::move(i));
+            p.Itens.Acrescentar(dicionario.Forma(i), i.Y, i.Texto,
+                                i.Tipo == TTipoItem::Texto ? i.Valor : std::nan(""));
         }
+        p.Itens.Ajustar();
         r.Paginas.push_back(std::move(p));
     }
+    dicionario.Fechar();
     if (!valido() ||
         !(r.LarguraPagina > 0 && r.AlturaPagina > 0 && r.LarguraPagina < 10000 && r.AlturaPagina < 10000))
         return falha(QStringLiteral("O arquivo está danificado."));

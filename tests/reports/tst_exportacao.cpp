@@ -6,10 +6,12 @@
 #include "UXls.h"
 
 #include <clocale>
+#include <cmath>
 #include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
+#include <QMultiMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -203,6 +205,80 @@ private slots:
         QVERIFY(texto.contains(
             QRegularExpression(QStringLiteral("Total das Vendas\\s+") +
                                QRegularExpression::escape(Amostra::NaColuna(Relatorio, 130)[0]->Texto))));
+    }
+
+    // Each text of the PDF where the page paints it: left, right or centred in its box (pdftotext's
+    // word boxes, in points), on the first page's single-word texts.
+    void pdfPlacesTextsWhereThePagePaintsThem() {
+        const QString arq = Exportar(TFormato::Pdf);
+        QVERIFY(!arq.isEmpty());
+        const QString html = Rodar(QStringLiteral("pdftotext"),
+                                   {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                    QStringLiteral("-l"), QStringLiteral("1"), arq, QStringLiteral("-")});
+        QVERIFY2(!html.startsWith(u"FALHOU"), qPrintable(html));
+        const QRegularExpression palavra(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        QMultiMap<QString, QRectF> palavras;
+        for (const auto &m : palavra.globalMatch(html)) {
+            const QRectF r(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                           QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            palavras.insert(m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")), r);
+        }
+        const double pt = 72 / 25.4;
+        int vistos = 0;
+        for (const TItem &i : Relatorio.Paginas[0].Itens) {
+            if (i.Tipo != TTipoItem::Texto || i.Texto.isEmpty() || i.Texto.contains(u' ') ||
+                palavras.count(i.Texto) != 1)
+                continue;
+            const QRectF w = palavras.value(i.Texto);
+            const quint16 a = Relatorio.Estilos[i.Estilo].Alinhamento;
+            const double esperado = a & Qt::AlignRight     ? (i.X + i.L) * pt
+                                    : a & Qt::AlignHCenter ? (i.X + i.L / 2) * pt
+                                                           : i.X * pt;
+            const double achado = a & Qt::AlignRight     ? w.right()
+                                  : a & Qt::AlignHCenter ? w.center().x()
+                                                         : w.left();
+            QVERIFY2(std::abs(achado - esperado) < 1, qPrintable(i.Texto));
+            QVERIFY2(w.top() > i.Y * pt - 1 && w.bottom() < (i.Y + i.A) * pt + 1, qPrintable(i.Texto));
+            ++vistos;
+        }
+        QVERIFY(vistos >= 10);
+    }
+
+    // Texts of Windows-1252 beyond Latin-1 come out as themselves; a text the code page lacks, and a
+    // font with no base twin, still come out whole (through Qt's engine).
+    void pdfKeepsEveryCharacter_data() {
+        QTest::addColumn<QString>("familia");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("cp1252") << QStringLiteral("Arial") << QStringLiteral("Preço — “10 €” ação");
+        QTest::newRow("fora do cp1252") << QStringLiteral("Arial") << QStringLiteral("Ωmega ≥ 2 ação");
+        QTest::newRow("outra fonte") << QStringLiteral("DejaVu Sans") << QStringLiteral("Preço ação");
+    }
+    void pdfKeepsEveryCharacter() {
+        QFETCH(QString, familia);
+        QFETCH(QString, texto);
+        TRelatorioPreparado r;
+        TEstilo e;
+        e.Familia = familia;
+        for (int n = 0; n < 2; ++n) {
+            r.Paginas.emplace_back();
+            TItem i;
+            i.Estilo = r.IndiceEstilo(e);
+            i.X = 10;
+            i.Y = 10;
+            i.L = 150;
+            i.A = 6;
+            i.Texto = texto + QStringLiteral(" %1").arg(n + 1);
+            r.Paginas.back().Itens.push_back(i);
+        }
+        const QString arq = Dir.filePath(QStringLiteral("caracteres.pdf"));
+        QString erro;
+        QVERIFY2(Exportacao::Exportar(r, TFormato::Pdf, arq, &erro), qPrintable(erro));
+        const QString lido = Rodar(QStringLiteral("pdftotext"), {arq, QStringLiteral("-")});
+        QVERIFY2(lido.contains(texto + QStringLiteral(" 1")) && lido.contains(texto + QStringLiteral(" 2")),
+                 qPrintable(lido));
+        QVERIFY(Rodar(QStringLiteral("pdfinfo"), {arq})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
     }
 
     void xlsxHasNumbersAsNumbers() {

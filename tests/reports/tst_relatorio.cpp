@@ -188,6 +188,41 @@ private slots:
         }
     }
 
+    // Prepared pages are kept packed: unpacked (as a change to them unpacks them) they read and save
+    // the same, a change to a copy leaves the original as it was.
+    void packedPagesReadAndSaveAsUnpacked() {
+        TMemTable t;
+        Amostra::Vendas(t, 12, 5);
+        const TRelatorioPreparado r = Amostra::Modelo(t).Preparar();
+        TRelatorioPreparado aberto = r;
+        for (TPagina &p : aberto.Paginas)
+            (void)p.Itens.begin();
+        QTemporaryDir dir;
+        const auto bytes = [&](const TRelatorioPreparado &rel, const QString &nome) {
+            const QString arq = dir.filePath(nome);
+            QFile f(arq);
+            return rel.Salvar(arq) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray empacotado = bytes(r, QStringLiteral("a.vkr"));
+        QVERIFY(!empacotado.isEmpty());
+        QCOMPARE(bytes(aberto, QStringLiteral("b.vkr")), empacotado);
+        for (int n = 0; n < r.PageCount(); ++n)
+            QCOMPARE(aberto.TextoPagina(n), r.TextoPagina(n));
+
+        TRelatorioPreparado mudado = r;
+        TItem extra;
+        extra.X = 10;
+        extra.Y = 290;
+        extra.L = 50;
+        extra.A = 5;
+        extra.Texto = QStringLiteral("acrescentado");
+        mudado.Paginas[0].Itens.push_back(extra);
+        QCOMPARE(mudado.Paginas[0].Itens.size(), r.Paginas[0].Itens.size() + 1);
+        QVERIFY(mudado.TextoPagina(0).endsWith(u"acrescentado"));
+        QVERIFY(!r.TextoPagina(0).contains(u"acrescentado"));
+        QCOMPARE(mudado.Paginas[0].Itens.front().Texto, r.Paginas[0].Itens.front().Texto);
+    }
+
     // The pages draw each text where QPainter::drawText(box, alignment | single line) puts it, cut to
     // the longest start that fits the box; the same text in another style or box width is its own.
     void textsLandWhereDrawTextPutsThem_data() {
