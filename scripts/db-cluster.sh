@@ -10,7 +10,9 @@
 # new cluster); the others join it by state transfer (rsync, or IST from the others' cache) and are
 # waited for until synced. Small memory settings: the nodes of a test cluster share one machine
 # (VAREKO_CLUSTER_MEMORIA, when the cluster is made: each node's InnoDB buffer pool, 32M by default;
-# kept in DIR/cluster.conf for the nodes restarted later).
+# kept in DIR/cluster.conf for the nodes restarted later). SERVER OPTIONS are kept in DIR/extra.conf
+# for every start of a node; a --wsrep-provider-options=... among them adds to the node's own provider
+# options (e.g. "gcomm.thread_prio=rr:2") instead of replacing them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-}; dir=${2:-}
@@ -80,11 +82,20 @@ iniciar_no() {
     enderecos+="${enderecos:+,}127.0.0.1:${!porta_g}"
   done
   porta_g="galera_$i"; porta_i="ist_$i"; porta_s="sst_$i"; porta_c="cliente_$i"
+  # provider options given after "--" when the cluster was made join the node's own
+  local provedor="gmcast.listen_addr=tcp://127.0.0.1:${!porta_g};ist.recv_addr=127.0.0.1:${!porta_i};gcache.size=32M"
+  local extras=() linha
+  if [[ -f "$dir/extra.conf" ]]; then
+    while IFS= read -r linha; do
+      if [[ -z "$linha" ]]; then continue
+      elif [[ "$linha" == --wsrep-provider-options=* ]]; then provedor+=";${linha#*=}"; else extras+=("$linha"); fi
+    done <"$dir/extra.conf"
+  fi
   local opcoes=(--wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so
     --wsrep-cluster-name=vareko --wsrep-node-name="no$i"
     --wsrep-cluster-address="gcomm://$enderecos" --wsrep-node-address="127.0.0.1:${!porta_g}"
     --wsrep-node-incoming-address="127.0.0.1:${!porta_c}"
-    --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${!porta_g};ist.recv_addr=127.0.0.1:${!porta_i};gcache.size=32M"
+    --wsrep-provider-options="$provedor"
     --wsrep-sst-method="$sst" --wsrep-sst-receive-address="127.0.0.1:${!porta_s}"
     --binlog-format=ROW --innodb-autoinc-lock-mode=2 --default-storage-engine=InnoDB
     --performance-schema=OFF --innodb-flush-log-at-trx-commit=2)
@@ -93,7 +104,7 @@ iniciar_no() {
   # /etc/mysql, whose paths are another server's); their logs go to the node's error log.
   mkdir -p "$dir/no$i"
   printf '%s\n' '[mysqld]' "innodb-buffer-pool-size=${memoria:-32M}" '[sst]' 'sst-syslog=-1' 'sst-log-archive=0' >"$dir/no$i/my.cnf"
-  [[ -f "$dir/extra.conf" ]] && mapfile -t -O "${#opcoes[@]}" opcoes <"$dir/extra.conf"
+  opcoes+=("${extras[@]}")
   [[ "$modo" != novo ]] && recuperar_posicao "$i"
   VAREKO_DB_ESPERA=180 "$here/db-server.sh" start "$dir/no$i" --port "${!porta_c}" -- "${opcoes[@]}" >/dev/null
   for _ in $(seq 1 1800); do
