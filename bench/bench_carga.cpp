@@ -135,6 +135,7 @@ struct TCaixa {
     TConexao Conn;
     QString No; // the server that answered its last call
     std::vector<double> RingUp, Inicio, Fechamento;
+    std::vector<double> Consulta, Inclusao, Grade; // the ring-up's three calls, when not lost
     QHash<int, TVendaEsperada> Vendas;
     TOcorrencias O;
 };
@@ -235,7 +236,9 @@ int RegistrarItem(TCaixa &c, const TTextos &t, int venda, int k, const QString &
     consulta.SetSQL(t.Produto);
     consulta.ParamByName(QStringLiteral("Codbarras")).SetAsString(barras);
     Empresa(consulta);
+    auto a = Relogio::now();
     Seguro(c, [&] { consulta.Open(); });
+    c.Consulta.push_back(Ms(a, Relogio::now()));
     if (consulta.IsEmpty()) throw EBancoDados(QStringLiteral("produto %1 não encontrado").arg(barras));
     const int produto = static_cast<int>(consulta.FieldByName(QStringLiteral("Codigo")).AsInteger());
     const TMoeda preco = consulta.FieldByName(QStringLiteral("Valor")).AsCurrency();
@@ -243,6 +246,7 @@ int RegistrarItem(TCaixa &c, const TTextos &t, int venda, int k, const QString &
     const TMoeda totalItem = TMoeda::FromDouble(fator * preco.ToDouble());
     for (int tentativa = 1;; ++tentativa) {
         bool perdida = false;
+        a = Relogio::now();
         try {
             Gateway::Executar(c.Conn, t.Item, [&](TQuery &q) {
                 q.ParamByName(QStringLiteral("CodigoPedido")).SetAsInteger(venda);
@@ -256,11 +260,14 @@ int RegistrarItem(TCaixa &c, const TTextos &t, int venda, int k, const QString &
                 q.ParamByName(QStringLiteral("CodBarras")).SetAsString(barras);
             });
             NotarNo(c);
+            c.Inclusao.push_back(Ms(a, Relogio::now()));
         } catch (const EBancoDados &e) {
             if (!e.ConexaoPerdida || tentativa >= Tentativas) throw;
             perdida = true;
         }
+        a = Relogio::now();
         total = Recarregar(c, t, venda, grade);
+        c.Grade.push_back(Ms(a, Relogio::now()));
         if (grade.RecordCount() == k + 1) {
             if (perdida) ++c.O.ItemConfirmado;
             return fator;
@@ -624,6 +631,7 @@ int ContarNoRegistro(const QString &caminho, const QByteArray &texto) {
 struct TMedidas {
     double Segundos = 0;
     std::vector<double> RingUp, Inicio, Fechamento;
+    std::vector<double> Consulta, Inclusao, Grade;
     TOcorrencias O;
 };
 
@@ -650,13 +658,16 @@ TMedidas Rodar(std::vector<std::unique_ptr<TCaixa>> &caixas, const TTextos &t, i
         m.RingUp.insert(m.RingUp.end(), c->RingUp.begin(), c->RingUp.end());
         m.Inicio.insert(m.Inicio.end(), c->Inicio.begin(), c->Inicio.end());
         m.Fechamento.insert(m.Fechamento.end(), c->Fechamento.begin(), c->Fechamento.end());
+        m.Consulta.insert(m.Consulta.end(), c->Consulta.begin(), c->Consulta.end());
+        m.Inclusao.insert(m.Inclusao.end(), c->Inclusao.begin(), c->Inclusao.end());
+        m.Grade.insert(m.Grade.end(), c->Grade.begin(), c->Grade.end());
         m.O.Somar(c->O);
         if (c->O.Erros)
             std::printf("  caixa %d: %d erros; o primeiro: %s\n", c->Numero, c->O.Erros,
                         qPrintable(c->O.PrimeiroErro));
         c->Conn.Desconectar();
     }
-    for (auto *v : {&m.RingUp, &m.Inicio, &m.Fechamento})
+    for (auto *v : {&m.RingUp, &m.Inicio, &m.Fechamento, &m.Consulta, &m.Inclusao, &m.Grade})
         std::sort(v->begin(), v->end());
     return m;
 }
@@ -684,6 +695,9 @@ void MostrarMedidas(const TMedidas &m, const QString &log, const TQueda *queda) 
                     Percentil(v, 0.9), Percentil(v, 0.99), v.empty() ? 0 : v.back());
     };
     linha("registro de um item (consulta, inclusão, grade)", m.RingUp);
+    linha("  consulta do código de barras", m.Consulta);
+    linha("  inclusão do item (com a confirmação)", m.Inclusao);
+    linha("  leitura da grade", m.Grade);
     linha("início da venda (inclusão, consulta dos pedidos)", m.Inicio);
     linha("fechamento (transação, baixa, limpeza da grade)", m.Fechamento);
     std::printf("  conflitos refeitos pelo gateway: %d; chamadas levadas a outro servidor pelo gateway: %d; "
