@@ -265,8 +265,12 @@ BEGIN
         SET vAte = pCodigo;
       END IF;
     WHEN 3 THEN
+      -- As the screens match the rows they hold: letter case ignored, accents kept ("AGU" finds
+      -- "AGUA", not "ÁGUA"). The column's collation ignores accents too, so the index is read with
+      -- LIKE and its rows are kept by the accent-sensitive LIKE.
       IF EXISTS (SELECT 1 FROM Produto WHERE CodEmpresa = pCodEmpresa AND Codigo = vPrimeiro
-                    AND Descricao LIKE vPadrao) THEN
+                    AND Descricao LIKE vPadrao
+                    AND Descricao COLLATE utf8mb4_uca1400_as_ci LIKE vPadrao COLLATE utf8mb4_uca1400_as_ci) THEN
         SET vComPrimeiro = 1, vAte = 2147483647;
       ELSE
         -- A common beginning is met among the highest codes (a bounded walk down the key); a rarer
@@ -276,10 +280,13 @@ BEGIN
                       FROM (SELECT Codigo, Descricao FROM Produto
                              WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro
                              ORDER BY Codigo DESC LIMIT 500) t
-                     WHERE t.Descricao LIKE vPadrao);
+                     WHERE t.Descricao LIKE vPadrao
+                       AND t.Descricao COLLATE utf8mb4_uca1400_as_ci LIKE vPadrao COLLATE utf8mb4_uca1400_as_ci);
         IF vAte IS NULL THEN
           SET vAte = (SELECT MAX(Codigo) FROM Produto FORCE INDEX (ix_Produto_Descricao)
-                       WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao AND NOT Codigo <=> vPrimeiro);
+                       WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao
+                         AND Descricao COLLATE utf8mb4_uca1400_as_ci LIKE vPadrao COLLATE utf8mb4_uca1400_as_ci
+                         AND NOT Codigo <=> vPrimeiro);
         END IF;
       END IF;
     WHEN 4 THEN
@@ -425,8 +432,10 @@ BEGIN
     WHEN 0 THEN SET vPronto = 1;
     WHEN 1 THEN SET vDescricao = pDescricao, vFator = pFator, vBarras = pCodigoBarras, vIncluir = 0;
     WHEN 3 THEN
+      -- letter case ignored, accents kept, as in SP_ConsultarProdutoPagina
       SET vBarras = (SELECT CodigoBarras FROM EmbalagemPdv
                       WHERE CodEmpresa = pCodEmpresa AND Descricao LIKE vPadrao
+                        AND Descricao COLLATE utf8mb4_uca1400_as_ci LIKE vPadrao COLLATE utf8mb4_uca1400_as_ci
                       ORDER BY Descricao, Fator, CodigoBarras LIMIT 1);
       SET vPronto = vBarras IS NOT NULL;
     WHEN 4 THEN

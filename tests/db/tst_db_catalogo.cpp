@@ -619,6 +619,42 @@ private slots:
         QCOMPARE(ListaPdv(), ListaPdvDefinida());
     }
 
+    // A search by the beginning of a description ignores letter case but keeps accents, as the screens
+    // match the rows they hold: "agu" starts the product list at "AGUA MINERAL" though the newer
+    // "ÁGUA TÔNICA" comes first in it, and the till's list at "AGUA BOA" though "ÁGUA ANTIGA" sorts
+    // before it.
+    void prefixSearchKeepsAccents() {
+        InserirProduto({QStringLiteral("AGUA MINERAL 500ML"), QStringLiteral("7897000001001"), 1, 50});
+        InserirProduto({QStringLiteral("ÁGUA TÔNICA 350ML"), QStringLiteral("7897000001002"), 1, 50});
+        InserirProduto({QStringLiteral("AGUA BOA 1L"), QStringLiteral("7897000001003"), 1, 50});
+        InserirProduto({QStringLiteral("ÁGUA ANTIGA 1L"), QStringLiteral("7897000001004"), 1, 50});
+        const QString produtos = DbFixture::TextoChamada(QStringLiteral("SP_ConsultarProdutoPagina"));
+        const QString pdv = DbFixture::TextoChamada(QStringLiteral("SP_ConsultarEmbPdvPagina"));
+        const auto primeiro = [&](const QString &texto, const QString &procura) {
+            auto t = Abrir(texto, [&](TQuery &q) {
+                q.ParamByName(QStringLiteral("Modo")).SetAsInteger(3);
+                q.ParamByName(QStringLiteral("Limite")).SetAsInteger(1);
+                if (texto == produtos) {
+                    q.ParamByName(QStringLiteral("Codigo")).SetAsInteger(0);
+                    q.ParamByName(QStringLiteral("Texto")).SetAsString(procura);
+                } else {
+                    q.ParamByName(QStringLiteral("Descricao")).SetAsString(procura);
+                    q.ParamByName(QStringLiteral("Fator")).SetAsInteger(0);
+                    q.ParamByName(QStringLiteral("CodigoBarras")).SetAsString(QString());
+                }
+            });
+            return t->IsEmpty() ? QString() : t->Campo(0, QStringLiteral("Descricao")).AsString();
+        };
+        QCOMPARE(primeiro(produtos, QStringLiteral("agu")), QStringLiteral("AGUA BOA 1L"));
+        QCOMPARE(primeiro(produtos, QStringLiteral("agua m")), QStringLiteral("AGUA MINERAL 500ML"));
+        QCOMPARE(primeiro(produtos, QStringLiteral("águ")), QStringLiteral("ÁGUA ANTIGA 1L"));
+        QCOMPARE(primeiro(produtos, QStringLiteral("ÁGUA T")), QStringLiteral("ÁGUA TÔNICA 350ML"));
+        QCOMPARE(primeiro(produtos, QStringLiteral("agua t")), QString());
+        QCOMPARE(primeiro(pdv, QStringLiteral("agu")), QStringLiteral("AGUA BOA 1L"));
+        QCOMPARE(primeiro(pdv, QStringLiteral("águ")), QStringLiteral("ÁGUA ANTIGA 1L"));
+        QCOMPARE(primeiro(pdv, QStringLiteral("agua t")), QString());
+    }
+
     void textWithQuotesArrivesUnchanged() {
         const QString nome = QStringLiteral("D'ÁVILA \"DISTRIBUIDORA\"'); DROP TABLE Produto; -- \\ %");
         Exec(TxtInserirFornecedor, [&](TQuery &q) {
