@@ -209,7 +209,6 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(grade, Qt::Key_Up);
         QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.at(cafe - 3));
-        tela.resize(1024, 768);
         Fotos::Salvar(&tela, QStringLiteral("TFrmProduto-lista-longa-subindo"));
         QVERIFY(g->Textos().isEmpty());
     }
@@ -243,7 +242,6 @@ private slots:
                         todas.indexOf(t.FieldByName(QStringLiteral("CodigoBarras")).AsString());
                     QVERIFY(lista37 > 8 && t.HaAnteriores());
                     QCOMPARE(Subir(grade, t, "CodigoBarras", lista37), todas.mid(0, lista37 + 1));
-                    tela.resize(1024, 768);
                     Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto-lista-longa-subindo"));
                     // End on the grid reaches the list's last row; Page Up and Down stay in its order
                     QTest::keyClick(grade, Qt::Key_End);
