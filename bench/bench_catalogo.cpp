@@ -91,6 +91,7 @@ enum {
     Pagina,
     PaginaCpu,
     Fim,
+    Anterior,
     AbrirConsulta,
     AbrirConsultaCpu,
     TeclaConsultaMediana,
@@ -109,6 +110,7 @@ void PrepararLinhas() {
               {"3. rolar: próxima página, máximo", 100, "ms", {}},
               {"   processador do programa, máximo", 0, "ms", {}},
               {"   End: última linha da lista", 300, "ms", {}},
+              {"   subir: página anterior, máximo", 100, "ms", {}},
               {"4. pesquisa do caixa abre, mediana", 300, "ms", {}},
               {"   processador do programa", 0, "ms", {}},
               {"5. pesquisa do caixa por tecla, mediana", 0, "ms", {}},
@@ -212,6 +214,18 @@ void MedirRolagem(int n, QTableView *grade) {
     QTest::keyClick(grade, Qt::Key_End);
     QCoreApplication::processEvents();
     Anotar(Fim, n, t.nsecsElapsed() / 1e6);
+    // from the list's end, Up at the first row loaded, twenty times: each brings the page before
+    std::vector<double> anteriores;
+    for (int i = 0; i < 20; ++i) {
+        grade->setCurrentIndex(grade->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        QElapsedTimer u;
+        u.start();
+        QTest::keyClick(grade, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        anteriores.push_back(u.nsecsElapsed() / 1e6);
+    }
+    Anotar(Anterior, n, Maximo(anteriores));
 }
 
 void MedirProdutos(int n) {

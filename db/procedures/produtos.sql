@@ -242,7 +242,8 @@ END$$
 -- last first, then by code from the highest), for catalogues too long to be read at once. Every
 -- page is read from an index: the product key, and for a search the description index. pModo: 0 the list's first page; 1 the page after product pCodigo; 2 from product pCodigo
 -- on; 3 from the first product whose description begins with pTexto (no row when none); 4 the
--- list's last page. pLimite rows at most.
+-- list's last page; 5 the page that ends just before product pCodigo (none before the first).
+-- pLimite rows at most.
 CREATE OR REPLACE PROCEDURE SP_ConsultarProdutoPagina(pCodEmpresa INT, pCodCnpj VARCHAR(18), pModo INT,
   pCodigo INT, pTexto VARCHAR(150), pLimite INT)
 BEGIN
@@ -254,6 +255,7 @@ BEGIN
                                   WHERE CodEmpresa = pCodEmpresa AND Codigo = @ProdutoCadastrado);
   DECLARE vComPrimeiro TINYINT DEFAULT 0; -- the page starts with vPrimeiro
   DECLARE vAte INT DEFAULT NULL;          -- then the other products with codes up to vAte
+  DECLARE vAcima INT DEFAULT -2147483648; -- and above vAcima
   DECLARE vUltima INT DEFAULT vLimite - 1;
   CASE pModo
     WHEN 0 THEN SET vComPrimeiro = 1, vAte = 2147483647;
@@ -292,6 +294,18 @@ BEGIN
     WHEN 4 THEN
       SET vAte = IFNULL((SELECT Codigo FROM Produto WHERE CodEmpresa = pCodEmpresa AND NOT Codigo <=> vPrimeiro
                           ORDER BY Codigo LIMIT 1 OFFSET vUltima), 2147483647);
+    WHEN 5 THEN
+      -- the codes just above pCodigo, up to a page of them; fewer reach the list's start, and the
+      -- product shown first comes before them
+      IF pCodigo IS NOT NULL AND NOT pCodigo <=> vPrimeiro THEN
+        SET vAcima = pCodigo;
+        SET vAte = (SELECT Codigo FROM Produto
+                     WHERE CodEmpresa = pCodEmpresa AND Codigo > pCodigo AND NOT Codigo <=> vPrimeiro
+                     ORDER BY Codigo LIMIT 1 OFFSET vUltima);
+        IF vAte IS NULL THEN
+          SET vComPrimeiro = 1, vAte = 2147483647;
+        END IF;
+      END IF;
     ELSE SET vAte = NULL;
   END CASE;
   SELECT p.Codigo, p.Descricao, p.Custo, p.Margem, p.PrecoVenda, p.Situacao, p.DataUltCompra,
@@ -307,7 +321,7 @@ BEGIN
            WHERE vComPrimeiro = 1 AND CodEmpresa = pCodEmpresa AND Codigo = vPrimeiro
           UNION ALL
           (SELECT Codigo, 0 FROM Produto
-            WHERE CodEmpresa = pCodEmpresa AND Codigo <= vAte AND NOT Codigo <=> vPrimeiro
+            WHERE CodEmpresa = pCodEmpresa AND Codigo <= vAte AND Codigo > vAcima AND NOT Codigo <=> vPrimeiro
             ORDER BY Codigo DESC LIMIT vLimite)) k ON k.Codigo = p.Codigo
    WHERE vOk = 1
    ORDER BY k.Ordem DESC, p.Codigo DESC
@@ -414,7 +428,8 @@ END$$
 -- One page of SP_ConsultarEmbPdv's list, in its order (description, factor, barcode: a key of
 -- the list), read from the list's index. pModo: 0 the list's first page; 1 the page after the row
 -- (pDescricao, pFator, pCodigoBarras); 3 from the first row whose description begins with
--- pDescricao (no row when none); 4 the list's last page. pLimite rows at most.
+-- pDescricao (no row when none); 4 the list's last page; 5 the page that ends just before the row
+-- (pDescricao, pFator, pCodigoBarras). pLimite rows at most.
 CREATE OR REPLACE PROCEDURE SP_ConsultarEmbPdvPagina(pCodEmpresa INT, pCodCnpj VARCHAR(18), pModo INT,
   pDescricao VARCHAR(150), pFator INT, pCodigoBarras VARCHAR(50), pLimite INT)
 BEGIN
@@ -442,19 +457,33 @@ BEGIN
       SET vBarras = (SELECT CodigoBarras FROM EmbalagemPdv WHERE CodEmpresa = pCodEmpresa
                       ORDER BY Descricao DESC, Fator DESC, CodigoBarras DESC LIMIT 1 OFFSET vUltima);
       IF vBarras IS NULL THEN SET vBarras = ''; END IF;
+    WHEN 5 THEN SET vPronto = 1;
     ELSE SET vPronto = 0;
   END CASE;
-  IF pModo IN (3, 4) AND vBarras <> '' THEN
-    SELECT Descricao, Fator INTO vDescricao, vFator FROM EmbalagemPdv
-     WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = vBarras;
+  IF pModo = 5 THEN
+    -- read backwards along the index from the row, given in the list's order
+    SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
+      FROM (SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
+              FROM EmbalagemPdv
+             WHERE vOk = 1 AND CodEmpresa = pCodEmpresa AND Descricao <= pDescricao
+               AND (Descricao < pDescricao OR Fator < pFator
+                    OR (Fator = pFator AND CodigoBarras < pCodigoBarras))
+             ORDER BY Descricao DESC, Fator DESC, CodigoBarras DESC
+             LIMIT vLimite) t
+     ORDER BY Descricao, Fator, CodigoBarras;
+  ELSE
+    IF pModo IN (3, 4) AND vBarras <> '' THEN
+      SELECT Descricao, Fator INTO vDescricao, vFator FROM EmbalagemPdv
+       WHERE CodEmpresa = pCodEmpresa AND CodigoBarras = vBarras;
+    END IF;
+    SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
+      FROM EmbalagemPdv
+     WHERE vOk = 1 AND vPronto = 1 AND CodEmpresa = pCodEmpresa AND Descricao >= vDescricao
+       AND (Descricao > vDescricao OR Fator > vFator
+            OR (Fator = vFator AND (CodigoBarras > vBarras OR (vIncluir = 1 AND CodigoBarras = vBarras))))
+     ORDER BY Descricao, Fator, CodigoBarras
+     LIMIT vLimite;
   END IF;
-  SELECT Codigo, CodigoBarras, Descricao, Embalagem, Valor, Fator, Desconto
-    FROM EmbalagemPdv
-   WHERE vOk = 1 AND vPronto = 1 AND CodEmpresa = pCodEmpresa AND Descricao >= vDescricao
-     AND (Descricao > vDescricao OR Fator > vFator
-          OR (Fator = vFator AND (CodigoBarras > vBarras OR (vIncluir = 1 AND CodigoBarras = vBarras))))
-   ORDER BY Descricao, Fator, CodigoBarras
-   LIMIT vLimite;
 END$$
 
 -- ---------------------------------------------------------------------------------------------

@@ -174,14 +174,13 @@ public:
 
     bool Seguintes(const TMemTable &tabela, int ultima, TMemTable &pagina) override {
         TProdutoModel m = Modelo();
-        if (FEmbPdv) {
-            m.Descricao = tabela.Campo(ultima, QStringLiteral("Descricao")).AsString();
-            m.Fator = static_cast<int>(tabela.Campo(ultima, QStringLiteral("Fator")).AsInteger());
-            m.CodigoBarras = tabela.Campo(ultima, QStringLiteral("CodigoBarras")).AsString();
-        } else {
-            m.Codigo = static_cast<int>(tabela.Campo(ultima, QStringLiteral("Codigo")).AsInteger());
-        }
+        Chave(tabela, ultima, m);
         return Ler(m, TProdutoModel::TPagina::Seguinte, pagina);
+    }
+    bool Anteriores(const TMemTable &tabela, int primeira, TMemTable &pagina) override {
+        TProdutoModel m = Modelo();
+        Chave(tabela, primeira, m);
+        return Ler(m, TProdutoModel::TPagina::Anterior, pagina);
     }
     bool Inicio(TMemTable &pagina) override {
         TProdutoModel m = Modelo();
@@ -205,6 +204,16 @@ public:
     }
 
 private:
+    // The key of a row of the list: the product, or the look-up's (description, factor, barcode).
+    void Chave(const TMemTable &tabela, int linha, TProdutoModel &m) const {
+        if (FEmbPdv) {
+            m.Descricao = tabela.Campo(linha, QStringLiteral("Descricao")).AsString();
+            m.Fator = static_cast<int>(tabela.Campo(linha, QStringLiteral("Fator")).AsInteger());
+            m.CodigoBarras = tabela.Campo(linha, QStringLiteral("CodigoBarras")).AsString();
+        } else {
+            m.Codigo = static_cast<int>(tabela.Campo(linha, QStringLiteral("Codigo")).AsInteger());
+        }
+    }
     TProdutoModel Modelo() const {
         TProdutoModel m;
         m.Dm = FDm;

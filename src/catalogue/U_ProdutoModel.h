@@ -96,15 +96,23 @@ public:
     static int LinhasPorPagina;
     int Limite = LinhasPorPagina; // rows of a page read by this model
     // How a page is chosen (the procedures' pModo): the list's first page, the page after a row,
-    // from a row on, from the first row whose description begins with a text, the list's last page.
-    enum class TPagina { Inicio = 0, Seguinte = 1, DesdeLinha = 2, DesdePrefixo = 3, Final = 4 };
+    // from a row on, from the first row whose description begins with a text, the list's last page,
+    // the page that ends just before a row.
+    enum class TPagina {
+        Inicio = 0,
+        Seguinte = 1,
+        DesdeLinha = 2,
+        DesdePrefixo = 3,
+        Final = 4,
+        Anterior = 5
+    };
 
     bool Inserir();
     bool Alterar();
     // The product list's first page into CdsProduto, which reads the rest when asked.
     bool Consultar();
-    // One page of the product list into `pagina`: after or from product `Codigo`, or from the first
-    // whose description begins with `Descricao`, as `modo` says.
+    // One page of the product list into `pagina`: after, from or before product `Codigo`, or from the
+    // first whose description begins with `Descricao`, as `modo` says.
     bool ConsultarPagina(TPagina modo, TMemTable &pagina);
     bool Kardex();
     bool RelCurvaABC();
@@ -121,7 +129,7 @@ public:
     bool LimparContagem();
     // The till's look-up list: its first page into CdsConsultaEmbPdv, which reads the rest when asked.
     bool ConsultarEmbPdv();
-    // One page of it into `pagina`: after the row (`Descricao`, `Fator`, `CodigoBarras`), or from the
-    // first whose description begins with `Descricao`, as `modo` says.
+    // One page of it into `pagina`: after or before the row (`Descricao`, `Fator`, `CodigoBarras`), or
+    // from the first whose description begins with `Descricao`, as `modo` says.
     bool ConsultarEmbPdvPagina(TPagina modo, TMemTable &pagina);
 };

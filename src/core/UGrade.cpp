@@ -3,6 +3,10 @@
 #include "UEnterComoTab.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace Grade {
 
@@ -42,6 +46,50 @@ public:
 
     const TOpcoes &Opcoes() const { return FOpcoes; }
 
+    // Part of a longer list whose window starts past the list's start (after End or a search): going
+    // up from the first rows loaded brings the rows before them, as many pages as the move needs.
+    void TrazerAnteriores(int linhas) {
+        while (FTabela.HaAnteriores() && FTabela.RecNo() < linhas)
+            if (!FTabela.CarregarAnteriores()) return;
+    }
+
+    // The bar scrolled to its top (dragged, clicked or the wheel) while rows precede the window: the
+    // window's first row stays at the top, the rows before it come above.
+    void BarraNoTopo() {
+        QScrollBar *barra = FGrade->verticalScrollBar();
+        if (barra->sliderPosition() > barra->minimum() || !FTabela.HaAnteriores()) return;
+        barra->setValue(barra->minimum());
+        FTabela.CarregarAnteriores();
+    }
+
+    // A window that leaves the grid room fills it: with the rows after it, and when it reaches the
+    // list's end (a search near the end) with the rows before it, as a whole list scrolled to its
+    // end shows them; the end stays in sight.
+    void Encher() {
+        const int cabem = LinhasVisiveis();
+        while (FTabela.HaMais() && FTabela.RecordCount() < cabem)
+            if (!FTabela.CarregarMais()) break;
+        if (FTabela.HaMais() || !FTabela.HaAnteriores() || FTabela.RecordCount() >= cabem) return;
+        FEnchendo = true;
+        while (FTabela.HaAnteriores() && FTabela.RecordCount() < cabem)
+            if (!FTabela.CarregarAnteriores()) break;
+        FEnchendo = false;
+        FGrade->doItemsLayout();
+        FGrade->verticalScrollBar()->setValue(FGrade->verticalScrollBar()->maximum());
+    }
+
+    // Rows put in front of the window: the grid keeps showing the rows it showed, so what the operator
+    // sees does not jump; the highlight stays on the same record.
+    void AntesDeAntepor(int quantas) {
+        FTopo = FEnchendo ? -1 : FGrade->rowAt(0);
+        FAntepostas = quantas;
+    }
+    void Antepostas() {
+        if (FTopo < 0) return;
+        FGrade->doItemsLayout(); // the scroll range of the longer window
+        FGrade->scrollTo(FModelo->index(FTopo + FAntepostas, 0), QAbstractItemView::PositionAtTop);
+    }
+
 protected:
     bool eventFilter(QObject *alvo, QEvent *evento) override {
         if (alvo != FGrade || evento->type() != QEvent::KeyPress) return QObject::eventFilter(alvo, evento);
@@ -50,25 +98,36 @@ protected:
             if (FTabela.RecNo() >= 0) FOpcoes.AoConfirmar();
             return true;
         }
-        // Rows, not cells: Home and End go to the first and the last record.
+        const bool sozinha = !(tecla->modifiers() & ~Qt::KeypadModifier);
+        // Rows, not cells: Home and End (with Ctrl too) go to the first and the last record.
         if ((tecla->key() == Qt::Key_Home || tecla->key() == Qt::Key_End) &&
-            !(tecla->modifiers() & ~Qt::KeypadModifier)) {
+            !(tecla->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier))) {
             if (tecla->key() == Qt::Key_Home)
                 FTabela.First();
             else
                 FTabela.Last();
             return true;
         }
+        // Up and Page Up then move as the grid moves them, over the rows brought in front.
+        if (tecla->key() == Qt::Key_Up && sozinha) TrazerAnteriores(1);
+        if (tecla->key() == Qt::Key_PageUp && sozinha) TrazerAnteriores(LinhasVisiveis());
         return QObject::eventFilter(alvo, evento);
     }
 
 private:
+    int LinhasVisiveis() const {
+        const int altura = std::max(FGrade->verticalHeader()->defaultSectionSize(), 1);
+        return std::max(FGrade->viewport()->height() / altura, 1);
+    }
     QTableView *FGrade;
     TMemTable &FTabela;
     TMemTableModel *FModelo;
     TOpcoes FOpcoes;
     QString FCampo; // the column the operator sorted by, empty for the database's order
     bool FCrescente = true;
+    int FTopo = -1; // the row at the grid's top before rows were put in front
+    int FAntepostas = 0;
+    bool FEnchendo = false;
 };
 
 } // namespace Detalhe
@@ -112,6 +171,16 @@ TMemTableModel *Ligar(QTableView *grade, TMemTable &tabela, std::vector<TMemTabl
         tabela.SetRecNo(i.row());
         if (ligacao->Opcoes().AoMudar) ligacao->Opcoes().AoMudar();
     });
+    // (after the model has inserted the rows: it connected first)
+    QObject::connect(&tabela, &TMemTable::AntesDeAntepor, ligacao,
+                     [ligacao](int quantas) { ligacao->AntesDeAntepor(quantas); });
+    QObject::connect(&tabela, &TMemTable::LinhasAntepostas, ligacao, [ligacao] { ligacao->Antepostas(); });
+    // (once the table's change is over and the grid has laid out what it holds)
+    const auto encher = [ligacao] { QTimer::singleShot(0, ligacao, [ligacao] { ligacao->Encher(); }); };
+    QObject::connect(&tabela, &TMemTable::Recarregada, ligacao, encher);
+    QObject::connect(&tabela, &TMemTable::LinhasAcrescentadas, ligacao, encher);
+    QObject::connect(grade->verticalScrollBar(), &QAbstractSlider::actionTriggered, ligacao,
+                     [ligacao] { ligacao->BarraNoTopo(); });
     grade->installEventFilter(ligacao);
     if (ligacao->Opcoes().AoConfirmar) {
         TEnterComoTab::AceitaEnter(grade);

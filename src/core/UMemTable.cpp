@@ -181,10 +181,10 @@ void TMemTable::Carregar(std::vector<TColuna> colunas, std::vector<QVariant> cel
     Substituir(std::move(colunas), std::move(celulas));
 }
 
-void TMemTable::AparaVazios(size_t desde) {
+void TMemTable::AparaVazios(size_t desde, size_t ate) {
     const size_t n = FColunas.size();
     if (!TrimEmptyString || n == 0) return;
-    for (size_t i = desde; i < FCelulas.size(); ++i) {
+    for (size_t i = desde; i < ate; ++i) {
         QVariant &c = FCelulas[i];
         if (FColunas[i % n].Tipo == TTipoCampo::Texto && c.isValid() && c.toString().isEmpty())
             c = QVariant();
@@ -197,7 +197,7 @@ void TMemTable::Substituir(std::vector<TColuna> colunas, std::vector<QVariant> c
         throw std::invalid_argument("TMemTable::Carregar: células não formam linhas inteiras");
     FColunas = std::move(colunas);
     FCelulas = std::move(celulas);
-    AparaVazios(0);
+    AparaVazios(0, FCelulas.size());
     FIndice.clear();
     for (int i = static_cast<int>(n) - 1; i >= 0; --i)
         FIndice.insert(FColunas[i].Nome.toLower(), i);
@@ -246,10 +246,34 @@ bool TMemTable::CarregarMais() {
     const size_t desde = FCelulas.size();
     FCelulas.insert(FCelulas.end(), std::make_move_iterator(pagina.FCelulas.begin()),
                     std::make_move_iterator(pagina.FCelulas.end()));
-    AparaVazios(desde);
+    AparaVazios(desde, FCelulas.size());
     FLinhas += pagina.RecordCount();
     if (FAtual >= 0) FEof = false;
     emit LinhasAcrescentadas();
+    return true;
+}
+
+bool TMemTable::CarregarAnteriores() {
+    if (!HaAnteriores() || FLinhas == 0) return false;
+    TMemTable pagina;
+    if (!FFonte->Anteriores(*this, 0, pagina)) return false;
+    if (!pagina.IsEmpty() && pagina.FieldCount() != FieldCount()) return false;
+    // a short page reaches the list's first row
+    if (pagina.RecordCount() < FFonte->TamanhoPagina()) FDesdeInicio = true;
+    if (pagina.IsEmpty()) return false;
+    const int quantas = pagina.RecordCount();
+    emit AntesDeAntepor(quantas);
+    const size_t celulas = pagina.FCelulas.size();
+    FCelulas.insert(FCelulas.begin(), std::make_move_iterator(pagina.FCelulas.begin()),
+                    std::make_move_iterator(pagina.FCelulas.end()));
+    AparaVazios(0, celulas);
+    FLinhas += quantas;
+    // the same record, further down the window
+    if (FAtual >= 0) {
+        FAtual += quantas;
+        FBof = false;
+    }
+    emit LinhasAntepostas();
     return true;
 }
 
@@ -341,6 +365,7 @@ void TMemTable::Next() {
 }
 
 void TMemTable::Prior() {
+    if (FAtual == 0) CarregarAnteriores();
     if (FAtual > 0) {
         FEof = false;
         FBof = false;
@@ -406,7 +431,7 @@ bool TMemTable::Locate(const QString &campo, const QString &texto) {
     TMemTable pagina;
     if (!FFonte->DesdePrefixo(campo, texto, pagina) || pagina.IsEmpty()) return false;
     TrocarJanela(pagina, texto.isEmpty(), campo, texto);
-    // the server's first row may differ in accents only: the first that begins with the text as typed
+    // should the source have matched more widely, the first row that begins with the text as typed
     AcharPrefixo(coluna, texto);
     return true;
 }

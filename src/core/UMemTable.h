@@ -65,11 +65,14 @@ public:
     virtual int TamanhoPagina() const = 0;
     // The rows after `ultima`, the window's last row (read from `tabela`).
     virtual bool Seguintes(const TMemTable &tabela, int ultima, TMemTable &pagina) = 0;
+    // The rows before `primeira`, the window's first row (read from `tabela`): the page that ends
+    // just above it, in the list's order. A short page reaches the list's first row.
+    virtual bool Anteriores(const TMemTable &tabela, int primeira, TMemTable &pagina) = 0;
     // The list from its first row.
     virtual bool Inicio(TMemTable &pagina) = 0;
     // From the first row whose `campo` begins with `texto` (no row when none or when the list is not
-    // searched by that column). The server may match more widely (accents): never past the first row
-    // that begins with `texto` ignoring case.
+    // searched by that column), letter case ignored, accents kept. A source may match more widely
+    // (a collation's rare cases), never past the first row that begins with `texto` ignoring case.
     virtual bool DesdePrefixo(const QString &campo, const QString &texto, TMemTable &pagina) = 0;
     // From the row whose `campo` equals `valor` (no row when none or not searched by that column).
     virtual bool DesdeValor(const QString &campo, const QVariant &valor, TMemTable &pagina) = 0;
@@ -99,7 +102,11 @@ public:
     bool Parcial() const { return FFonte != nullptr; }
     bool HaMais() const { return FFonte && FHaMais; } // rows follow the last one loaded
     bool CarregarMais();                              // the next page appended; false when none came
-    bool CarregarTudo();                              // the whole list read; false when it could not be
+    bool HaAnteriores() const { return FFonte && !FDesdeInicio; } // rows precede the first one loaded
+    // The page before the window put in front of it; the current record stays current (its row
+    // number grows by the rows put in front). False when none came.
+    bool CarregarAnteriores();
+    bool CarregarTudo(); // the whole list read; false when it could not be
     bool Active() const { return FAtiva; }
 
     const std::vector<TColuna> &Colunas() const { return FColunas; }
@@ -135,7 +142,8 @@ public:
     bool Localizar(const QString &campo, const QVariant &valor);
 
     // Navigation on part of a list: First reads the list's start again when the window does not hold
-    // it, Last reads the list's end, Next at the last row loaded appends the next page.
+    // it, Last reads the list's end, Next at the last row loaded appends the next page, Prior at the
+    // first row loaded puts the page before in front.
 
     // Puts the rows in the order of a column (numbers by value, texts ignoring case and accents as
     // pt-BR orders them, nulls first; rows that tie keep their order). The current record stays current.
@@ -152,11 +160,13 @@ signals:
     void LinhaAtualMudou(int linha);
     void AntesDeAcrescentar(int primeira, int ultima); // rows about to be appended (a page)
     void LinhasAcrescentadas();
+    void AntesDeAntepor(int quantas); // rows about to be put in front of the first one (a page)
+    void LinhasAntepostas();
 
 private:
     void MudarLinha(int linha);
     void Substituir(std::vector<TColuna> colunas, std::vector<QVariant> celulas);
-    void AparaVazios(size_t desde);
+    void AparaVazios(size_t desde, size_t ate);
     // The window replaced by `pagina`: whether it starts at the list's start, the search that led to it
     // (`campo` and `texto`; a null text when none did).
     void TrocarJanela(TMemTable &pagina, bool desdeInicio, const QString &campo, const QString &texto);

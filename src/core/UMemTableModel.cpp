@@ -11,6 +11,9 @@ TMemTableModel::TMemTableModel(TMemTable *tabela, QObject *pai) : QAbstractTable
     connect(tabela, &TMemTable::AntesDeAcrescentar, this,
             [this](int primeira, int ultima) { beginInsertRows(QModelIndex(), primeira, ultima); });
     connect(tabela, &TMemTable::LinhasAcrescentadas, this, [this] { endInsertRows(); });
+    connect(tabela, &TMemTable::AntesDeAntepor, this,
+            [this](int quantas) { beginInsertRows(QModelIndex(), 0, quantas - 1); });
+    connect(tabela, &TMemTable::LinhasAntepostas, this, [this] { endInsertRows(); });
     connect(tabela, &TMemTable::Reordenada, this, [this] {
         beginResetModel();
         endResetModel();

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,6 +47,21 @@ class TstListasPaginadas : public QObject {
     QStringList Barras() {
         return Lista(QStringLiteral("SELECT CodigoBarras AS x, ROW_NUMBER() OVER (ORDER BY Descricao, Fator, "
                                     "CodigoBarras) AS o FROM EmbalagemPdv WHERE CodEmpresa = 1"));
+    }
+    // Up, key by key, from the current row to the list's first: the rows passed (`campo`), first row
+    // first. The highlighted row is the current record all the way; one more Up stays on the first.
+    static QStringList Subir(QTableView *grade, const TMemTable &t, const char *campo, int vezes) {
+        const QString nome = QString::fromLatin1(campo);
+        QStringList vistos{t.FieldByName(nome).AsString()};
+        for (int i = 0; i < vezes; ++i) {
+            QTest::keyClick(grade, Qt::Key_Up);
+            vistos.prepend(t.FieldByName(nome).AsString());
+            if (grade->currentIndex().row() != t.RecNo())
+                return {QStringLiteral("destaque fora do registro")};
+        }
+        QTest::keyClick(grade, Qt::Key_Up);
+        if (t.RecNo() != 0 || t.FieldByName(nome).AsString() != vistos.first()) return {};
+        return vistos;
     }
     static QStringList Carregados(const TMemTable &t, const char *campo) {
         QStringList r;
@@ -137,6 +153,66 @@ private slots:
         QCOMPARE(Campo(&tela, "edtMaximo")->text(), QStringLiteral("321"));
     }
 
+    // After End or a search far down the list, the rows above the window come as the operator goes
+    // up: every row once, in the list's order, up to the first, with the highlight on the record.
+    void productScreenScrollsUpPastAJump() {
+        TGravadorMensagens g;
+        const QStringList todos = Codigos();
+        TFrmProduto tela;
+        const TMemTable &t = DM->CdsProduto;
+        Mostrar(&tela);
+        auto *grade = Campo<QTableView>(&tela, "GridProduto");
+        grade->setFocus();
+        QTest::keyClick(grade, Qt::Key_End);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.last());
+        QVERIFY(t.RecordCount() < todos.size());
+        QCOMPARE(Subir(grade, t, "Codigo", todos.size() - 1), todos);
+        QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("LISTA 40"));
+
+        // (the whole list is loaded by now: the list read again, as the screen reads it after a save)
+        TProdutoController lista;
+        QVERIFY(lista.Consulta());
+        QTest::mouseClick(Campo<QPushButton>(&tela, "btnAlterar"), Qt::LeftButton);
+        Digitar(Campo(&tela, "EdtPesquisar"), QStringLiteral("caf"));
+        QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("CAFE TORRADO E MOIDO TRADICIONAL 500G"));
+        const int cafe = todos.indexOf(t.FieldByName(QStringLiteral("Codigo")).AsString());
+        QVERIFY(cafe > 8);
+        QVERIFY(t.HaAnteriores()); // the window starts past the list's start
+        grade->setFocus();
+        // Page Up from the match shows the rows above it, as on a list read whole
+        QTest::keyClick(grade, Qt::Key_PageUp);
+        const int acima = todos.indexOf(t.FieldByName(QStringLiteral("Codigo")).AsString());
+        QVERIFY(acima >= 0 && acima < cafe);
+        QCOMPARE(grade->currentIndex().row(), t.RecNo());
+        QTest::keyClick(grade, Qt::Key_PageDown);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.at(cafe));
+        QCOMPARE(Subir(grade, t, "Codigo", cafe), todos.mid(0, cafe + 1));
+        QCOMPARE(Campo(&tela, "EdtNome")->text(), QStringLiteral("LISTA 40"));
+
+        // the scroll bar taken to its top while rows precede the window brings them, and the grid
+        // shows the window's first row at its top, the rows before it above
+        // (a search near the list's end: the grid first fills its room with the rows above the match)
+        QVERIFY(lista.Consulta());
+        Digitar(Campo(&tela, "EdtPesquisar"), QStringLiteral("caf"));
+        QTest::qWait(20);
+        QVERIFY(t.HaAnteriores());
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.at(cafe));
+        QVERIFY(grade->rowAt(0) < t.RecNo());
+        QVERIFY(grade->rowAt(grade->viewport()->height() - 2) >= t.RecordCount() - 1);
+        const int linhas = t.RecordCount();
+        const QString topo = t.Campo(0, QStringLiteral("Codigo")).AsString();
+        grade->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QVERIFY(t.RecordCount() > linhas);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.at(cafe));
+        QCOMPARE(t.Campo(grade->rowAt(0), QStringLiteral("Codigo")).AsString(), topo);
+        QCOMPARE(grade->currentIndex().row(), t.RecNo());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(grade, Qt::Key_Up);
+        QCOMPARE(t.FieldByName(QStringLiteral("Codigo")).AsString(), todos.at(cafe - 3));
+        Fotos::Salvar(&tela, QStringLiteral("TFrmProduto-lista-longa-subindo"));
+        QVERIFY(g->Textos().isEmpty());
+    }
+
     void tillLookup() {
         const QStringList todas = Barras();
         QVERIFY(todas.size() > 45);
@@ -159,9 +235,15 @@ private slots:
                     QTest::keyClicks(Campo(&tela, "EdtNome"), QStringLiteral("7"));
                     QCOMPARE(t.FieldByName(QStringLiteral("Descricao")).AsString(),
                              QStringLiteral("LISTA 37"));
-                    // End on the grid reaches the list's last row; Page Up and Down stay in its order
+                    // from the search far down the list, Up reaches the list's first row
                     auto *grade = Campo<QTableView>(&tela, "GridClientes");
                     grade->setFocus();
+                    const int lista37 =
+                        todas.indexOf(t.FieldByName(QStringLiteral("CodigoBarras")).AsString());
+                    QVERIFY(lista37 > 8 && t.HaAnteriores());
+                    QCOMPARE(Subir(grade, t, "CodigoBarras", lista37), todas.mid(0, lista37 + 1));
+                    Fotos::Salvar(&tela, QStringLiteral("TFrmConsultaProduto-lista-longa-subindo"));
+                    // End on the grid reaches the list's last row; Page Up and Down stay in its order
                     QTest::keyClick(grade, Qt::Key_End);
                     QCOMPARE(t.FieldByName(QStringLiteral("CodigoBarras")).AsString(), todas.last());
                     QCOMPARE(grade->currentIndex().row(), t.RecNo());
@@ -171,6 +253,9 @@ private slots:
                              todas.at(todas.size() - 2));
                     QTest::keyClick(grade, Qt::Key_Down);
                     QCOMPARE(t.RecNo(), fim);
+                    // and from the end too
+                    QCOMPARE(Subir(grade, t, "CodigoBarras", todas.size() - 1), todas);
+                    QTest::keyClick(grade, Qt::Key_End);
                     vistas = 1;
                     QTest::keyClick(grade, Qt::Key_Return); // the last row chosen
                 });

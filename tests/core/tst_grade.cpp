@@ -3,11 +3,14 @@
 #include "UEnterComoTab.h"
 #include "UGrade.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 // Codigo | Nome | Valor (money): six rows, names out of order, one null name.
@@ -71,6 +74,33 @@ struct TTela {
         for (int i = 0; i < Tabela.RecordCount(); ++i)
             r << Tabela.Campo(i, QStringLiteral("Codigo")).AsInteger();
         return r;
+    }
+};
+// The codes 1 to 60 of a long list, served in pages of five as the server serves them.
+class TNumeros : public TFonteLinhas {
+public:
+    int TamanhoPagina() const override { return 5; }
+    bool Seguintes(const TMemTable &t, int ultima, TMemTable &p) override {
+        return Entre(Codigo(t, ultima) + 1, Codigo(t, ultima) + 5, p);
+    }
+    bool Anteriores(const TMemTable &t, int primeira, TMemTable &p) override {
+        return Entre(std::max(Codigo(t, primeira) - 5, 1), Codigo(t, primeira) - 1, p);
+    }
+    bool Inicio(TMemTable &p) override { return Entre(1, 5, p); }
+    bool DesdePrefixo(const QString &, const QString &, TMemTable &) override { return true; }
+    bool DesdeValor(const QString &, const QVariant &v, TMemTable &p) override {
+        return Entre(v.toInt(), v.toInt() + 4, p);
+    }
+    bool Final(TMemTable &p) override { return Entre(56, 60, p); }
+    static int Codigo(const TMemTable &t, int linha) {
+        return static_cast<int>(t.Campo(linha, QStringLiteral("Codigo")).AsInteger());
+    }
+    static bool Entre(int de, int ate, TMemTable &p) {
+        std::vector<QVariant> c;
+        for (int i = de; i <= std::min(ate, 60); ++i)
+            c.push_back(i);
+        p.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro}}, std::move(c));
+        return true;
     }
 };
 } // namespace
@@ -171,6 +201,55 @@ private slots:
         QTest::keyClick(t.Grade, Qt::Key_Return);
         QVERIFY(!t.Grade->hasFocus());
         QCOMPARE(t.Atual(), 2);
+    }
+
+    // On part of a long list whose window starts past its start (a jump to code 40), the wheel at the
+    // top and Page Up reach the rows above as on the whole list; the grid keeps showing what it
+    // showed; a window at the list's end fills the grid with the rows above it.
+    void scrollingUpPastTheWindow() {
+        QTableView grade;
+        TMemTable tabela;
+        TMemTable primeira;
+        TNumeros::Entre(1, 5, primeira);
+        tabela.CarregarParcial(primeira, std::make_unique<TNumeros>());
+        Grade::Ligar(&grade, tabela);
+        grade.resize(200, 200);
+        grade.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grade));
+        const auto codigo = [&](int linha) { return TNumeros::Codigo(tabela, linha); };
+        const auto continua = [&] {
+            for (int i = 1; i < tabela.RecordCount(); ++i)
+                if (codigo(i) != codigo(i - 1) + 1) return false;
+            return true;
+        };
+        QVERIFY(tabela.Localizar(QStringLiteral("Codigo"), 40));
+        QTest::qWait(10);
+        QCOMPARE(codigo(grade.rowAt(0)), 40);
+        QWheelEvent roda(QPointF(50, 50), grade.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                         QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grade.viewport(), &roda);
+        QCOMPARE(codigo(0), 35);
+        QCOMPARE(codigo(grade.rowAt(0)), 40); // the rows above are there, the view has not jumped
+        QCOMPARE(codigo(tabela.RecNo()), 40);
+        QCOMPARE(grade.currentIndex().row(), tabela.RecNo());
+        grade.setFocus();
+        QTest::keyClick(&grade, Qt::Key_PageUp);
+        QVERIFY(codigo(tabela.RecNo()) < 39);
+        QCOMPARE(grade.currentIndex().row(), tabela.RecNo());
+        QVERIFY(continua());
+
+        QVERIFY(tabela.Localizar(QStringLiteral("Codigo"), 58));
+        QTest::qWait(10);
+        const int cabem = grade.viewport()->height() / grade.verticalHeader()->defaultSectionSize();
+        QVERIFY(tabela.RecordCount() >= cabem);
+        QCOMPARE(codigo(tabela.RecordCount() - 1), 60);
+        QCOMPARE(codigo(tabela.RecNo()), 58);
+        // the list's end in sight, the match too
+        const QRect vista = grade.viewport()->rect();
+        QVERIFY(
+            vista.contains(grade.visualRect(grade.model()->index(tabela.RecordCount() - 1, 0)).topLeft()));
+        QVERIFY(vista.contains(grade.visualRect(grade.currentIndex()).topLeft()));
+        QVERIFY(continua());
     }
 
     // The table's own moves (a locate after a save, a refill) move the highlight too.

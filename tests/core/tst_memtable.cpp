@@ -48,6 +48,11 @@ public:
     bool Seguintes(const TMemTable &t, int ultima, TMemTable &pagina) override {
         return Desde(static_cast<int>(t.Campo(ultima, QStringLiteral("Codigo")).AsInteger()), pagina);
     }
+    // The (up to) three rows before the window's first one.
+    bool Anteriores(const TMemTable &t, int primeira, TMemTable &pagina) override {
+        const int i = static_cast<int>(t.Campo(primeira, QStringLiteral("Codigo")).AsInteger()) - 1;
+        return Entre(std::max(i - 3, 0), i, pagina);
+    }
     bool Inicio(TMemTable &pagina) override { return Desde(0, pagina); }
     bool DesdePrefixo(const QString &, const QString &texto, TMemTable &pagina) override {
         const auto plano = [](QString x) {
@@ -62,12 +67,14 @@ public:
         return Desde(valor.toInt() - 1, pagina);
     }
     bool Final(TMemTable &pagina) override { return Desde(Nomes.size() - 3, pagina); }
-    // Rows from index `i` on (codes are 1-based).
-    bool Desde(int i, TMemTable &pagina) {
+    // A page from index `i` on (codes are 1-based).
+    bool Desde(int i, TMemTable &pagina) { return Entre(i, i + 3, pagina); }
+    // Rows from index `de` up to `ate` (not included).
+    bool Entre(int de, int ate, TMemTable &pagina) {
         ++Chamadas;
         if (Falhar) return false;
         std::vector<QVariant> c;
-        for (int j = i; j < std::min(i + 3, static_cast<int>(Nomes.size())); ++j)
+        for (int j = de; j < std::min(ate, static_cast<int>(Nomes.size())); ++j)
             c.insert(c.end(), {j + 1, Nomes[j]});
         pagina.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro}, {QStringLiteral("Nome")}},
                         std::move(c));
@@ -360,6 +367,66 @@ private slots:
         QVERIFY(!t.Parcial());
         QCOMPARE(t.RecordCount(), 10); // (the source is gone with the rest of the list read)
         QCOMPARE(t.Campo(0, QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+    }
+
+    // A window past the list's start (End, a search) takes the page before it in front: the current
+    // record stays current and the grid model hears rows inserted at the top; Prior walks back to the
+    // list's first row; a failed page leaves the window as it was.
+    void pageBeforeTheWindowPutInFront() {
+        TMemTable t;
+        t.TrimEmptyString = true;
+        TFonteTeste *f = Paginar(t);
+        f->Nomes[4] = QString(); // an empty text among the rows put in front
+        TMemTableModel modelo(&t);
+        QSignalSpy inseridas(&modelo, &QAbstractItemModel::rowsInserted);
+        QSignalSpy mudou(&t, &TMemTable::LinhaAtualMudou);
+        QVERIFY(!t.HaAnteriores());
+        QVERIFY(!t.CarregarAnteriores());
+        QVERIFY(t.Locate(QStringLiteral("Nome"), QStringLiteral("goi")));
+        t.Next();
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+        QVERIFY(t.HaAnteriores());
+        f->Falhar = true;
+        QVERIFY(!t.CarregarAnteriores());
+        QCOMPARE(t.RecordCount(), 3);
+        f->Falhar = false;
+        mudou.clear();
+        QVERIFY(t.CarregarAnteriores());
+        QCOMPARE(Nomes(t), f->Nomes.mid(4, 6));
+        QVERIFY(t.Campo(0, QStringLiteral("Nome")).IsNull());
+        QCOMPARE(t.RecNo(), 4);
+        QCOMPARE(t.FieldByName(QStringLiteral("Nome")).AsString(), QStringLiteral("Uva"));
+        QCOMPARE(mudou.size(), 0); // the same record
+        QCOMPARE(modelo.rowCount(), 6);
+        QCOMPARE(inseridas.size(), 1);
+        QCOMPARE(inseridas[0].at(1).toInt(), 0);
+        QCOMPARE(inseridas[0].at(2).toInt(), 2);
+        QCOMPARE(modelo.data(modelo.index(4, 1)).toString(), QStringLiteral("Uva"));
+        QVERIFY(t.HaAnteriores() && !t.Bof());
+        // Prior, row by row, reaches the list's first row; the short page ends the rows before
+        QStringList vistos{t.FieldByName(QStringLiteral("Nome")).AsString()};
+        for (t.Prior(); !t.Bof(); t.Prior())
+            vistos.prepend(t.FieldByName(QStringLiteral("Nome")).AsString());
+        QCOMPARE(vistos, f->Nomes.mid(0, 9));
+        QCOMPARE(t.RecNo(), 0);
+        QVERIFY(!t.HaAnteriores() && t.HaMais());
+        QCOMPARE(Nomes(t), f->Nomes);
+        QCOMPARE(inseridas.size(), 3);
+        // the window now starts at the list's start: First reads nothing
+        const int chamadas = f->Chamadas;
+        t.First();
+        QCOMPARE(f->Chamadas, chamadas);
+
+        // a page of rows exactly to the start leaves one more question, answered with no row
+        TMemTable u;
+        TFonteTeste *g = Paginar(u);
+        QVERIFY(u.Localizar(QStringLiteral("Codigo"), 4));
+        QVERIFY(u.CarregarAnteriores());
+        QCOMPARE(Nomes(u), g->Nomes.mid(0, 6));
+        QVERIFY(u.HaAnteriores());
+        QVERIFY(!u.CarregarAnteriores());
+        QVERIFY(!u.HaAnteriores());
+        QCOMPARE(u.FieldByName(QStringLiteral("Codigo")).AsInteger(), 4);
     }
 
     void moneyColumnFormattedExactly_data() {

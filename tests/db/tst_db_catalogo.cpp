@@ -54,6 +54,10 @@ const QString TxtInserirFornecedor =
                    "CodEmpresa,:CodCnpj) ");
 const QString TxtConsultaFornecedores = QStringLiteral("Call SP_ConsultaFornecedores (:CodEmpresa,:CodCnpj)");
 const QString TxtConsultarProduto = QStringLiteral("Call SP_ConsultarProduto (:CodEmpresa,:CodCnpj)");
+const QString TxtProdutoPagina =
+    QStringLiteral("Call SP_ConsultarProdutoPagina (:CodEmpresa,:CodCnpj,:Modo,:Codigo,:Texto,:Limite)");
+const QString TxtEmbPdvPagina = QStringLiteral(
+    "Call SP_ConsultarEmbPdvPagina (:CodEmpresa,:CodCnpj,:Modo,:Descricao,:Fator,:CodigoBarras,:Limite)");
 
 const QStringList TextosProduto = {QStringLiteral("caminhoImagem"),
                                    QStringLiteral("unidade"),
@@ -653,6 +657,71 @@ private slots:
         QCOMPARE(primeiro(pdv, QStringLiteral("agu")), QStringLiteral("AGUA BOA 1L"));
         QCOMPARE(primeiro(pdv, QStringLiteral("águ")), QStringLiteral("ÁGUA ANTIGA 1L"));
         QCOMPARE(primeiro(pdv, QStringLiteral("agua t")), QString());
+    }
+
+    // A page of the product list or of the look-up's list, as the program asks it: `modo` from the
+    // first row of `janela` (its key; none when it is null), three rows at most.
+    std::unique_ptr<TMemTable> Pagina(bool embPdv, int modo, const TMemTable *janela) {
+        return Abrir(embPdv ? TxtEmbPdvPagina : TxtProdutoPagina, [&](TQuery &q) {
+            q.ParamByName(QStringLiteral("Modo")).SetAsInteger(modo);
+            q.ParamByName(QStringLiteral("Limite")).SetAsInteger(3);
+            TMemTable nenhuma;
+            nenhuma.Carregar({{QStringLiteral("Codigo"), TTipoCampo::Inteiro},
+                              {QStringLiteral("Descricao")},
+                              {QStringLiteral("Fator"), TTipoCampo::Inteiro},
+                              {QStringLiteral("CodigoBarras")}},
+                             {});
+            const TMemTable &t = janela ? *janela : nenhuma;
+            const int linha = 0;
+            if (embPdv) {
+                q.ParamByName(QStringLiteral("Descricao"))
+                    .SetAsString(t.Campo(linha, QStringLiteral("Descricao")).AsString());
+                q.ParamByName(QStringLiteral("Fator"))
+                    .SetAsInteger(t.Campo(linha, QStringLiteral("Fator")).AsInteger());
+                q.ParamByName(QStringLiteral("CodigoBarras"))
+                    .SetAsString(t.Campo(linha, QStringLiteral("CodigoBarras")).AsString());
+            } else {
+                q.ParamByName(QStringLiteral("Codigo"))
+                    .SetAsInteger(t.Campo(linha, QStringLiteral("Codigo")).AsInteger());
+                q.ParamByName(QStringLiteral("Texto")).SetAsString(QString());
+            }
+        });
+    }
+    static QStringList Chaves(const TMemTable &t) {
+        QStringList r;
+        for (int i = 0; i < t.RecordCount(); ++i)
+            r << t.Campo(i, QStringLiteral("Codigo")).AsString() + u'|' +
+                     (t.TemCampo(QStringLiteral("Fator"))
+                          ? t.Campo(i, QStringLiteral("CodigoBarras")).AsString()
+                          : QString());
+        return r;
+    }
+
+    // The page before a row (mode 5), asked again and again from the list's last page, gives the
+    // whole list back in its order, each row once, up to a short page; the product this connection
+    // registered last stays the list's first row, and nothing comes before it.
+    void pagesBeforeARowWalkTheListBack_data() {
+        QTest::addColumn<bool>("embPdv");
+        QTest::newRow("product list") << false;
+        QTest::newRow("look-up list") << true;
+    }
+    void pagesBeforeARowWalkTheListBack() {
+        QFETCH(bool, embPdv);
+        static const int registrado = InserirProduto(
+            {QStringLiteral("MEIO DA LISTA PELA DESCRICAO"), QStringLiteral("7899000000517"), 2, 10});
+        const QStringList todas = Chaves(*Abrir(embPdv ? TxtEmbPdv : TxtConsultarProduto));
+        QVERIFY(todas.size() > 6);
+        if (!embPdv) QVERIFY(todas.first().startsWith(QString::number(registrado) + u'|'));
+        std::unique_ptr<TMemTable> janela = Pagina(embPdv, 4, nullptr);
+        QStringList lidas = Chaves(*janela);
+        for (int paginas = 0; paginas <= todas.size(); ++paginas) {
+            auto antes = Pagina(embPdv, 5, janela.get());
+            QVERIFY(antes->RecordCount() <= 3);
+            lidas = Chaves(*antes) + lidas;
+            if (antes->RecordCount() < 3) break;
+            janela = std::move(antes);
+        }
+        QCOMPARE(lidas, todas);
     }
 
     void textWithQuotesArrivesUnchanged() {
