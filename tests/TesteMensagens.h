@@ -65,18 +65,22 @@ struct TMensageiroComGancho : TMensageiroTeste {
     }
 };
 
-class TGravadorMensagens {
+// Installs a recording messenger (of type T) for its lifetime and puts back the one before.
+template <typename T = TMensageiroTeste> class TGravadorMensagensDe {
 public:
-    TGravadorMensagens() {
-        auto novo = std::make_unique<TMensageiroTeste>();
+    TGravadorMensagensDe() {
+        auto novo = std::make_unique<T>();
         FAtual = novo.get();
         FAnterior = Mensagem::Instalar(std::move(novo));
     }
-    ~TGravadorMensagens() { Mensagem::Instalar(std::move(FAnterior)); }
-    TMensageiroTeste *operator->() const { return FAtual; }
-    TMensageiroTeste &operator*() const { return *FAtual; }
+    ~TGravadorMensagensDe() { Mensagem::Instalar(std::move(FAnterior)); }
+    TGravadorMensagensDe(const TGravadorMensagensDe &) = delete;
+    TGravadorMensagensDe &operator=(const TGravadorMensagensDe &) = delete;
+    T *operator->() const { return FAtual; }
+    T &operator*() const { return *FAtual; }
 
 private:
-    TMensageiroTeste *FAtual;
+    T *FAtual;
     std::unique_ptr<TMensageiro> FAnterior;
 };
+using TGravadorMensagens = TGravadorMensagensDe<>;

@@ -492,14 +492,9 @@ private slots:
     // the printer is missing, and the server is killed as its error shows): the sale is done, so the
     // till is free with an empty grid and a red light, without the server's raw error.
     void serverStoppedAfterTheClose() {
-        auto novo = std::make_unique<TMensageiroComGancho>();
-        TMensageiroComGancho *g = novo.get();
-        auto anterior = Mensagem::Instalar(std::move(novo));
+        TGravadorMensagensDe<TMensageiroComGancho> g;
         const QString impressora = DM->Configuracao.DispositivoImpressora;
-        const auto volta = qScopeGuard([&] {
-            Mensagem::Instalar(std::move(anterior));
-            DM->Configuracao.DispositivoImpressora = impressora;
-        });
+        const auto volta = qScopeGuard([&] { DM->Configuracao.DispositivoImpressora = impressora; });
         DM->Configuracao.DispositivoImpressora = QStringLiteral("/nonexistent/impressora");
         const QString erroCupom = QStringLiteral("Erro ao gerar o Cupom!");
         g->AoMostrar = [&](const QString &texto) {

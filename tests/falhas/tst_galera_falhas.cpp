@@ -348,14 +348,9 @@ private slots:
     // the node is killed as its error shows): the sale is done and the till free; the next sale
     // starts on another node at once.
     void nodeKilledBetweenCloseAndWriteOff() {
-        auto novo = std::make_unique<TMensageiroComGancho>();
-        TMensageiroComGancho *g = novo.get();
-        auto anterior = Mensagem::Instalar(std::move(novo));
+        TGravadorMensagensDe<TMensageiroComGancho> g;
         const QString impressora = DM->Configuracao.DispositivoImpressora;
-        const auto volta = qScopeGuard([&] {
-            Mensagem::Instalar(std::move(anterior));
-            DM->Configuracao.DispositivoImpressora = impressora;
-        });
+        const auto volta = qScopeGuard([&] { DM->Configuracao.DispositivoImpressora = impressora; });
         DM->Configuracao.DispositivoImpressora = QStringLiteral("/nonexistent/impressora");
         const int venda = NovaVenda();
         Barras(Macarrao);
